@@ -1,0 +1,70 @@
+// devserver: the local stand-in for the API server and its peers (share page, recording-kit storage,
+// analytics collector, store lookup, sample media). One SQLite database in a data folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// Fixed page size of every paged list (`page_no` counts from 1).
+inline constexpr int kPageSize = 10;
+
+// Sample accounts: phones kFirstSamplePhone + 0 .. kSampleUserCount - 1 (user ids 1 .. kSampleUserCount),
+// all with Options::samplePassword.
+inline constexpr int kSampleUserCount = 30;
+inline constexpr std::int64_t kFirstSamplePhone = 13800000001;
+inline constexpr int kSampleVideoTypeCount = 8;  // type ids 1..8; type 1 lists every public video
+
+struct Options {
+  std::filesystem::path dataDir = "devserver-data";
+  std::string host = "127.0.0.1";
+  int port = 8080;  // 0 picks a free port; start() returns the bound one
+  bool reset = false;  // drop the database and the uploads before starting
+  bool media = true;   // make the sample clips, covers and avatars with ffmpeg when missing
+  std::string ffmpeg = "ffmpeg";
+  // Base of the addresses put into replies; empty means http://<host>:<bound port>.
+  std::string publicUrl;
+  std::string smsCode = "666666";          // the development SMS code every sendCode "sends"
+  std::string samplePassword = "123456";   // password of the sample accounts
+  std::string storeVersion = "1.0";        // version the store lookup answers
+  int passwordIterations = 60000;          // PBKDF2 rounds; tests lower it to keep start-up quick
+  bool quiet = false;                      // no log lines on stderr
+};
+
+struct AnalyticsRecord {
+  std::string token;
+  std::string contentType;
+  std::string body;
+  std::int64_t createTime = 0;
+};
+
+class Server {
+ public:
+  explicit Server(Options options);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Opens (or creates and seeds) the database, makes missing sample media, binds and starts serving on
+  // a thread of its own. Returns the bound port, or -1 with lastError() set.
+  int start();
+  void stop();
+
+  int port() const;
+  std::string baseUrl() const;  // e.g. http://127.0.0.1:8080
+  const std::string& lastError() const;
+  const Options& options() const;
+
+  // Everything the analytics endpoint has stored, oldest first.
+  std::vector<AnalyticsRecord> analyticsEvents() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace devserver

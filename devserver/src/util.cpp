@@ -1,0 +1,160 @@
+#include "util.h"
+
+#include <openssl/rand.h>
+
+#include <charconv>
+#include <regex>
+
+namespace devserver {
+
+bool validUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return false;
+    std::size_t len;
+    std::uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      auto cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::size_t utf16Length(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) {
+    if ((c & 0xC0) == 0x80) continue;
+    n += (c >= 0xF0) ? 2 : 1;
+  }
+  return n;
+}
+
+std::string trim(std::string_view s) {
+  const char* ws = " \t\r\n";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string_view::npos) return {};
+  auto e = s.find_last_not_of(ws);
+  return std::string(s.substr(b, e - b + 1));
+}
+
+bool parseInt(std::string_view s, std::int64_t& out) {
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string htmlEscape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string randomHex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes));
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : raw) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string maskPhone(const std::string& phone) {
+  if (phone.size() < 7) return "****";
+  return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+std::optional<std::string> normalizePhone(std::string_view text) {
+  static const std::regex mobile("^(0|86|17951)?((13[0-9]|15[012356789]|17[678]|18[0-9]|14[57])[0-9]{8})$");
+  std::match_results<std::string_view::const_iterator> m;
+  if (!std::regex_match(text.begin(), text.end(), m, mobile)) return std::nullopt;
+  return m[2].str();
+}
+
+std::optional<std::string> Params::get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+const UploadedFile* Params::file(const std::string& key) const {
+  auto it = files_.find(key);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+std::string Params::text(const std::string& key, std::size_t maxUtf16, bool required) const {
+  auto v = get(key);
+  if (!v) {
+    if (required) throw Refusal{"缺少参数：" + key};
+    return {};
+  }
+  if (!validUtf8(*v)) throw Refusal{"参数格式错误：" + key};
+  if (utf16Length(*v) > maxUtf16) throw Refusal{"内容过长：" + key};
+  return *v;
+}
+
+std::int64_t Params::id(const std::string& key) const {
+  auto v = get(key);
+  if (!v || v->empty()) throw Refusal{"缺少参数：" + key};
+  std::int64_t n = 0;
+  if (!parseInt(*v, n) || n <= 0) throw Refusal{"参数格式错误：" + key};
+  return n;
+}
+
+std::optional<std::int64_t> Params::optionalId(const std::string& key) const {
+  auto v = get(key);
+  if (!v || v->empty()) return std::nullopt;
+  return id(key);
+}
+
+std::int64_t Params::actor(const std::string& key) const {
+  auto v = get(key);
+  if (!v || v->empty()) throw Refusal{"请先登录"};
+  return id(key);
+}
+
+std::int64_t Params::pageNo() const {
+  auto v = get("page_no");
+  if (!v || v->empty()) throw Refusal{"缺少参数：page_no"};
+  std::int64_t n = 0;
+  if (!parseInt(*v, n) || n < 1 || n > 1000000) throw Refusal{"参数格式错误：page_no"};
+  return n;
+}
+
+}  // namespace devserver

@@ -1,0 +1,26 @@
+#pragma once
+// The app's folders: configuration (user defaults, settings file), cache (images), documents (recorded
+// videos). XDG locations under the user's home, or all under VELMOR_HOME when it is set; tests point
+// them at a temporary folder with setRoot().
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace base {
+
+class Folders {
+ public:
+  static std::filesystem::path config();
+  static std::filesystem::path cache();
+  static std::filesystem::path documents();
+  static std::filesystem::path temp();
+  // All folders under `root` (config/, cache/, documents/, tmp/); an empty path restores the default.
+  static void setRoot(const std::filesystem::path& root);
+};
+
+// Writes `bytes` to `path` atomically: a temporary file beside it, flushed, then renamed over it.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+std::optional<std::string> readFile(const std::filesystem::path& path);
+
+}  // namespace base

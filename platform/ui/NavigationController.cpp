@@ -1,0 +1,144 @@
+#include "platform/ui/NavigationController.h"
+
+#include <algorithm>
+
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+  if (root) setViewControllers({std::move(root)});
+}
+
+NavigationController::~NavigationController() {
+  for (auto& vc : stack_) vc->setNavigationControllerInternal(nullptr);
+}
+
+void NavigationController::loadView() {
+  auto v = std::make_shared<View>(Application::shared().screenBounds());
+  v->setBackgroundColor(Color::whiteColor());
+  bar_ = std::make_shared<NavigationBar>(Rect(0, 0, Application::shared().screenSize().width, 64));
+  bar_->setBackgroundColor(Color::rgb(247, 247, 247));
+  bar_->setHidden(barHidden_);
+  setView(v);
+  if (!stack_.empty()) install(*stack_.back());
+  v->addSubview(bar_);
+}
+
+void NavigationController::install(ViewController& vc) {
+  if (!isViewLoaded()) {
+    vc.view();  // screens load before a push returns, even off screen
+    return;
+  }
+  const auto& root = view();
+  for (auto& other : stack_) {
+    if (other.get() != &vc && other->isViewLoaded() && other->view()->superview() == root.get())
+      other->view()->removeFromSuperview();
+  }
+  const auto& v = vc.view();
+  v->setFrame(root->bounds());
+  if (bar_ && bar_->superview() == root.get()) {
+    root->insertSubviewBelow(v, bar_.get());
+  } else {
+    root->addSubview(v);
+  }
+}
+
+void NavigationController::transition(const std::shared_ptr<ViewController>& from,
+                                      const std::shared_ptr<ViewController>& to, bool animated) {
+  const bool live = isAppearing();
+  if (live && from) from->beginAppearance(false, animated);
+  if (to) {
+    if (live) to->beginAppearance(true, animated);
+    install(*to);
+  }
+  if (from && from->isViewLoaded() && isViewLoaded() && from->view()->superview() == view().get() &&
+      from != to) {
+    from->view()->removeFromSuperview();
+  }
+  if (live && from) from->endAppearance(animated);
+  if (live && to) to->endAppearance(animated);
+}
+
+void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {
+  auto from = stack_.empty() ? nullptr : stack_.back();
+  for (auto& vc : stack_) {
+    if (std::find(vcs.begin(), vcs.end(), vc) == vcs.end()) vc->setNavigationControllerInternal(nullptr);
+  }
+  stack_ = std::move(vcs);
+  for (auto& vc : stack_) vc->setNavigationControllerInternal(this);
+  auto to = stack_.empty() ? nullptr : stack_.back();
+  if (from != to) transition(from, to, animated);
+}
+
+ViewController* NavigationController::visibleViewController() const {
+  ViewController* top = topViewController();
+  if (!top) return nullptr;
+  while (top->presentedViewController()) top = top->presentedViewController();
+  return top;
+}
+
+void NavigationController::pushViewController(std::shared_ptr<ViewController> vc, bool animated) {
+  if (!vc || std::find(stack_.begin(), stack_.end(), vc) != stack_.end()) return;
+  auto from = stack_.empty() ? nullptr : stack_.back();
+  vc->setNavigationControllerInternal(this);
+  vc->view();  // loads before any appearance callback
+  stack_.push_back(vc);
+  transition(from, vc, animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewController(bool animated) {
+  if (stack_.size() < 2) return nullptr;
+  auto from = stack_.back();
+  stack_.pop_back();
+  transition(from, stack_.back(), animated);
+  from->setNavigationControllerInternal(nullptr);
+  return from;
+}
+
+void NavigationController::popToRootViewController(bool animated) {
+  if (stack_.size() < 2) return;
+  popToViewController(stack_.front().get(), animated);
+}
+
+void NavigationController::popToViewController(const ViewController* target, bool animated) {
+  auto it = std::find_if(stack_.begin(), stack_.end(), [&](auto& v) { return v.get() == target; });
+  if (it == stack_.end() || it + 1 == stack_.end()) return;
+  auto from = stack_.back();
+  std::vector<std::shared_ptr<ViewController>> removed(it + 1, stack_.end());
+  stack_.erase(it + 1, stack_.end());
+  transition(from, stack_.back(), animated);
+  for (auto& vc : removed) vc->setNavigationControllerInternal(nullptr);
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+  barHidden_ = hidden;
+  if (bar_) bar_->setHidden(hidden);
+}
+
+bool NavigationController::swipeBack() {
+  if (!interactivePopEnabled || stack_.size() < 2) return false;
+  popViewController(true);
+  return true;
+}
+
+bool NavigationController::shouldAutorotate() {
+  return stack_.empty() ? ViewController::shouldAutorotate() : stack_.back()->shouldAutorotate();
+}
+unsigned NavigationController::supportedInterfaceOrientations() {
+  return stack_.empty() ? ViewController::supportedInterfaceOrientations()
+                        : stack_.back()->supportedInterfaceOrientations();
+}
+InterfaceOrientation NavigationController::preferredInterfaceOrientationForPresentation() {
+  return stack_.empty() ? ViewController::preferredInterfaceOrientationForPresentation()
+                        : stack_.back()->preferredInterfaceOrientationForPresentation();
+}
+
+void NavigationController::childrenBeginAppearance(bool appearing, bool animated) {
+  if (!stack_.empty()) stack_.back()->beginAppearance(appearing, animated);
+}
+void NavigationController::childrenEndAppearance(bool animated) {
+  if (!stack_.empty()) stack_.back()->endAppearance(animated);
+}
+
+}  // namespace ui

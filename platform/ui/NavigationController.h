@@ -1,0 +1,60 @@
+#pragma once
+// A navigation stack. Pushes and pops run the appearance callbacks at once; a rightward swipe pops.
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class NavigationBar : public View {
+ public:
+  using View::View;
+};
+
+class NavigationController : public ViewController {
+ public:
+  NavigationController() = default;
+  explicit NavigationController(std::shared_ptr<ViewController> root);
+  ~NavigationController() override;
+
+  void loadView() override;
+
+  const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
+  void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated = false);
+  ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
+  ViewController* visibleViewController() const;
+  ViewController* rootViewController() const { return stack_.empty() ? nullptr : stack_.front().get(); }
+
+  void pushViewController(std::shared_ptr<ViewController> vc, bool animated);
+  std::shared_ptr<ViewController> popViewController(bool animated);
+  void popToRootViewController(bool animated);
+  void popToViewController(const ViewController* vc, bool animated);
+
+  bool isNavigationBarHidden() const { return barHidden_; }
+  void setNavigationBarHidden(bool hidden, bool animated = false);
+  NavigationBar* navigationBar() const { return bar_.get(); }
+
+  // The swipe-back gesture: pops a pushed screen when enabled.
+  bool interactivePopEnabled = true;
+  bool swipeBack();
+
+  bool shouldAutorotate() override;
+  unsigned supportedInterfaceOrientations() override;
+  InterfaceOrientation preferredInterfaceOrientationForPresentation() override;
+
+ protected:
+  void childrenBeginAppearance(bool appearing, bool animated) override;
+  void childrenEndAppearance(bool animated) override;
+
+ private:
+  void install(ViewController& vc);
+  void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
+                  bool animated);
+  std::vector<std::shared_ptr<ViewController>> stack_;
+  std::shared_ptr<NavigationBar> bar_;
+  bool barHidden_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,35 @@
+#include "platform/ui/Storyboard.h"
+
+#include <set>
+
+namespace ui {
+
+namespace {
+std::map<std::pair<std::string, std::string>, Storyboard::Factory>& registry() {
+  static std::map<std::pair<std::string, std::string>, Storyboard::Factory> r;
+  return r;
+}
+std::set<std::pair<std::string, std::string>>& declared() {
+  static std::set<std::pair<std::string, std::string>> d;
+  return d;
+}
+}  // namespace
+
+std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& identifier) const {
+  std::shared_ptr<ViewController> vc;
+  if (auto it = registry().find({name_, identifier}); it != registry().end() && it->second) vc = it->second();
+  if (!vc) vc = std::make_shared<PlaceholderViewController>();
+  vc->setStoryboardIdentity(name_, identifier);
+  return vc;
+}
+
+void Storyboard::registerScene(const std::string& sb, const std::string& id, Factory f) {
+  registry()[{sb, id}] = std::move(f);
+  declared().insert({sb, id});
+}
+
+bool Storyboard::hasScene(const std::string& sb, const std::string& id) { return registry().count({sb, id}) > 0; }
+void Storyboard::declareScene(const std::string& sb, const std::string& id) { declared().insert({sb, id}); }
+bool Storyboard::isDeclared(const std::string& sb, const std::string& id) { return declared().count({sb, id}) > 0; }
+
+}  // namespace ui

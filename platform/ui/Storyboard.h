@@ -1,0 +1,35 @@
+#pragma once
+// Storyboards become a registry of factories: Storyboard("Mine").instantiate("Login") builds the
+// controller in code. Unknown identifiers give a placeholder that keeps the values set on it.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class Storyboard {
+ public:
+  using Factory = std::function<std::shared_ptr<ViewController>()>;
+  explicit Storyboard(std::string name) : name_(std::move(name)) {}
+
+  std::shared_ptr<ViewController> instantiate(const std::string& identifier) const;
+  template <class T>
+  std::shared_ptr<T> instantiateAs(const std::string& identifier) const {
+    return std::dynamic_pointer_cast<T>(instantiate(identifier));
+  }
+
+  static void registerScene(const std::string& storyboard, const std::string& identifier, Factory f);
+  static bool hasScene(const std::string& storyboard, const std::string& identifier);
+  // Identifiers that must exist; unregistered ones become placeholders.
+  static void declareScene(const std::string& storyboard, const std::string& identifier);
+  static bool isDeclared(const std::string& storyboard, const std::string& identifier);
+
+ private:
+  std::string name_;
+};
+
+}  // namespace ui

@@ -1,0 +1,87 @@
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+#include "platform/ui/NavigationController.h"
+
+namespace ui {
+
+Window::Window(const Rect& frame) : View(frame) { setBackgroundColor(Color::whiteColor()); }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> vc) {
+  if (root_ == vc) return;
+  bool live = Application::shared().keyWindow() == this;
+  if (root_) {
+    if (live) root_->beginAppearance(false, false);
+    if (root_->isViewLoaded()) root_->view()->removeFromSuperview();
+    if (live) root_->endAppearance(false);
+  }
+  root_ = std::move(vc);
+  if (!root_) return;
+  root_->view()->setFrame(bounds());
+  insertSubview(root_->view(), 0);
+  if (live) {
+    root_->beginAppearance(true, false);
+    root_->endAppearance(false);
+  }
+}
+
+void Window::makeKeyAndVisible() {
+  auto& app = Application::shared();
+  bool wasKey = app.keyWindow() == this;
+  std::shared_ptr<Window> self = std::static_pointer_cast<Window>(shared_from_this());
+  app.setKeyWindow(self);
+  setHidden(false);
+  if (!wasKey && root_) {
+    root_->beginAppearance(true, false);
+    root_->endAppearance(false);
+  }
+}
+
+ViewController* Window::topViewController() const {
+  ViewController* vc = root_.get();
+  while (vc) {
+    if (vc->presentedViewController()) {
+      vc = vc->presentedViewController();
+    } else if (auto* nav = dynamic_cast<NavigationController*>(vc); nav && nav->topViewController()) {
+      vc = nav->topViewController();
+    } else {
+      break;
+    }
+  }
+  return vc;
+}
+
+namespace {
+std::unique_ptr<Application>& appSlot() {
+  static std::unique_ptr<Application> app;
+  return app;
+}
+}  // namespace
+
+Application& Application::shared() {
+  auto& s = appSlot();
+  if (!s) s = std::make_unique<Application>();
+  return *s;
+}
+
+void Application::reset() { appSlot() = std::make_unique<Application>(); }
+
+void Application::setKeyWindow(std::shared_ptr<Window> w) {
+  if (w) addWindow(w);
+  key_ = std::move(w);
+}
+
+void Application::addWindow(std::shared_ptr<Window> w) {
+  if (std::find(windows_.begin(), windows_.end(), w) == windows_.end()) windows_.push_back(std::move(w));
+}
+
+bool Application::canOpenURL(const std::string& url) const { return url.find(':') != std::string::npos; }
+
+bool Application::openURL(const std::string& url) {
+  opened_.push_back(url);
+  if (urlOpener) return urlOpener(url);
+  return canOpenURL(url);
+}
+
+}  // namespace ui

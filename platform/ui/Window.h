@@ -1,0 +1,62 @@
+#pragma once
+// The window and the application: key window, screen size, status bar, app-wide tint, outside URLs.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class Window : public View {
+ public:
+  explicit Window(const Rect& frame);
+  void setRootViewController(std::shared_ptr<ViewController> vc);
+  ViewController* rootViewController() const { return root_.get(); }
+  std::shared_ptr<ViewController> rootViewControllerRef() const { return root_; }
+  void makeKeyAndVisible();
+  // The controller on top: the root, through presented controllers and navigation stacks.
+  ViewController* topViewController() const;
+
+ private:
+  std::shared_ptr<ViewController> root_;
+};
+
+class Application {
+ public:
+  static Application& shared();
+  static void reset();  // fresh state for a test
+
+  Size screenSize() const { return screen_; }
+  void setScreenSize(Size s) { screen_ = s; }
+  Rect screenBounds() const { return Rect({0, 0}, screen_); }
+  double screenScale = 2.0;
+
+  Window* keyWindow() const { return key_.get(); }
+  std::shared_ptr<Window> keyWindowRef() const { return key_; }
+  void setKeyWindow(std::shared_ptr<Window> w);
+  const std::vector<std::shared_ptr<Window>>& windows() const { return windows_; }
+  void addWindow(std::shared_ptr<Window> w);
+
+  StatusBarStyle statusBarStyle = StatusBarStyle::Default;
+  bool statusBarHidden = false;
+  // The app-wide tint of views (set before confirmation alerts).
+  Color tintColor = Color::rgb(0, 122, 255);
+  bool idleTimerDisabled = false;
+
+  // Opening an outside address: recorded; the shell may also hand it to the desktop.
+  bool openURL(const std::string& url);
+  bool canOpenURL(const std::string& url) const;
+  const std::vector<std::string>& openedURLs() const { return opened_; }
+  std::function<bool(const std::string&)> urlOpener;
+
+ private:
+  Size screen_{375, 667};
+  std::shared_ptr<Window> key_;
+  std::vector<std::shared_ptr<Window>> windows_;
+  std::vector<std::string> opened_;
+};
+
+}  // namespace ui

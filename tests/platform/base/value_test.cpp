@@ -1,0 +1,86 @@
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
+#include "platform/base/Value.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using base::Json;
+using base::Value;
+
+TEST(ValueTest, DescriptionAndIntegerValueAsThePlatformReadsThem) {
+  Json obj = Json::parse(R"({"i":1,"s":"1","big":9007199254740993,"neg":-42,"t":true,"f":false,"n":null,
+    "d":1.5,"dz":3.0,"lead":"12abc","sp":"  -7x","none":"abc","o":{"a":1},"a":[1]})");
+  struct Case {
+    const char* key;
+    const char* text;
+    int64_t integer;
+  } cases[] = {
+      {"i", "1", 1},          {"s", "1", 1},        {"big", "9007199254740993", 9007199254740993},
+      {"neg", "-42", -42},    {"t", "1", 1},        {"f", "0", 0},
+      {"n", "<null>", 0},     {"d", "1.5", 1},      {"dz", "3", 3},
+      {"lead", "12abc", 12},  {"sp", "  -7x", -7},  {"none", "abc", 0},
+      {"missing", "(null)", 0},
+  };
+  for (const auto& c : cases) {
+    Value v = Value::at(obj, c.key);
+    EXPECT_EQ(v.description(), c.text) << c.key;
+    EXPECT_EQ(v.integerValue(), c.integer) << c.key;
+  }
+  EXPECT_EQ(Value::at(obj, "o").text(), "");
+  EXPECT_EQ(Value::at(obj, "n").text(), "");
+  EXPECT_TRUE(Value::at(Json::array(), "i").isAbsent());
+  EXPECT_TRUE(base::parseJson("not json").is_discarded());
+}
+
+TEST(Utf16Test, LengthsAndCutsRespectCodePoints) {
+  const std::string s = "a中😀b";  // 1 + 1 + 2 + 1 units
+  EXPECT_EQ(base::utf16Length(s), 5u);
+  EXPECT_EQ(base::cutUtf16(s, 3), "a中");  // never half a surrogate pair
+  EXPECT_EQ(base::cutUtf16(s, 4), "a中😀");
+  EXPECT_EQ(base::cutUtf16(s, 99), s);
+  EXPECT_EQ(base::toUtf8(base::cutUtf16(base::toUtf16(s), 3)), "a中");
+  EXPECT_EQ(base::dropLastCodePoint(std::string("a😀")), "a");
+  EXPECT_EQ(base::toUtf8(base::dropLastCodePoint(base::toUtf16("a😀"))), "a");
+  EXPECT_EQ(base::utf16Length("\xff\xfe"), 2u);  // invalid bytes count as replacement characters
+}
+
+using UserDefaultsTest = testsupport::PlatformTest;
+
+TEST_F(UserDefaultsTest, WritesAtomicallyAndReloads) {
+  auto file = home() / "d.json";
+  {
+    base::UserDefaults d(file);
+    d.setObject("42", "user_id");
+    d.setObject("", "nick_name");
+    EXPECT_TRUE(d.synchronize());
+  }
+  for (auto& e : std::filesystem::directory_iterator(home())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << "temporary file left behind";
+  }
+  base::UserDefaults again(file);
+  EXPECT_EQ(again.objectForKey("user_id"), "42");
+  EXPECT_EQ(again.objectForKey("nick_name"), "");
+  EXPECT_FALSE(again.objectForKey("absent").has_value());
+  EXPECT_EQ(again.valueForKey("absent").description(), "(null)");
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsSetAsideAndStartsEmpty) {
+  for (const char* content : {"{\"user_id\": \"4", "[1,2]", ""}) {
+    auto file = home() / "d.json";
+    { std::ofstream(file) << content; }
+    base::UserDefaults d(file);
+    EXPECT_FALSE(d.objectForKey("user_id").has_value()) << content;
+    ASSERT_TRUE(d.setAside().has_value()) << content;
+    EXPECT_TRUE(std::filesystem::exists(*d.setAside()));
+    d.setObject("7", "user_id");
+    EXPECT_EQ(base::UserDefaults(file).objectForKey("user_id"), "7");
+    std::filesystem::remove(*d.setAside());
+    std::filesystem::remove(file);
+  }
+}
+
+}  // namespace

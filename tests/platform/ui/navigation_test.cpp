@@ -1,0 +1,105 @@
+#include <cmath>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using namespace ui;
+
+struct Recorder : ViewController {
+  std::vector<std::string>* log;
+  std::string name;
+  Recorder(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+  void viewDidLoad() override { log->push_back(name + ".load"); }
+  void viewWillAppear(bool) override { log->push_back(name + ".willAppear"); }
+  void viewDidAppear(bool) override { log->push_back(name + ".didAppear"); }
+  void viewWillDisappear(bool) override { log->push_back(name + ".willDisappear"); }
+  void viewDidDisappear(bool) override { log->push_back(name + ".didDisappear"); }
+};
+
+using NavigationTest = testsupport::PlatformTest;
+
+TEST_F(NavigationTest, PushPopRunLifecycleAndPoppedScreenCannotNavigate) {
+  std::vector<std::string> log;
+  auto home = std::make_shared<Recorder>(&log, "home");
+  auto nav = std::make_shared<NavigationController>(home);
+  auto window = std::make_shared<Window>(Application::shared().screenBounds());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(log, (std::vector<std::string>{"home.load", "home.willAppear", "home.didAppear"}));
+
+  log.clear();
+  auto page = std::make_shared<Recorder>(&log, "page");
+  nav->pushViewController(page, true);
+  EXPECT_EQ(log, (std::vector<std::string>{"page.load", "home.willDisappear", "page.willAppear",
+                                           "home.didDisappear", "page.didAppear"}));
+  EXPECT_EQ(page->navigationController(), nav.get());
+  EXPECT_EQ(window->topViewController(), page.get());
+
+  log.clear();
+  EXPECT_TRUE(nav->swipeBack());
+  EXPECT_EQ(log, (std::vector<std::string>{"page.willDisappear", "home.willAppear", "page.didDisappear",
+                                           "home.didAppear"}));
+  EXPECT_EQ(page->navigationController(), nullptr);
+  EXPECT_FALSE(nav->swipeBack());  // nothing to pop on the root
+
+  // Presenting hides the stack; dismissing brings it back.
+  log.clear();
+  auto modal = std::make_shared<Recorder>(&log, "modal");
+  home->presentViewController(modal, true);
+  EXPECT_EQ(window->topViewController(), modal.get());
+  modal->dismissViewController(true);
+  EXPECT_EQ(window->topViewController(), home.get());
+  EXPECT_EQ(log.back(), "home.didAppear");
+}
+
+TEST_F(NavigationTest, UnknownSceneIsAPlaceholderKeepingItsValues) {
+  auto vc = Storyboard("Main").instantiate("player");
+  vc->setValue("video_id", base::Value("12"));
+  EXPECT_NE(dynamic_cast<PlaceholderViewController*>(vc.get()), nullptr);
+  EXPECT_EQ(vc->value("video_id").description(), "12");
+  EXPECT_EQ(vc->storyboardIdentifier(), "player");
+}
+
+TEST_F(NavigationTest, HitTestingFollowsTransformsAndSkipsDisabledViews) {
+  auto root = std::make_shared<View>(Rect(0, 0, 375, 667));
+  // A 100x300 strip turned a quarter turn: it covers 300x100 on screen.
+  auto strip = std::make_shared<View>(Rect(0, 0, 100, 300));
+  strip->setCenter({187.5, 300});
+  strip->setTransform(AffineTransform::rotation(-M_PI / 2));
+  root->addSubview(strip);
+  auto top = std::make_shared<Button>(Rect(0, 0, 100, 150));     // first half of the strip
+  auto bottom = std::make_shared<Button>(Rect(0, 150, 100, 150));  // second half
+  strip->addSubview(top);
+  strip->addSubview(bottom);
+  Rect f = strip->frame();
+  EXPECT_NEAR(f.width(), 300, 1e-9);
+  EXPECT_NEAR(f.height(), 100, 1e-9);
+  // Turned counter-clockwise, the strip's top half lies on the left of the screen.
+  EXPECT_EQ(root->hitTest({75, 300}), top.get());
+  EXPECT_EQ(root->hitTest({300, 300}), bottom.get());
+  top->setEnabled(false);
+  EXPECT_EQ(root->hitTest({75, 300}), strip.get());
+  bottom->setUserInteractionEnabled(false);
+  EXPECT_EQ(root->hitTest({300, 300}), strip.get());
+  EXPECT_EQ(root->hitTest({10, 10}), root.get());
+}
+
+TEST_F(NavigationTest, AnimationCompletesWhenTheClockPassesItsDuration) {
+  auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
+  bool done = false;
+  View::animate(0.3, [&] { v->setFrame(Rect(50, 0, 10, 10)); }, [&](bool) { done = true; }, {v});
+  EXPECT_EQ(v->frame().x(), 50);  // end values at once
+  EXPECT_EQ(v->runningAnimations(), 1);
+  advance(0.29);
+  EXPECT_FALSE(done);
+  advance(0.02);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(v->runningAnimations(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "support/Fixture.h"
+
+#include <random>
+
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/Settings.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/Window.h"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  path_ = fs::temp_directory_path() / ("velmor-test-" + std::to_string(rng()));
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void PlatformTest::SetUp() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  home_ = fs::temp_directory_path() / ("velmor-home-" + std::to_string(rng()));
+  fs::create_directories(home_);
+  base::setLogLevel(base::LogLevel::Error);
+  base::Folders::setRoot(home_);
+  base::UserDefaults::resetStandard();
+  base::Settings::shared().clearOverrides();
+  base::Settings::shared().reload();
+  loop_ = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
+  base::RunLoop::setMain(loop_);
+  ui::Application::reset();
+}
+
+void PlatformTest::TearDown() {
+  ui::Application::reset();
+  base::RunLoop::setMain(nullptr);
+  loop_.reset();
+  base::UserDefaults::resetStandard();
+  base::Folders::setRoot({});
+  std::error_code ec;
+  fs::remove_all(home_, ec);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,40 @@
+#pragma once
+// The common test fixture: a private temporary home for folders and user defaults, a main run loop on
+// a manual clock, and a fresh application object.
+
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/RunLoop.h"
+
+namespace testsupport {
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  base::RunLoop& loop() { return *loop_; }
+  void advance(double seconds) { loop_->advance(seconds); }
+  void runUntilIdle() { loop_->runUntilIdle(); }
+  const std::filesystem::path& home() const { return home_; }
+
+ private:
+  std::filesystem::path home_;
+  std::shared_ptr<base::RunLoop> loop_;
+};
+
+// A temporary folder removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace testsupport
