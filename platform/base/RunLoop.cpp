@@ -29,6 +29,11 @@ RunLoop& RunLoop::main() {
   return *slot;
 }
 
+std::shared_ptr<RunLoop> RunLoop::mainRef() {
+  main();
+  return mainSlot();
+}
+
 void RunLoop::setMain(std::shared_ptr<RunLoop> loop) { mainSlot() = std::move(loop); }
 
 ManualClock* RunLoop::manualClock() const { return dynamic_cast<ManualClock*>(clock_.get()); }

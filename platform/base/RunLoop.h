@@ -67,6 +67,9 @@ class RunLoop {
   // The process's main loop. Tests replace it with one on a manual clock (see setMain).
   static RunLoop& main();
   static void setMain(std::shared_ptr<RunLoop> loop);
+  // The main loop as a shared reference, for work on other threads that must not post into a loop a
+  // test has already torn down (hold it weakly).
+  static std::shared_ptr<RunLoop> mainRef();
 
   Clock& clock() const { return *clock_; }
   double now() const { return clock_->now(); }
