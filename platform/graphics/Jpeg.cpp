@@ -1,0 +1,141 @@
+#include "platform/graphics/Jpeg.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace gfx {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: jump back instead.
+// The functions that call setjmp keep every C++ object in their caller, so the jump skips no
+// destructor and leaves no local in doubt.
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+void onError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->jump, 1);
+}
+
+void onMessage(j_common_ptr) {}  // warnings are not printed
+
+// Larger pictures than this are refused rather than allocated.
+constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+
+struct EncodeJob {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  const Image* image = nullptr;
+  int quality = 75;
+};
+
+bool runEncode(EncodeJob* job) {
+  job->cinfo.err = jpeg_std_error(&job->err.base);
+  job->err.base.error_exit = onError;
+  job->err.base.output_message = onMessage;
+  if (setjmp(job->err.jump)) {
+    jpeg_destroy_compress(&job->cinfo);
+    return false;
+  }
+  jpeg_create_compress(&job->cinfo);
+  jpeg_mem_dest(&job->cinfo, &job->out, &job->outSize);
+  const Image& img = *job->image;
+  job->cinfo.image_width = static_cast<JDIMENSION>(img.pixelWidth());
+  job->cinfo.image_height = static_cast<JDIMENSION>(img.pixelHeight());
+  job->cinfo.input_components = 4;
+  job->cinfo.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&job->cinfo);
+  jpeg_set_quality(&job->cinfo, job->quality, TRUE);
+  jpeg_start_compress(&job->cinfo, TRUE);
+  const size_t stride = static_cast<size_t>(img.pixelWidth()) * 4;
+  while (job->cinfo.next_scanline < job->cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(img.rgba().data() + job->cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&job->cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&job->cinfo);
+  jpeg_destroy_compress(&job->cinfo);
+  return true;
+}
+
+struct DecodeJob {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  std::string_view bytes;
+  std::vector<uint8_t>* pixels = nullptr;
+  int width = 0, height = 0;
+};
+
+bool runDecode(DecodeJob* job) {
+  job->cinfo.err = jpeg_std_error(&job->err.base);
+  job->err.base.error_exit = onError;
+  job->err.base.output_message = onMessage;
+  if (setjmp(job->err.jump)) {
+    jpeg_destroy_decompress(&job->cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&job->cinfo);
+  jpeg_mem_src(&job->cinfo, reinterpret_cast<const unsigned char*>(job->bytes.data()),
+               static_cast<unsigned long>(job->bytes.size()));
+  if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&job->cinfo);
+    return false;
+  }
+  const unsigned long long pixels =
+      static_cast<unsigned long long>(job->cinfo.image_width) * job->cinfo.image_height;
+  if (pixels == 0 || pixels > kMaxPixels) {
+    jpeg_destroy_decompress(&job->cinfo);
+    return false;
+  }
+  job->cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&job->cinfo);
+  job->width = static_cast<int>(job->cinfo.output_width);
+  job->height = static_cast<int>(job->cinfo.output_height);
+  const size_t stride = static_cast<size_t>(job->width) * 4;
+  job->pixels->assign(stride * static_cast<size_t>(job->height), 0);
+  while (job->cinfo.output_scanline < job->cinfo.output_height) {
+    JSAMPROW row = job->pixels->data() + job->cinfo.output_scanline * stride;
+    jpeg_read_scanlines(&job->cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&job->cinfo);
+  jpeg_destroy_decompress(&job->cinfo);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> encodeJpeg(const Image& image, double quality) {
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  if (w <= 0 || h <= 0) return std::nullopt;
+  if (image.rgba().size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return std::nullopt;
+  if (!(quality >= 0)) quality = 0;  // also NaN
+  if (quality > 1) quality = 1;
+  EncodeJob job{};
+  job.image = &image;
+  job.quality = quality * 100 < 1 ? 1 : static_cast<int>(quality * 100 + 0.5);
+  const bool ok = runEncode(&job);
+  std::optional<std::string> out;
+  if (ok && job.out) out.emplace(reinterpret_cast<const char*>(job.out), job.outSize);
+  std::free(job.out);
+  return out;
+}
+
+ImageRef decodeJpeg(std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  std::vector<uint8_t> pixels;
+  DecodeJob job{};
+  job.bytes = bytes;
+  job.pixels = &pixels;
+  if (!runDecode(&job)) return nullptr;
+  return std::make_shared<Image>(job.width, job.height, std::move(pixels), 1.0);
+}
+
+}  // namespace gfx

@@ -1,0 +1,145 @@
+#include "platform/net/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/net/CurlTransport.h"
+
+namespace net {
+
+std::string percentEncode(const std::string& text) {
+  if (text.empty()) return {};
+  // A null handle is allowed here; the escaping keeps only unreserved characters.
+  char* out = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+  if (!out) return {};
+  std::string s(out);
+  curl_free(out);
+  return s;
+}
+
+std::string Request::formBody() const {
+  std::string body;
+  for (const auto& [key, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += percentEncode(key);
+    body += '=';
+    body += percentEncode(value);
+  }
+  return body;
+}
+
+std::string Request::address() const {
+  if (encoding != Encoding::Query || fields.empty()) return url;
+  std::string query = formBody();
+  const char sep = url.find('?') == std::string::npos ? '?' : '&';
+  return url + sep + query;
+}
+
+std::optional<std::string> Request::field(const std::string& key) const {
+  for (const auto& [k, v] : fields) {
+    if (k == key) return v;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+std::mutex& transportMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::shared_ptr<Transport>& transportSlot() {
+  static std::shared_ptr<Transport> t;
+  return t;
+}
+
+// Only the path: queries can carry a phone number and a password.
+std::string pathForLog(const std::string& url) {
+  return url.substr(0, url.find('?'));
+}
+
+}  // namespace
+
+std::shared_ptr<Transport> HttpClient::transport() {
+  std::lock_guard lock(transportMutex());
+  auto& slot = transportSlot();
+  if (!slot) return CurlTransport::shared();
+  return slot;
+}
+
+void HttpClient::setTransport(std::shared_ptr<Transport> transport) {
+  std::lock_guard lock(transportMutex());
+  transportSlot() = std::move(transport);
+}
+
+void HttpClient::send(Request request, Completion completion) {
+  struct Pending {
+    std::atomic<bool> finished{false};
+    Completion completion;
+    std::string path;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->completion = std::move(completion);
+  pending->path = pathForLog(request.url);
+  // Held weakly: a reply that ends after its loop is gone (a finished test) is dropped.
+  std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+
+  auto done = [pending, loop](Response response) {
+    if (pending->finished.exchange(true)) return;  // a transport that answers twice is ignored
+    auto target = loop.lock();
+    if (!target) return;
+    target->post([pending, response = std::move(response)] {
+      auto completion = std::move(pending->completion);
+      pending->completion = nullptr;
+      if (!completion) return;
+      const bool ok = response.failure.empty() && response.status >= 200 && response.status < 300;
+      if (ok) {
+        completion(nullptr, response.body);
+        return;
+      }
+      Error error;
+      error.status = response.failure.empty() ? response.status : 0;
+      error.message =
+          response.failure.empty() ? "HTTP status " + std::to_string(response.status) : response.failure;
+      base::logDebug("request to " + pending->path + " failed: " + error.message);
+      completion(&error, std::nullopt);
+    });
+  };
+  transport()->start(request, std::move(done));
+}
+
+void HttpClient::get(const std::string& url, const Fields& fields, Completion completion) {
+  Request r;
+  r.method = Method::Get;
+  r.encoding = Encoding::Query;
+  r.url = url;
+  r.fields = fields;
+  send(std::move(r), std::move(completion));
+}
+
+void HttpClient::postForm(const std::string& url, const Fields& fields, Completion completion) {
+  Request r;
+  r.method = Method::Post;
+  r.encoding = Encoding::Form;
+  r.url = url;
+  r.fields = fields;
+  send(std::move(r), std::move(completion));
+}
+
+void HttpClient::postMultipart(const std::string& url, const Fields& fields, std::vector<FilePart> files,
+                               Completion completion) {
+  Request r;
+  r.method = Method::Post;
+  r.encoding = Encoding::Multipart;
+  r.url = url;
+  r.fields = fields;
+  r.files = std::move(files);
+  send(std::move(r), std::move(completion));
+}
+
+}  // namespace net

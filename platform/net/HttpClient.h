@@ -1,0 +1,91 @@
+#pragma once
+// The HTTP client: requests go out through a transport (libcurl by default, a scripted one in tests)
+// and complete exactly once on the main run loop with (error, bytes). Bytes come only with a 2xx
+// status; anything else (transport failure, time-out, other status) gives an error and no bytes.
+// Fields keep the order the caller built them in.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+struct FilePart {
+  std::string name;         // the form field's name
+  std::string filename;     // as sent in the part's header
+  std::string contentType;  // e.g. "image/jpeg"
+  std::string bytes;
+  bool operator==(const FilePart&) const = default;
+};
+
+enum class Method { Get, Post };
+// How the fields travel: in the query string (GET), as an x-www-form-urlencoded body, or as
+// multipart/form-data (fields first, then the file parts).
+enum class Encoding { Query, Form, Multipart };
+
+struct Request {
+  Method method = Method::Get;
+  Encoding encoding = Encoding::Query;
+  std::string url;  // as the caller gave it, without the fields
+  Fields fields;
+  std::vector<FilePart> files;
+  // A transfer that moves no bytes for this long fails.
+  double timeoutSeconds = 60;
+
+  // The address the request goes to: for GET, the url with the fields percent-encoded as its query.
+  std::string address() const;
+  // The x-www-form-urlencoded text of the fields ("a=1&b=%E4%BD%A0"): UTF-8 bytes percent-encoded,
+  // only unreserved characters left as they are.
+  std::string formBody() const;
+  // The value of the first field named `key`, if any.
+  std::optional<std::string> field(const std::string& key) const;
+};
+
+// What a transport saw: a status (0 when no response came back), the body, and a failure text
+// when the transfer itself failed.
+struct Response {
+  int status = 0;
+  std::string body;
+  std::string failure;  // empty when a response arrived
+};
+
+struct Error {
+  int status = 0;       // the HTTP status, 0 when no response came back
+  std::string message;  // for logs only
+};
+
+// Runs on the main loop, exactly once. `data` is set only on a 2xx status; `error` only without it.
+using Completion = std::function<void(const Error* error, const std::optional<std::string>& data)>;
+
+class Transport {
+ public:
+  using Done = std::function<void(Response)>;
+  virtual ~Transport() = default;
+  // Starts the request; `done` is called once, from any thread, when it ends.
+  virtual void start(const Request& request, Done done) = 0;
+};
+
+class HttpClient {
+ public:
+  static void send(Request request, Completion completion);
+  static void get(const std::string& url, const Fields& fields, Completion completion);
+  static void postForm(const std::string& url, const Fields& fields, Completion completion);
+  static void postMultipart(const std::string& url, const Fields& fields, std::vector<FilePart> files,
+                            Completion completion);
+
+  // The transport in force for the whole process. setTransport(nullptr) and resetTransport() go back
+  // to the libcurl transport; tests install a ScriptedTransport and reset it when they end.
+  static std::shared_ptr<Transport> transport();
+  static void setTransport(std::shared_ptr<Transport> transport);
+  static void resetTransport() { setTransport(nullptr); }
+};
+
+// Percent-encodes UTF-8 text, leaving only RFC 3986 unreserved characters as they are.
+std::string percentEncode(const std::string& text);
+
+}  // namespace net
