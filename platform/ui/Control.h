@@ -101,9 +101,13 @@ class ImageView : public View {
   gfx::ImageRef image_;
 };
 
+// Custom buttons show only what they are given; system buttons are the platform's plain text buttons.
+enum class ButtonType { Custom, System };
+
 class Button : public Control {
  public:
   using Control::Control;
+  ButtonType buttonType = ButtonType::Custom;
   void setTitle(std::string t, unsigned state = StateNormal) { titles_[state] = std::move(t); }
   void setTitleColor(Color c, unsigned state = StateNormal) { titleColors_[state] = c; }
   void setImage(gfx::ImageRef img, unsigned state = StateNormal) { images_[state] = std::move(img); }
