@@ -1,0 +1,28 @@
+#pragma once
+// The video layer: a view bound to a player that shows the current item's picture. The renderer
+// draws currentFrame() scaled to fit the view's bounds, keeping its aspect.
+
+#include <memory>
+
+#include "platform/media/Player.h"
+#include "platform/ui/View.h"
+
+namespace media {
+
+class PlayerLayerView : public ui::View {
+ public:
+  explicit PlayerLayerView(std::shared_ptr<Player> player = nullptr);
+
+  const std::shared_ptr<Player>& player() const { return player_; }
+  void setPlayer(std::shared_ptr<Player> player);
+
+  // The picture of the player's current item now; nullptr without a player, an item or a picture.
+  gfx::ImageRef currentFrame() const;
+  bool drawsContent() const override { return true; }
+
+ private:
+  std::shared_ptr<Player> player_;
+  Observation frameObservation_;
+};
+
+}  // namespace media
