@@ -42,6 +42,8 @@ class Application {
 
   StatusBarStyle statusBarStyle = StatusBarStyle::Default;
   bool statusBarHidden = false;
+  // The orientation the status bar is drawn in; the player turns it for its full size.
+  InterfaceOrientation statusBarOrientation = InterfaceOrientation::Portrait;
   // The app-wide tint of views (set before confirmation alerts).
   Color tintColor = Color::rgb(0, 122, 255);
   bool idleTimerDisabled = false;
