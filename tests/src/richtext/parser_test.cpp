@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/Utf16.h"
+#include "src/richtext/CTTextRun.h"
+
+namespace {
+
+using text::AttributedString;
+using text::Range;
+using velmor::CTTextRun;
+using velmor::CTTextStyleModel;
+
+struct Span {
+  std::string identity;
+  Range range;
+  std::string value;
+  bool operator==(const Span&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Span& s) {
+  return os << "{" << s.identity << " @" << s.range.location << "+" << s.range.length << " value=" << s.value
+            << "}";
+}
+
+// Consecutive runs with one identity make one span.
+std::vector<Span> spans(const AttributedString& s) {
+  std::vector<Span> out;
+  for (const auto& run : s.runs()) {
+    const std::string* id = run.attributes->customValue(CTTextRun::kKeyAttribute);
+    if (!id) continue;
+    if (!out.empty() && out.back().identity == *id && out.back().range.end() == run.range.location) {
+      out.back().range.length += run.range.length;
+      continue;
+    }
+    const std::string* value = run.attributes->customValue(CTTextRun::kKeyValue);
+    out.push_back({*id, run.range, value ? *value : ""});
+  }
+  return out;
+}
+
+class ParserTest : public ::testing::Test {
+ protected:
+  ParserTest() {
+    parser.emojis = std::make_shared<CTTextRun::EmojiTable>(CTTextRun::EmojiTable{{"[smile]", "smile"},
+                                                                                  {"[微笑]", "smile"},
+                                                                                  {"[linkv]", "video"},
+                                                                                  {"[linka]", "hyperlink"},
+                                                                                  {"[linkp]", "photo"},
+                                                                                  {"[lol]", "lol"},
+                                                                                  {"[empty]", ""}});
+    style->faceSize = {22, 22};
+    style->tagImgSize = {14, 14};
+    style->urlColor = gfx::Color::rgb(1, 0, 0);
+    style->atColor = gfx::Color::rgb(2, 0, 0);
+    style->phoneColor = gfx::Color::rgb(3, 0, 0);
+    style->urlUnderLine = style->emailUnderLine = style->phoneUnderLine = true;
+    parser.setStyleModel(style);
+  }
+  AttributedString parse(const std::string& utf8) {
+    AttributedString s(utf8, text::Attributes{});
+    parser.runsWithAttString(s);
+    return s;
+  }
+  std::shared_ptr<CTTextStyleModel> style = std::make_shared<CTTextStyleModel>();
+  CTTextRun parser;
+};
+
+struct Case {
+  const char* given;
+  const char* shown;
+  std::vector<Span> spans;
+};
+
+TEST_F(ParserTest, MarkupBecomesSpans) {
+  const Case cases[] = {
+      {"Hi <at>Tom</at> see #{Cat:9}",
+       "Hi @Tom see #Cat#",
+       {{"@Tom{NSRange: {3, 4}}", {3, 4}, "Tom"}, {"#Cat:9{NSRange: {12, 5}}", {12, 5}, "Cat:9"}}},
+      {"a<subject>Run</subject>b${key:x}c@{Ann:5}d[smile]e",
+       "a#Run#bkeyc@Annd e",
+       {{"#Run{NSRange: {1, 5}}", {1, 5}, "Run"},
+        {"$key:x{NSRange: {7, 3}}", {7, 3}, "key:x"},
+        {"@Ann:5{NSRange: {11, 4}}", {11, 4}, "Ann:5"},
+        {"F:smile(16,7)", {16, 1}, "smile"}}},
+      // The tag's marker becomes the icon placeholder; the label keeps the tag span.
+      {"<tag type='video' value='88'>Fun</tag> clip",
+       " Fun clip",
+       {{"F:video(0,7)", {0, 1}, "video"}, {"T88{NSRange: {0, 10}}", {1, 3}, "88"}}},
+      // The phone span is set before the key markup shrinks; it moves, its text keeps the old range.
+      {"x <key>K</key> 1234567",
+       "x K 1234567",
+       {{"$K{NSRange: {2, 1}}", {2, 1}, "K"}, {"P1234567{NSRange: {15, 7}}", {4, 7}, "1234567"}}},
+      {"call 13812345678 now, see http://a.cn",
+       "call 13812345678 now, see http://a.cn",
+       {{"P13812345678{NSRange: {5, 11}}", {5, 11}, "13812345678"},
+        {"Uhttp://a.cn{NSRange: {26, 11}}", {26, 11}, "http://a.cn"}}},
+      {"<a href='http://v.cn/p?id=1'>看这里</a>!",
+       " 看这里!",
+       {{"F:hyperlink(0,7)", {0, 1}, "hyperlink"},
+        {"Hhttp://v.cn/p?id=1{NSRange: {0, 10}}", {1, 3}, "http://v.cn/p?id=1"}}},
+      // Digits inside an e-mail address or a link are not a phone number; a run of 12 gives 8.
+      {"id 12345678@qq.com www.x.com/12345678 221234567890",
+       "id 12345678@qq.com www.x.com/12345678 221234567890",
+       {{"E12345678@qq.com{NSRange: {3, 15}}", {3, 15}, "12345678@qq.com"},
+        {"Uwww.x.com/12345678{NSRange: {19, 18}}", {19, 18}, "www.x.com/12345678"},
+        {"P22123456{NSRange: {38, 8}}", {38, 8}, "22123456"}}},
+      // At markup right after an address path: the link pass takes it all, the at pass still rewrites it.
+      {"http://a.cn/<at>Tom</at>",
+       "http://a.cn/@Tom",
+       {{"Uhttp://a.cn/<at>Tom</at>{NSRange: {0, 24}}", {0, 12}, "http://a.cn/<at>Tom</at>"},
+        {"@Tom{NSRange: {12, 4}}", {12, 4}, "Tom"}}},
+      {"好[微笑][微笑][不知道][empty][lol]",
+       "好  [不知道][empty] ",
+       {{"F:smile(1,4)", {1, 1}, "smile"},
+        {"F:smile(2,4)", {2, 1}, "smile"},
+        {"F:lol(15,5)", {15, 1}, "lol"}}},
+      // A value holding "{" stays whole in the value; ${a:b:c} shows a.
+      {"#{a{b} ${a:b:c}z #{}",
+       "#a{b# az ##",
+       {{"#a{b{NSRange: {0, 5}}", {0, 5}, "a{b"},
+        {"$a:b:c{NSRange: {6, 1}}", {6, 1}, "a:b:c"},
+        {"#{NSRange: {9, 2}}", {9, 2}, ""}}},
+      {"<at></at>话题<subject>周末</subject>",
+       "@话题#周末#",
+       {{"@{NSRange: {0, 1}}", {0, 1}, ""}, {"#周末{NSRange: {3, 4}}", {3, 4}, "周末"}}},
+      // Left as text: capitals, an unknown type, a label holding '>, a line break inside markup.
+      {"<AT>x</AT> <KEY>k</KEY> <tag type='Image' value='1'>a</tag> <tag type='link' value='1'>'>b</tag> "
+       "<at>a\nb</at>",
+       "<AT>x</AT> <KEY>k</KEY> <tag type='Image' value='1'>a</tag> <tag type='link' value='1'>'>b</tag> "
+       "<at>a\nb</at>",
+       {}},
+      {"", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    AttributedString s = parse(c.given);
+    EXPECT_EQ(base::toUtf8(s.string()), c.shown);
+    EXPECT_EQ(spans(s), c.spans);
+  }
+}
+
+TEST_F(ParserTest, SpansGetTheirColoursUnderlinesAndPlaceholders) {
+  AttributedString s = parse("<at>A</at> http://a.cn [smile][lol]<tag type='link' value='v'>L</tag>");
+  // @ at 0, address at 3, smile at 15, lol at 16, link icon at 17, L at 18
+  ASSERT_EQ(base::toUtf8(s.string()), "@A http://a.cn    L");
+  EXPECT_EQ(s.attributesAt(0).foregroundColor, style->atColor);
+  EXPECT_FALSE(s.attributesAt(0).underline);
+  EXPECT_EQ(s.attributesAt(3).foregroundColor, style->urlColor);
+  EXPECT_TRUE(s.attributesAt(3).underline);
+  EXPECT_EQ(s.attributesAt(2).foregroundColor, gfx::Color::black());
+
+  ASSERT_TRUE(s.attributesAt(15).placeholder);
+  EXPECT_EQ(s.attributesAt(15).placeholder->width, 22);
+  EXPECT_GT(s.attributesAt(15).placeholder->ascent, 0);
+  EXPECT_LT(s.attributesAt(15).placeholder->descent, 0);
+  // The second character alone decides: [lol] gets the icon width, as the link markers do.
+  EXPECT_EQ(s.attributesAt(16).placeholder->width, 14);
+  EXPECT_EQ(s.attributesAt(17).placeholder->width, 14);
+  EXPECT_EQ(s.attributesAt(17).foregroundColor, style->urlColor);  // inherited, not added
+  EXPECT_FALSE(s.attributesAt(18).placeholder);
+}
+
+TEST_F(ParserTest, PhonePassAvoidsOnlyRangesItShares) {
+  AttributedString s(u"1234567 7654321 1111111", text::Attributes{});
+  std::vector<Range> recorded{{3, 2}, {15, 1}};  // inside the first; touching the second's end
+  CTTextRun::runsPhoneWithAttString(s, recorded, *style);
+  auto got = spans(s);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].identity, "P7654321{NSRange: {8, 7}}");
+  EXPECT_EQ(got[1].identity, "P1111111{NSRange: {16, 7}}");
+  EXPECT_EQ(recorded.size(), 2u);  // phone spans are not recorded
+
+  // Tags first (as rewritten), then links and e-mail addresses.
+  parse("see http://a.cn or me@b.cn <tag type='image' value='3'>x</tag>");
+  EXPECT_EQ(parser.regularResult, (std::vector<Range>{{27, 8}, {4, 11}, {19, 7}}));
+  parse("");
+  EXPECT_TRUE(parser.regularResult.empty());
+}
+
+TEST_F(ParserTest, MissingTableLeavesCodesAsText) {
+  parser.emojis = nullptr;
+  EXPECT_EQ(base::toUtf8(parse("a[smile]").string()), "a[smile]");
+}
+
+}  // namespace
