@@ -1,0 +1,428 @@
+#include "platform/text/TextLayout.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "platform/text/GlyphCache.h"
+
+namespace text {
+
+namespace {
+
+using detail::GlyphCache;
+using detail::ShapedChar;
+
+constexpr double kEpsilon = 1e-6;
+
+// Break iterators are costly to make; each thread keeps one of each kind.
+icu::BreakIterator* iterator(bool lineRules) {
+  thread_local std::unique_ptr<icu::BreakIterator> chars, lines;
+  auto& slot = lineRules ? lines : chars;
+  if (!slot) {
+    UErrorCode status = U_ZERO_ERROR;
+    slot.reset(lineRules ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+                         : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) slot.reset();
+  }
+  return slot.get();
+}
+
+// Marks every boundary (byte offset) that the iterator finds in `utf8`; `marks` has size + 1 entries.
+void markBoundaries(std::string_view utf8, bool lineRules, std::vector<uint8_t>& marks) {
+  marks.assign(utf8.size() + 1, 0);
+  marks[0] = marks[utf8.size()] = 1;
+  icu::BreakIterator* it = iterator(lineRules);
+  UErrorCode status = U_ZERO_ERROR;
+  UText ut = UTEXT_INITIALIZER;
+  utext_openUTF8(&ut, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
+  if (!it || U_FAILURE(status)) {
+    // Without ICU every character stands alone.
+    std::fill(marks.begin(), marks.end(), 1);
+    utext_close(&ut);
+    return;
+  }
+  it->setText(&ut, status);
+  for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next()) {
+    if (b >= 0 && static_cast<size_t>(b) <= utf8.size()) marks[static_cast<size_t>(b)] = 1;
+  }
+  // Drop the iterator's hold on the text before the text goes.
+  UText empty = UTEXT_INITIALIZER;
+  utext_openUTF8(&empty, "", 0, &status);
+  it->setText(&empty, status);
+  utext_close(&empty);
+  utext_close(&ut);
+}
+
+bool plainAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80 || c == '\r') return false;
+  return true;
+}
+
+bool isSpace(char32_t c) {
+  return !detail::isHardBreak(c) && (u_isWhitespace(static_cast<UChar32>(c)) || c == 0xA0);
+}
+
+// A piece of text that moves as one: a grapheme cluster (or its part within one run) or a box.
+struct Unit {
+  uint32_t start8, end8, start16, end16;
+  uint32_t firstChar, charCount;  // in the shaped characters
+  uint32_t run;
+  double advance;
+  bool space, hard, box, clusterStart, breakBefore;
+};
+
+struct Span {
+  size_t first, end;  // units [first, end)
+};
+
+// Splits units into lines (see the header for the rules). `fits(lineIndex, first, end)` is asked for
+// every line and says whether it may be added; the first line always is.
+template <class Fits>
+std::vector<Span> breakLines(const std::vector<Unit>& units, double maxWidth, Fits fits) {
+  std::vector<Span> lines;
+  bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
+  size_t n = units.size(), i = 0;
+  while (i < n) {
+    size_t j = i;
+    size_t lastBreak = i;
+    double x = 0;
+    while (j < n) {
+      const Unit& u = units[j];
+      if (u.hard) {
+        ++j;
+        break;
+      }
+      if (j > i && u.breakBefore) lastBreak = j;
+      if (u.space) {
+        x += u.advance;
+        ++j;
+        continue;
+      }
+      if (wrap && j > i && x + u.advance > maxWidth + kEpsilon) {
+        if (lastBreak > i) {
+          j = lastBreak;
+        } else {
+          // No opportunity on this line: break between clusters.
+          while (j > i && !units[j].clusterStart) --j;
+          if (j == i) {
+            ++j;
+            while (j < n && !units[j].clusterStart) ++j;
+          }
+        }
+        break;
+      }
+      x += u.advance;
+      ++j;
+    }
+    if (!fits(lines.size(), i, j) && !lines.empty()) break;
+    lines.push_back({i, j});
+    i = j;
+  }
+  return lines;
+}
+
+// Width of a line without its trailing spaces and hard break.
+double lineWidth(const std::vector<Unit>& units, Span s) {
+  double w = 0, end = 0;
+  for (size_t k = s.first; k < s.end; ++k) {
+    w += units[k].advance;
+    if (!units[k].space && !units[k].hard) end = w;
+  }
+  return end;
+}
+
+// Turns shaped characters into units, given cluster boundaries (byte marks relative to `base8`) and,
+// for line rules, break opportunities.
+void makeUnits(const std::vector<ShapedChar>& chars, size_t firstChar, size_t endChar, uint32_t run,
+               double pointSize, double kern, const std::vector<uint8_t>& clusters,
+               const std::vector<uint8_t>* lineBreaks, std::vector<Unit>& units) {
+  size_t c = firstChar;
+  while (c < endChar) {
+    size_t d = c + 1;
+    while (d < endChar && !clusters[chars[d].offset8]) ++d;
+    Unit u{};
+    u.start8 = chars[c].offset8;
+    u.start16 = chars[c].offset16;
+    const ShapedChar& last = chars[d - 1];
+    u.end8 = d < endChar ? chars[d].offset8 : 0;  // fixed by the caller for the last unit
+    u.end16 = last.offset16 + (last.codePoint > 0xFFFF ? 2 : 1);
+    u.firstChar = static_cast<uint32_t>(c);
+    u.charCount = static_cast<uint32_t>(d - c);
+    u.run = run;
+    double adv = 0;
+    for (size_t k = c; k < d; ++k) adv += chars[k].info.advanceEm;
+    u.hard = detail::isHardBreak(chars[c].codePoint);
+    u.space = isSpace(chars[c].codePoint);
+    u.advance = u.hard ? 0 : adv * pointSize + kern;
+    u.clusterStart = clusters[u.start8] != 0;
+    u.breakBefore = u.clusterStart && (lineBreaks ? (*lineBreaks)[u.start8] != 0 : true);
+    u.box = false;
+    units.push_back(u);
+    c = d;
+  }
+}
+
+void fixEnds(std::vector<Unit>& units, size_t from, uint32_t end8) {
+  for (size_t k = from; k + 1 < units.size(); ++k) units[k].end8 = units[k + 1].start8;
+  if (from < units.size()) units.back().end8 = end8;
+}
+
+struct Plain {
+  std::vector<ShapedChar> chars;
+  std::vector<Unit> units;
+};
+
+void prepare(std::string_view utf8, const Font& font, double kern, WrapMode mode, Plain& p) {
+  p.chars.reserve(utf8.size());
+  GlyphCache::shared().shape(utf8, font.bold, p.chars);
+  std::vector<uint8_t> clusters, lineBreaks;
+  if (plainAscii(utf8)) {
+    clusters.assign(utf8.size() + 1, 1);
+  } else {
+    markBoundaries(utf8, false, clusters);
+  }
+  if (mode == WrapMode::LineBreak) markBoundaries(utf8, true, lineBreaks);
+  p.units.reserve(p.chars.size());
+  double size = font.pointSize > 0 ? font.pointSize : 0;
+  makeUnits(p.chars, 0, p.chars.size(), 0, size, kern, clusters,
+            mode == WrapMode::LineBreak ? &lineBreaks : nullptr, p.units);
+  fixEnds(p.units, 0, static_cast<uint32_t>(utf8.size()));
+}
+
+bool limited(double v) {
+  return v > 0 && std::isfinite(v);
+}
+
+std::vector<Span> plainLines(const Plain& p, gfx::Size maxSize, double lh, double spacing) {
+  double maxHeight = maxSize.height;
+  return breakLines(p.units, maxSize.width, [&](size_t count, size_t, size_t) {
+    if (!limited(maxHeight)) return true;
+    return (count + 1) * lh + count * spacing <= maxHeight + kEpsilon;
+  });
+}
+
+gfx::Size plainSize(const Plain& p, const std::vector<Span>& lines, double lh, double spacing) {
+  if (lines.empty()) return {0, 0};
+  double w = 0;
+  for (auto& s : lines) w = std::max(w, lineWidth(p.units, s));
+  double n = static_cast<double>(lines.size());
+  return {w, n * lh + (n - 1) * spacing};
+}
+
+void addGlyphs(const std::vector<ShapedChar>& chars, const Unit& u, double x, double pointSize,
+               std::vector<Glyph>& out) {
+  for (uint32_t k = u.firstChar; k < u.firstChar + u.charCount; ++k) {
+    const auto& ch = chars[k];
+    double adv = ch.info.advanceEm * pointSize;
+    if (!ch.info.zeroWidth) out.push_back({ch.info.glyph, ch.info.face, x, adv, ch.offset8});
+    x += adv;
+  }
+}
+
+}  // namespace
+
+double measureWidth(std::string_view utf8, const Font& font, double kern) {
+  if (utf8.empty()) return 0;
+  Plain p;
+  prepare(utf8, font, kern, WrapMode::Grapheme, p);
+  double w = 0;
+  for (auto& u : p.units) w += u.advance;
+  return w;
+}
+
+gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
+                       WrapMode mode) {
+  if (utf8.empty()) return {0, 0};
+  Plain p;
+  prepare(utf8, font, 0, mode, p);
+  double lh = lineHeight(font);
+  auto lines = plainLines(p, maxSize, lh, lineSpacing);
+  return plainSize(p, lines, lh, lineSpacing);
+}
+
+TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
+                       WrapMode mode) {
+  TextLayout out;
+  if (utf8.empty()) return out;
+  Plain p;
+  prepare(utf8, font, 0, mode, p);
+  FontMetrics m = fontMetrics(font);
+  double lh = m.lineHeight, size = font.pointSize > 0 ? font.pointSize : 0;
+  auto spans = plainLines(p, maxSize, lh, lineSpacing);
+  out.size = plainSize(p, spans, lh, lineSpacing);
+  double top = 0;
+  for (auto& s : spans) {
+    Line line;
+    const Unit& a = p.units[s.first];
+    const Unit& b = p.units[s.end - 1];
+    line.utf8 = {a.start8, b.end8};
+    line.utf16 = {a.start16, b.end16};
+    line.width = lineWidth(p.units, s);
+    line.top = top;
+    line.baseline = top + m.ascender;
+    line.height = lh;
+    double x = 0;
+    for (size_t k = s.first; k < s.end; ++k) {
+      addGlyphs(p.chars, p.units[k], x, size, line.glyphs);
+      x += p.units[k].advance;
+    }
+    out.lines.push_back(std::move(line));
+    top += lh + lineSpacing;
+  }
+  return out;
+}
+
+gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLines, gfx::Size bounds,
+                       WrapMode mode) {
+  if (utf8.empty()) return {0, 0};
+  Plain p;
+  prepare(utf8, font, 0, mode, p);
+  double lh = lineHeight(font);
+  double maxWidth = numberOfLines == 1 ? 0 : bounds.width;
+  auto lines = breakLines(p.units, maxWidth, [&](size_t count, size_t, size_t) {
+    return numberOfLines <= 0 || count < static_cast<size_t>(numberOfLines);
+  });
+  gfx::Size s = plainSize(p, lines, lh, 0);
+  auto up = [](double v) { return std::ceil(v - kEpsilon); };
+  return {up(s.width), up(s.height)};
+}
+
+RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing,
+                     WrapMode mode) {
+  RunLayout out;
+  std::string all;
+  for (auto& r : runs) all += r.text;
+  if (all.empty()) return out;
+
+  std::vector<uint8_t> clusters, lineBreaks;
+  markBoundaries(all, false, clusters);
+  if (mode == WrapMode::LineBreak) markBoundaries(all, true, lineBreaks);
+
+  std::vector<ShapedChar> chars;
+  std::vector<Unit> units;
+  chars.reserve(all.size());
+  uint32_t base8 = 0, base16 = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const LayoutRun& run = runs[r];
+    if (run.text.empty()) continue;
+    size_t first = chars.size();
+    GlyphCache::shared().shape(run.text, run.font.bold, chars, base8, base16);
+    uint32_t end8 = base8 + static_cast<uint32_t>(run.text.size());
+    const ShapedChar& last = chars.back();
+    uint32_t end16 = last.offset16 + (last.codePoint > 0xFFFF ? 2 : 1);
+    if (run.box) {
+      Unit u{};
+      u.start8 = base8;
+      u.end8 = end8;
+      u.start16 = base16;
+      u.end16 = end16;
+      u.firstChar = static_cast<uint32_t>(first);
+      u.charCount = 0;
+      u.run = static_cast<uint32_t>(r);
+      u.advance = std::max(0.0, run.box->width);
+      u.box = u.clusterStart = u.breakBefore = true;
+      units.push_back(u);
+    } else {
+      size_t firstUnit = units.size();
+      // A run boundary inside a cluster still starts a unit, just not a place to break.
+      uint8_t saved = clusters[base8];
+      clusters[base8] = 1;
+      makeUnits(chars, first, chars.size(), static_cast<uint32_t>(r),
+                run.font.pointSize > 0 ? run.font.pointSize : 0, run.kern, clusters,
+                mode == WrapMode::LineBreak ? &lineBreaks : nullptr, units);
+      clusters[base8] = saved;
+      units[firstUnit].clusterStart = saved != 0;
+      units[firstUnit].breakBefore = units[firstUnit].breakBefore && saved != 0;
+      if (firstUnit > 0 && units[firstUnit - 1].box)
+        units[firstUnit].breakBefore = units[firstUnit].clusterStart;
+      fixEnds(units, firstUnit, end8);
+    }
+    base8 = end8;
+    base16 = end16;
+  }
+  if (units.empty()) return out;
+
+  // Line metrics: the tallest font or box on the line.
+  struct Metrics {
+    double ascent, descent, leading;
+  };
+  auto unitMetrics = [&](const Unit& u) -> Metrics {
+    const LayoutRun& run = runs[u.run];
+    if (u.box) return {run.box->ascent, run.box->descent, 0};
+    FontMetrics m = fontMetrics(run.font);
+    return {m.ascender, m.descender, m.leading};
+  };
+  auto spanMetrics = [&](size_t first, size_t end) {
+    Metrics m = unitMetrics(units[first]);
+    for (size_t k = first + 1; k < end; ++k) {
+      Metrics o = unitMetrics(units[k]);
+      m.ascent = std::max(m.ascent, o.ascent);
+      m.descent = std::min(m.descent, o.descent);
+      m.leading = std::max(m.leading, o.leading);
+    }
+    return m;
+  };
+
+  double bottom = 0;
+  double maxHeight = maxSize.height;
+  auto spans = breakLines(units, maxSize.width, [&](size_t count, size_t first, size_t end) {
+    Metrics m = spanMetrics(first, end);
+    double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
+    if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
+    bottom = next;
+    return true;
+  });
+  double top = 0;
+  double width = 0;
+  for (size_t li = 0; li < spans.size(); ++li) {
+    Span s = spans[li];
+    Metrics m = spanMetrics(s.first, s.end);
+    RunLine line;
+    line.utf8 = {units[s.first].start8, units[s.end - 1].end8};
+    line.utf16 = {units[s.first].start16, units[s.end - 1].end16};
+    line.width = lineWidth(units, s);
+    line.top = top;
+    line.ascent = m.ascent;
+    line.descent = m.descent;
+    line.height = m.ascent - m.descent + m.leading;
+    line.baseline = top + m.ascent;
+    line.firstFragment = out.fragments.size();
+    double x = 0;
+    for (size_t k = s.first; k < s.end;) {
+      Fragment f;
+      f.run = units[k].run;
+      f.line = li;
+      f.x = x;
+      f.isBox = units[k].box;
+      f.utf8.start = units[k].start8;
+      f.utf16.start = units[k].start16;
+      double size = runs[f.run].font.pointSize > 0 ? runs[f.run].font.pointSize : 0;
+      size_t e = k;
+      while (e < s.end && units[e].run == f.run) {
+        if (!units[e].box) addGlyphs(chars, units[e], x, size, f.glyphs);
+        x += units[e].advance;
+        ++e;
+      }
+      f.utf8.end = units[e - 1].end8;
+      f.utf16.end = units[e - 1].end16;
+      f.width = x - f.x;
+      out.fragments.push_back(std::move(f));
+      k = e;
+    }
+    line.fragmentCount = out.fragments.size() - line.firstFragment;
+    width = std::max(width, line.width);
+    top += line.height + lineSpacing;
+    out.lines.push_back(line);
+  }
+  out.size = {width, top - lineSpacing};
+  return out;
+}
+
+}  // namespace text

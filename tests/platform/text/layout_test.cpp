@@ -1,0 +1,201 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
+
+namespace {
+
+using text::Font;
+using text::WrapMode;
+
+constexpr double kUnlimited = 0;
+
+std::vector<std::string> lineTexts(const std::string& s, double width, WrapMode mode) {
+  std::vector<std::string> out;
+  for (auto& l : text::layoutLines(s, {width, kUnlimited}, Font::systemFont(15), 0, mode).lines)
+    out.push_back(s.substr(l.utf8.start, l.utf8.length()));
+  return out;
+}
+
+TEST(TextMetrics, FlooredLineHeightsPerSize) {
+  struct Case {
+    double size;
+    int lines;
+    double floored;
+  };
+  // One 15-point line is about 17.5 points, one 13-point line about 15.1.
+  for (auto c : {Case{15, 1, 17}, Case{13, 1, 15}, Case{15, 2, 34}, Case{13, 2, 30}, Case{17, 1, 19}}) {
+    std::string s = c.lines == 1 ? "Hello" : "Hello\nWorld";
+    auto size = text::boundingRect(s, {300, 10000}, Font::systemFont(c.size));
+    EXPECT_EQ(std::floor(size.height), c.floored) << c.size << " pt, " << c.lines << " lines";
+  }
+  EXPECT_NEAR(text::lineHeight(Font::systemFont(15)), 15 * 2384.0 / 2048, 0.01);
+}
+
+TEST(TextMetrics, EmptyTextHasNoSize) {
+  auto size = text::boundingRect("", {100, 100}, Font::systemFont(15));
+  EXPECT_EQ(size.width, 0);
+  EXPECT_EQ(size.height, 0);
+  EXPECT_TRUE(text::layoutLines("", {100, 100}, Font::systemFont(15)).lines.empty());
+  EXPECT_EQ(text::measureWidth("", Font::systemFont(15)), 0);
+}
+
+TEST(TextMetrics, CjkFallbackGivesAdvancesWithoutChangingLineHeight) {
+  Font f = Font::systemFont(13);
+  double w = text::measureWidth("中文かな", f);
+  EXPECT_GT(w, 4 * 10.0);  // full-width glyphs, not missing-glyph boxes or nothing
+  auto layout = text::layoutLines("中文ab", {0, 0}, f);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.lines[0].glyphs[0].face, text::FaceId::Cjk);
+  EXPECT_EQ(layout.lines[0].glyphs[2].face, text::FaceId::Regular);
+  EXPECT_DOUBLE_EQ(layout.size.height, text::lineHeight(f));
+  EXPECT_DOUBLE_EQ(text::boundingRect("中文", {0, 0}, f).height, text::boundingRect("ab", {0, 0}, f).height);
+}
+
+TEST(TextMetrics, BoldIsWiderAndLineSpacingGoesBetweenLines) {
+  EXPECT_GT(text::measureWidth("Hello", Font::boldSystemFont(15)),
+            text::measureWidth("Hello", Font::systemFont(15)));
+  Font f = Font::systemFont(15);
+  double lh = text::lineHeight(f);
+  EXPECT_DOUBLE_EQ(text::boundingRect("a\nb", {100, 0}, f, 4).height, 2 * lh + 4);
+  EXPECT_DOUBLE_EQ(text::boundingRect("a", {100, 0}, f, 4).height, lh);
+}
+
+TEST(TextLayout, WrapModes) {
+  Font f = Font::systemFont(15);
+  double helloW = text::measureWidth("hello w", f) + 0.1;
+  double twoHan = text::measureWidth("你好", f) + 0.1;
+  struct Case {
+    std::string text;
+    double width;
+    WrapMode mode;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"hello world", helloW, WrapMode::LineBreak, {"hello ", "world"}},
+      {"hello world", helloW, WrapMode::Grapheme, {"hello w", "orld"}},
+      {"你好世界", twoHan, WrapMode::LineBreak, {"你好", "世界"}},
+      {"你好世界", twoHan, WrapMode::Grapheme, {"你好", "世界"}},
+      // A word longer than the line breaks between characters.
+      {"abcdefgh", text::measureWidth("abc", f) + 0.1, WrapMode::LineBreak, {"abc", "def", "gh"}},
+      // Hard breaks; one at the end adds no line.
+      {"a\nb", 0, WrapMode::LineBreak, {"a\n", "b"}},
+      {"a\r\nb\n", 0, WrapMode::Grapheme, {"a\r\n", "b\n"}},
+      {"\n\n", 0, WrapMode::LineBreak, {"\n", "\n"}},
+      // A cluster is never cut, even when it alone is wider than the line.
+      {"e\xCC\x81"
+       "e\xCC\x81",
+       1,
+       WrapMode::Grapheme,
+       {"e\xCC\x81", "e\xCC\x81"}},
+      // Spaces at the end of a line hang instead of wrapping.
+      {"ab    cd", text::measureWidth("ab", f) + 0.1, WrapMode::LineBreak, {"ab    ", "cd"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lineTexts(c.text, c.width, c.mode), c.lines)
+        << c.text << " / " << (c.mode == WrapMode::LineBreak ? "line-break" : "grapheme");
+  }
+}
+
+TEST(TextLayout, HeightLimitKeepsWholeLinesButAlwaysTheFirst) {
+  Font f = Font::systemFont(13);
+  double lh = text::lineHeight(f);
+  std::string threeLines = "一\n二\n三";
+  EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 44}, f).height, 2 * lh);
+  EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 10000}, f).height, 3 * lh);
+  EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 5}, f).height, lh);
+}
+
+TEST(TextLayout, LinesReportRangesWidthsAndGlyphs) {
+  Font f = Font::systemFont(15);
+  std::string s = "a\xF0\x9F\x98\x80 b中";  // a, an emoji (two UTF-16 units), space, b, 中
+  auto layout = text::layoutLines(s, {0, 0}, f);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  const auto& line = layout.lines[0];
+  EXPECT_EQ(line.utf8, (text::TextRange{0, s.size()}));
+  EXPECT_EQ(line.utf16, (text::TextRange{0, 6}));
+  EXPECT_DOUBLE_EQ(line.width, text::measureWidth(s, f));
+  EXPECT_DOUBLE_EQ(line.baseline, text::fontMetrics(f).ascender);
+  ASSERT_EQ(line.glyphs.size(), 5u);
+  EXPECT_EQ(line.glyphs[1].offset8, 1u);
+  EXPECT_EQ(line.glyphs[2].offset8, 5u);
+  for (size_t i = 1; i < line.glyphs.size(); ++i)
+    EXPECT_DOUBLE_EQ(line.glyphs[i].x, line.glyphs[i - 1].x + line.glyphs[i - 1].advance);
+}
+
+TEST(TextLayout, BadInputGivesAnAnswer) {
+  Font f = Font::systemFont(15);
+  std::string invalid = "a\xFF\xC3z";
+  EXPECT_GT(text::measureWidth(invalid, f), 0);
+  EXPECT_EQ(text::layoutLines(invalid, {1, 0}, f).lines.size(), 4u);
+  EXPECT_EQ(text::boundingRect("abc", {100, 100}, Font::systemFont(0)).height, 0);
+  EXPECT_EQ(text::boundingRect("abc", {100, 100}, Font::systemFont(-3)).width, 0);
+  EXPECT_EQ(text::measureWidth(std::string("a\0b", 3), f), text::measureWidth("ab", f));
+}
+
+TEST(TextLayout, LabelSizes) {
+  Font f = Font::systemFont(17);
+  double lh = text::lineHeight(f);
+  std::string s = "ooo ooo ooo";
+  double full = text::measureWidth(s, f);
+  // One line ignores the width; more lines wrap within it; numbers are rounded up.
+  EXPECT_EQ(text::sizeForLabel(s, f, 1, {50, 0}).width, std::ceil(full));
+  EXPECT_EQ(text::sizeForLabel(s, f, 1, {50, 0}).height, std::ceil(lh));
+  double narrow = text::measureWidth("ooo ", f);
+  EXPECT_EQ(text::sizeForLabel(s, f, 0, {narrow, 0}).height, std::ceil(3 * lh));
+  EXPECT_EQ(text::sizeForLabel(s, f, 2, {narrow, 0}).height, std::ceil(2 * lh));
+  EXPECT_EQ(text::sizeForLabel(s, f, 0, {0, 0}).width, std::ceil(full));
+  EXPECT_EQ(text::sizeForLabel("", f, 0, {100, 0}).height, 0);
+}
+
+TEST(RunLayout, BoxesTakeTheirWidthAndWrapAsOneCluster) {
+  Font f = Font::systemFont(13);
+  auto m = text::fontMetrics(f);
+  text::Box face{22, m.ascender, m.descender};
+  double ab = text::measureWidth("abc", f);
+  double cd = text::measureWidth("cd", Font::boldSystemFont(13));
+  ASSERT_GT(ab, cd + 0.5);
+  std::vector<text::LayoutRun> runs = {
+      text::LayoutRun::textRun("abc", f),
+      text::LayoutRun::boxRun(face, f),
+      text::LayoutRun::textRun("cd", Font::boldSystemFont(13)),
+  };
+  auto one = text::layoutRuns(runs, {0, 0}, 4);
+  ASSERT_EQ(one.lines.size(), 1u);
+  ASSERT_EQ(one.fragments.size(), 3u);
+  EXPECT_TRUE(one.fragments[1].isBox);
+  EXPECT_DOUBLE_EQ(one.fragments[1].x, ab);
+  EXPECT_DOUBLE_EQ(one.fragments[1].width, 22);
+  EXPECT_EQ(one.fragments[1].utf16, (text::TextRange{3, 4}));
+  EXPECT_DOUBLE_EQ(one.fragments[2].x, ab + 22);
+  EXPECT_DOUBLE_EQ(one.size.height, m.lineHeight);
+
+  // Too narrow for the box after "abc": it moves to the next line whole, though its text is a blank.
+  auto two = text::layoutRuns(runs, {22 + cd + 0.5, 0}, 4);
+  ASSERT_EQ(two.lines.size(), 2u);
+  EXPECT_EQ(two.lines[0].utf8, (text::TextRange{0, 3}));
+  EXPECT_EQ(two.fragments[1].line, 1u);
+  EXPECT_DOUBLE_EQ(two.fragments[1].x, 0);
+  EXPECT_DOUBLE_EQ(two.lines[1].top, m.lineHeight + 4);
+  EXPECT_DOUBLE_EQ(two.size.height, 2 * m.lineHeight + 4);
+}
+
+TEST(RunLayout, TallBoxRaisesItsLineAndEmptyRunsAreSkipped) {
+  Font f = Font::systemFont(13);
+  auto m = text::fontMetrics(f);
+  std::vector<text::LayoutRun> runs = {text::LayoutRun::textRun("", f), text::LayoutRun::textRun("x", f),
+                                       text::LayoutRun::boxRun({10, 30, -5}, f)};
+  auto layout = text::layoutRuns(runs, {0, 0});
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_DOUBLE_EQ(layout.lines[0].ascent, 30);
+  EXPECT_DOUBLE_EQ(layout.lines[0].descent, -5);
+  EXPECT_DOUBLE_EQ(layout.lines[0].height, 35 + m.leading);
+  EXPECT_EQ(layout.fragments[0].run, 1u);
+  EXPECT_TRUE(text::layoutRuns({}, {100, 0}).lines.empty());
+}
+
+}  // namespace
