@@ -1,0 +1,367 @@
+#include "platform/services/ImageLoader.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/net/HttpClient.h"
+
+namespace services {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+gfx::ImageRef decode(std::string_view bytes) {
+  return gfx::decodeJpeg(bytes);
+}
+
+bool isHttpAddress(const std::string& url) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (url.size() <= prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+// One background thread for disk reads, decoding and disk writes, in order.
+class Worker {
+ public:
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    cv_.notify_one();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (stop_) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> jobs_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
+struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
+  using Apply = std::function<void(ui::View&, const gfx::ImageRef&)>;
+
+  struct ViewEntry {
+    std::weak_ptr<ui::View> view;
+    std::string url;
+    uint64_t token = 0;
+  };
+  struct Waiter {
+    std::weak_ptr<ui::View> view;
+    uint64_t token = 0;
+    Apply apply;
+  };
+  struct CacheItem {
+    std::string url;
+    gfx::ImageRef image;
+    size_t cost = 0;
+  };
+
+  // Main-thread state.
+  std::unordered_map<const ui::View*, ViewEntry> views;
+  std::unordered_map<std::string, std::vector<Waiter>> loads;
+  std::list<CacheItem> lru;  // most recent first
+  std::unordered_map<std::string, std::list<CacheItem>::iterator> cacheIndex;
+  size_t cost = 0;
+  size_t limit = 64u << 20;
+  uint64_t nextToken = 0;
+  size_t sinceSweep = 0;
+  fs::path folderOverride;
+
+  // Shared with the worker: disk reads and writes against clearing.
+  std::shared_ptr<std::mutex> diskMutex = std::make_shared<std::mutex>();
+  Worker worker;
+
+  fs::path folder() const {
+    return folderOverride.empty() ? base::Folders::cache() / "images" : folderOverride;
+  }
+
+  ViewEntry& entryFor(ui::View& view) {
+    if (++sinceSweep >= 256) {
+      sinceSweep = 0;
+      std::erase_if(views, [](const auto& kv) { return kv.second.view.expired(); });
+    }
+    ViewEntry& e = views[&view];
+    // A view that reuses the address of a gone one starts afresh.
+    if (e.view.lock().get() != &view) e = ViewEntry{view.weak_from_this(), "", 0};
+    return e;
+  }
+
+  gfx::ImageRef cached(const std::string& url) {
+    auto it = cacheIndex.find(url);
+    if (it == cacheIndex.end()) return nullptr;
+    lru.splice(lru.begin(), lru, it->second);
+    return it->second->image;
+  }
+
+  void store(const std::string& url, const gfx::ImageRef& image) {
+    if (!image) return;
+    if (auto it = cacheIndex.find(url); it != cacheIndex.end()) {
+      cost -= it->second->cost;
+      lru.erase(it->second);
+      cacheIndex.erase(it);
+    }
+    size_t c = image->rgba().size() + 1;
+    lru.push_front({url, image, c});
+    cacheIndex[url] = lru.begin();
+    cost += c;
+    trim();
+  }
+
+  void trim() {
+    // The newest picture stays even when it alone is over the bound.
+    while (cost > limit && lru.size() > 1) {
+      cost -= lru.back().cost;
+      cacheIndex.erase(lru.back().url);
+      lru.pop_back();
+    }
+  }
+
+  void request(ui::View& view, const std::string& url, const gfx::ImageRef& placeholder, Apply apply) {
+    ViewEntry& e = entryFor(view);
+    e.token = ++nextToken;
+    if (!isHttpAddress(url)) {
+      e.url.clear();
+      apply(view, placeholder);
+      return;
+    }
+    e.url = url;
+    if (auto image = cached(url)) {
+      apply(view, image);
+      return;
+    }
+    apply(view, placeholder);
+    if (e.view.expired()) return;  // not owned by a shared_ptr: nothing to deliver to later
+    auto& waiters = loads[url];
+    waiters.push_back({e.view, e.token, std::move(apply)});
+    if (waiters.size() == 1) readDisk(url);
+  }
+
+  void readDisk(const std::string& url) {
+    std::weak_ptr<Impl> weak = weak_from_this();
+    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    fs::path file = folder() / cacheFileName(url);
+    worker.post([weak, loop, file, url, diskMutex = diskMutex] {
+      gfx::ImageRef image;
+      {
+        std::lock_guard lock(*diskMutex);
+        if (auto bytes = base::readFile(file)) {
+          image = decode(*bytes);
+          std::error_code ec;
+          if (!image) fs::remove(file, ec);  // unreadable: fetch it again
+        }
+      }
+      loop->post([weak, url, image] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (image) {
+          self->finish(url, image);
+        } else {
+          self->fetch(url);
+        }
+      });
+    });
+  }
+
+  void fetch(const std::string& url) {
+    std::weak_ptr<Impl> weak = weak_from_this();
+    net::HttpClient::get(url, {}, [weak, url](const net::Error*, const std::optional<std::string>& data) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (!data) {
+        self->finish(url, nullptr);
+        return;
+      }
+      self->decodeAndKeep(url, *data);
+    });
+  }
+
+  void decodeAndKeep(const std::string& url, std::string bytes) {
+    std::weak_ptr<Impl> weak = weak_from_this();
+    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    fs::path file = folder() / cacheFileName(url);
+    worker.post([weak, loop, file, url, bytes = std::move(bytes), diskMutex = diskMutex] {
+      gfx::ImageRef image = decode(bytes);
+      if (image) {
+        std::lock_guard lock(*diskMutex);
+        if (!base::writeFileAtomically(file, bytes))
+          base::logWarning("image cache: a picture was not kept on disk");
+      }
+      loop->post([weak, url, image] {
+        if (auto self = weak.lock()) self->finish(url, image);
+      });
+    });
+  }
+
+  void finish(const std::string& url, const gfx::ImageRef& image) {
+    auto it = loads.find(url);
+    if (it == loads.end()) return;
+    std::vector<Waiter> waiters = std::move(it->second);
+    loads.erase(it);
+    if (!image) return;  // the placeholders stay
+    store(url, image);
+    for (auto& w : waiters) {
+      auto view = w.view.lock();
+      if (!view) continue;
+      auto e = views.find(view.get());
+      // Only the address the view was given last is shown.
+      if (e == views.end() || e->second.token != w.token) continue;
+      w.apply(*view, image);
+    }
+  }
+};
+
+ImageLoader::ImageLoader() : impl_(std::make_shared<Impl>()) {}
+ImageLoader::~ImageLoader() = default;
+
+namespace {
+std::unique_ptr<ImageLoader>& sharedSlot() {
+  static std::unique_ptr<ImageLoader> loader;
+  return loader;
+}
+}  // namespace
+
+ImageLoader& ImageLoader::shared() {
+  auto& slot = sharedSlot();
+  if (!slot) slot = std::make_unique<ImageLoader>();
+  return *slot;
+}
+
+void ImageLoader::resetShared() {
+  sharedSlot().reset();
+}
+
+void ImageLoader::setImage(ui::ImageView& view, const std::string& url, gfx::ImageRef placeholder) {
+  impl_->request(view, url, placeholder, [](ui::View& v, const gfx::ImageRef& image) {
+    static_cast<ui::ImageView&>(v).setImage(image);
+  });
+}
+
+void ImageLoader::setImage(ui::Button& button, const std::string& url, gfx::ImageRef placeholder,
+                           unsigned state) {
+  impl_->request(button, url, placeholder, [state](ui::View& v, const gfx::ImageRef& image) {
+    static_cast<ui::Button&>(v).setImage(image, state);
+  });
+}
+
+std::string ImageLoader::currentURL(const ui::View& view) const {
+  auto it = impl_->views.find(&view);
+  if (it == impl_->views.end() || it->second.view.lock().get() != &view) return "";
+  return it->second.url;
+}
+
+gfx::ImageRef ImageLoader::imageFromMemoryCache(const std::string& url) const {
+  auto it = impl_->cacheIndex.find(url);
+  return it == impl_->cacheIndex.end() ? nullptr : it->second->image;
+}
+
+void ImageLoader::clearMemory() {
+  impl_->lru.clear();
+  impl_->cacheIndex.clear();
+  impl_->cost = 0;
+}
+
+size_t ImageLoader::memoryCost() const {
+  return impl_->cost;
+}
+
+void ImageLoader::setMemoryLimit(size_t bytes) {
+  impl_->limit = bytes;
+  impl_->trim();
+}
+
+uint64_t ImageLoader::diskCacheSize() const {
+  std::lock_guard lock(*impl_->diskMutex);
+  uint64_t total = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(impl_->folder(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sizeError;
+    if (it->is_regular_file(sizeError)) {
+      auto n = it->file_size(sizeError);
+      if (!sizeError) total += n;
+    }
+  }
+  return total;
+}
+
+void ImageLoader::clearDisk() {
+  std::lock_guard lock(*impl_->diskMutex);
+  std::error_code ec;
+  fs::remove_all(impl_->folder(), ec);
+  if (ec) base::logWarning("image cache: the disk cache could not be cleared completely");
+}
+
+fs::path ImageLoader::diskCacheFolder() const {
+  return impl_->folder();
+}
+void ImageLoader::setDiskCacheFolder(fs::path folder) {
+  impl_->folderOverride = std::move(folder);
+}
+
+std::string ImageLoader::cacheFileName(const std::string& url) {
+  // 128-bit FNV-1a: a fixed, portable hash, so the names stay the same from run to run.
+  unsigned __int128 h = (static_cast<unsigned __int128>(0x6c62272e07bb0142ULL) << 64) | 0x62b821756295c58dULL;
+  const unsigned __int128 prime = (static_cast<unsigned __int128>(1) << 88) | 0x13bULL;
+  for (unsigned char c : url) {
+    h ^= c;
+    h *= prime;
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string out(32, '0');
+  for (int i = 31; i >= 0; --i) {
+    out[static_cast<size_t>(i)] = hex[static_cast<unsigned>(h & 0xf)];
+    h >>= 4;
+  }
+  return out;
+}
+
+size_t ImageLoader::pendingLoads() const {
+  return impl_->loads.size();
+}
+
+}  // namespace services

@@ -1,0 +1,61 @@
+#pragma once
+// The image loader behind every avatar and cover: set an address on an image view or a button and it
+// shows the placeholder until the picture has arrived. Pictures are fetched through the HTTP client,
+// decoded off the main thread, and kept in a bounded memory cache and in a disk cache under the cache
+// folder (one file per address, named by a hash of the address, never by the address itself).
+//
+// The placeholder stays when the address is empty, not http(s), or fails. A view shows only the
+// picture of the address it was given last: a picture arriving for an earlier address is dropped.
+// Main thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/Control.h"
+
+namespace services {
+
+class ImageLoader {
+ public:
+  ImageLoader();
+  ~ImageLoader();
+  ImageLoader(const ImageLoader&) = delete;
+  ImageLoader& operator=(const ImageLoader&) = delete;
+
+  // The process's loader; resetShared() gives a fresh one (empty memory cache) for tests.
+  static ImageLoader& shared();
+  static void resetShared();
+
+  void setImage(ui::ImageView& view, const std::string& url, gfx::ImageRef placeholder);
+  void setImage(ui::Button& button, const std::string& url, gfx::ImageRef placeholder,
+                unsigned state = ui::StateNormal);
+  // The address the view was given last ("" when none, or when it was not http(s)).
+  std::string currentURL(const ui::View& view) const;
+
+  // Memory cache.
+  gfx::ImageRef imageFromMemoryCache(const std::string& url) const;
+  void clearMemory();
+  // Pixel bytes held, and the bound beyond which the least recently used pictures go.
+  size_t memoryCost() const;
+  void setMemoryLimit(size_t bytes);
+
+  // Disk cache: its size in bytes, and clearing it.
+  uint64_t diskCacheSize() const;
+  void clearDisk();
+  // The folder (cache folder / "images" unless set) and the file name kept for an address.
+  std::filesystem::path diskCacheFolder() const;
+  void setDiskCacheFolder(std::filesystem::path folder);
+  static std::string cacheFileName(const std::string& url);
+
+  // Loads still waiting for their picture (tests use it to wait for the background work).
+  size_t pendingLoads() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace services
