@@ -11,11 +11,16 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 pkg_check_modules(SDL2 IMPORTED_TARGET sdl2)
 
-# cpp-httplib ships as one header (plus a compiled copy we don't need).
+# cpp-httplib: Debian's header only declares; the definitions are in libcpp-httplib, built with SSL,
+# zlib and brotli switched on. Those switches change the classes' layout, so users take the
+# pkg-config target, which carries both the library and the switches.
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+if(NOT TARGET PkgConfig::CPPHTTPLIB)
+  pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
+endif()
 add_library(velmor_httplib INTERFACE)
 target_include_directories(velmor_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE_DIR})
-target_link_libraries(velmor_httplib INTERFACE Threads::Threads)
+target_link_libraries(velmor_httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
 
 if(VELMOR_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -1,0 +1,212 @@
+// The libcurl path against a real server on loopback.
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/net/HttpClient.h"
+#include "support/Fixture.h"
+
+namespace {
+
+struct Part {
+  std::string name, filename, contentType, content;
+};
+
+struct Outcome {
+  int calls = 0;
+  bool hasError = false;
+  int errorStatus = -1;
+  std::optional<std::string> data;
+  std::thread::id thread;
+};
+
+class HttpClientTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    net::HttpClient::resetTransport();
+    server_.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.target, "text/plain");
+    });
+    server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Content-Type") + "\n" + req.body, "text/plain");
+    });
+    server_.Post("/created", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 201;
+      res.set_content("made", "text/plain");
+    });
+    server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 500;
+      res.set_content(R"({"status":"0","msg":"server says no"})", "application/json");
+    });
+    server_.Post("/upload", [this](const httplib::Request&, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+      std::vector<Part> parts;
+      reader(
+          [&](const httplib::MultipartFormData& f) {
+            parts.push_back({f.name, f.filename, f.content_type, ""});
+            return true;
+          },
+          [&](const char* data, size_t n) {
+            parts.back().content.append(data, n);
+            return true;
+          });
+      std::lock_guard lock(mutex_);
+      parts_ = parts;
+      res.set_content("ok", "text/plain");
+    });
+    server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      std::unique_lock lock(mutex_);
+      released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
+      res.set_content("late", "text/plain");
+    });
+    server_.set_keep_alive_max_count(1);  // no idle connection keeps stop() waiting
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+  void TearDown() override {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+    PlatformTest::TearDown();
+  }
+
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+  net::Completion record(Outcome& out) {
+    return [&out](const net::Error* error, const std::optional<std::string>& data) {
+      ++out.calls;
+      out.hasError = error != nullptr;
+      out.errorStatus = error ? error->status : -1;
+      out.data = data;
+      out.thread = std::this_thread::get_id();
+    };
+  }
+
+  void wait(const Outcome& out) {
+    ASSERT_TRUE(loop().runUntil([&] { return out.calls > 0; }, 10.0));
+    runUntilIdle();  // a second completion would show here
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  std::vector<Part> parts_;
+};
+
+TEST_F(HttpClientTest, SuccessCompletesOnceOnTheMainLoopWithTheBody) {
+  Outcome out;
+  net::HttpClient::postForm(url("/created"), {}, record(out));
+  EXPECT_EQ(out.calls, 0);  // never synchronously
+  wait(out);
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_FALSE(out.hasError);
+  EXPECT_EQ(out.data, "made");
+  EXPECT_EQ(out.thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, GetQueryAndPostFormKeepOrderAndEncodeUtf8) {
+  const net::Fields fields = {{"z", "1"}, {"nick_name", "小明 & co"}, {"a", "x=y"}};
+  const std::string encoded = "z=1&nick_name=%E5%B0%8F%E6%98%8E%20%26%20co&a=x%3Dy";
+
+  Outcome get;
+  net::HttpClient::get(url("/echo"), fields, record(get));
+  wait(get);
+  EXPECT_EQ(get.data, "/echo?" + encoded);
+
+  Outcome post;
+  net::HttpClient::postForm(url("/echo"), fields, record(post));
+  wait(post);
+  EXPECT_EQ(post.data, "application/x-www-form-urlencoded\n" + encoded);
+}
+
+TEST_F(HttpClientTest, ServerErrorWithBodyGivesErrorAndNoData) {
+  Outcome out;
+  net::HttpClient::get(url("/broken"), {}, record(out));
+  wait(out);
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_TRUE(out.hasError);
+  EXPECT_EQ(out.errorStatus, 500);
+  EXPECT_FALSE(out.data.has_value());
+}
+
+TEST_F(HttpClientTest, RefusedConnectionGivesErrorWithoutStatus) {
+  // A port that was free a moment ago: bound, never listened on, closed.
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = ntohs(addr.sin_port);
+  ::close(fd);
+  Outcome out;
+  net::HttpClient::get("http://127.0.0.1:" + std::to_string(port) + "/x", {}, record(out));
+  wait(out);
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_TRUE(out.hasError);
+  EXPECT_EQ(out.errorStatus, 0);
+  EXPECT_FALSE(out.data.has_value());
+}
+
+TEST_F(HttpClientTest, MultipartSendsFieldsThenFilesAsReceivedByTheServer) {
+  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00binary\r\n--tail", 22);
+  Outcome out;
+  net::HttpClient::postMultipart(url("/upload"), {{"user_id", "42"}, {"nick_name", "张三"}},
+                                 {{"img", "img.png", "image/jpeg", jpeg}}, record(out));
+  wait(out);
+  ASSERT_EQ(out.data, "ok");
+  std::lock_guard lock(mutex_);
+  ASSERT_EQ(parts_.size(), 3u);
+  EXPECT_EQ(parts_[0].name, "user_id");
+  EXPECT_EQ(parts_[0].content, "42");
+  EXPECT_EQ(parts_[1].name, "nick_name");
+  EXPECT_EQ(parts_[1].content, "张三");
+  EXPECT_EQ(parts_[2].name, "img");
+  EXPECT_EQ(parts_[2].filename, "img.png");
+  EXPECT_EQ(parts_[2].contentType, "image/jpeg");
+  EXPECT_EQ(parts_[2].content, jpeg);
+}
+
+TEST_F(HttpClientTest, StalledTransferFailsAfterItsTimeOut) {
+  net::Request r;
+  r.url = url("/stall");
+  r.timeoutSeconds = 0.2;
+  EXPECT_EQ(net::Request{}.timeoutSeconds, 60);
+  Outcome out;
+  net::HttpClient::send(r, record(out));
+  wait(out);
+  EXPECT_TRUE(out.hasError);
+  EXPECT_FALSE(out.data.has_value());
+}
+
+TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {
+  Outcome out;
+  net::HttpClient::get("file:///etc/hostname", {}, record(out));
+  wait(out);
+  EXPECT_TRUE(out.hasError);
+  EXPECT_FALSE(out.data.has_value());
+}
+
+}  // namespace
