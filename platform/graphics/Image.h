@@ -20,9 +20,12 @@ class Image {
   Image(int pixelWidth, int pixelHeight, std::vector<uint8_t> rgba, double scale = 1.0)
       : width_(pixelWidth), height_(pixelHeight), scale_(scale), rgba_(std::move(rgba)) {}
 
-  // A resource image from resources/images (PNG); nullptr when there is none of that name.
+  // A resource image (PNG) of the images folder; nullptr when there is none of that name. "x", "x.png",
+  // "x@2x" and "x@2x.png" all find x@2x.png (scale 2), else x.png (scale 1), else x@3x.png. Decoded
+  // once and kept; the image's name() is the name asked for. Thread-safe.
   static ImageRef named(const std::string& name);
-  // Folder that named() reads; set by the app at start and by tests.
+  // Folder that named() reads; set by the app at start and by tests. Until then (or after setting
+  // ""), the resources/images folder of the source tree.
   static void setResourceFolder(const std::string& folder);
   static std::string resourceFolder();
 

@@ -1,0 +1,93 @@
+#include "platform/graphics/ImageCodec.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/base/Folders.h"
+#include "platform/graphics/Jpeg.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr png_uint_32 kMaxSide = 16384;
+
+bool validPixels(const Image& image) {
+  if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return false;
+  auto needed = static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight()) * 4;
+  return image.rgba().size() >= needed;
+}
+
+}  // namespace
+
+bool looksLikePng(std::string_view bytes) {
+  static constexpr unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
+}
+
+bool looksLikeJpeg(std::string_view bytes) {
+  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+ImageRef decodePng(std::string_view bytes, double scale) {
+  if (!looksLikePng(bytes)) return nullptr;
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
+  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&img);
+    return nullptr;
+  }
+  return std::make_shared<Image>(static_cast<int>(img.width), static_cast<int>(img.height), std::move(pixels),
+                                 scale > 0 ? scale : 1.0);
+}
+
+std::optional<std::string> encodePng(const Image& image) {
+  if (!validPixels(image)) return std::nullopt;
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(image.pixelWidth());
+  img.height = static_cast<png_uint_32>(image.pixelHeight());
+  img.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(img, size, 0, image.rgba().data(), 0, nullptr)) return std::nullopt;
+  std::string out(size, '\0');
+  if (!png_image_write_to_memory(&img, out.data(), &size, 0, image.rgba().data(), 0, nullptr))
+    return std::nullopt;
+  out.resize(size);
+  return out;
+}
+
+ImageRef decodeImage(std::string_view bytes, double scale) {
+  if (looksLikePng(bytes)) return decodePng(bytes, scale);
+  if (looksLikeJpeg(bytes)) {
+    auto jpeg = decodeJpeg(bytes);
+    if (!jpeg || scale == 1.0 || scale <= 0) return jpeg;
+    return std::make_shared<Image>(jpeg->pixelWidth(), jpeg->pixelHeight(), jpeg->rgba(), scale);
+  }
+  return nullptr;
+}
+
+ImageRef loadImageFile(const std::string& path, double scale) {
+  auto bytes = base::readFile(path);
+  if (!bytes) return nullptr;
+  return decodeImage(*bytes, scale);
+}
+
+bool writePngFile(const Image& image, const std::string& path) {
+  auto bytes = encodePng(image);
+  return bytes && base::writeFileAtomically(path, *bytes);
+}
+
+}  // namespace gfx
