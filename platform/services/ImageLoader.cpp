@@ -179,7 +179,15 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     if (e.view.expired()) return;  // not owned by a shared_ptr: nothing to deliver to later
     auto& waiters = loads[url];
     waiters.push_back({e.view, e.token, std::move(apply)});
-    if (waiters.size() == 1) readDisk(url);
+    if (waiters.size() != 1) return;
+    // Only a file that is there is read off the main thread; otherwise the request goes out now, so
+    // requests leave in the order the views asked.
+    std::error_code ec;
+    if (fs::exists(folder() / cacheFileName(url), ec)) {
+      readDisk(url);
+    } else {
+      fetch(url);
+    }
   }
 
   void readDisk(const std::string& url) {

@@ -1,0 +1,209 @@
+// The image loader: placeholders, memory and disk caches, and deliveries for addresses a view no
+// longer shows.
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Folders.h"
+#include "platform/graphics/Jpeg.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/ImageLoader.h"
+#include "support/Fixture.h"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImageLoaderTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    server = std::make_shared<net::ScriptedTransport>();
+    net::HttpClient::setTransport(server);
+    loader = std::make_unique<ImageLoader>();
+    placeholder = std::make_shared<gfx::Image>(1, 1, std::vector<uint8_t>{9, 9, 9, 255});
+    placeholder->setName("默认头像");
+  }
+  void TearDown() override {
+    loader.reset();
+    net::HttpClient::resetTransport();
+    PlatformTest::TearDown();
+  }
+
+  static std::string jpeg(int w, int h) {
+    gfx::Image img(w, h, std::vector<uint8_t>(static_cast<size_t>(w * h * 4), 200));
+    return *gfx::encodeJpeg(img, 0.9);
+  }
+  static std::shared_ptr<ui::ImageView> imageView() {
+    return std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 70, 70));
+  }
+  // Answers the request for `url` and waits for the background decoding to come back.
+  void answer(const std::string& url, int status, const std::string& body) {
+    const size_t before = loader->pendingLoads();
+    ASSERT_TRUE(server->respondTo(url, status, body));
+    settle(before - 1);
+  }
+  void settle(size_t remaining = 0) {
+    ASSERT_TRUE(loop().runUntil([&] { return loader->pendingLoads() <= remaining; }, 5.0));
+  }
+  size_t requestsFor(const std::string& url) const {
+    size_t n = 0;
+    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url == url;
+    return n;
+  }
+
+  std::shared_ptr<net::ScriptedTransport> server;
+  std::unique_ptr<ImageLoader> loader;
+  std::shared_ptr<gfx::Image> placeholder;
+  const std::string a = "http://img.example/a.jpg";
+  const std::string b = "https://img.example/b.jpg";
+};
+
+TEST_F(ImageLoaderTest, ShowsThePlaceholderUntilThePictureArrivesThenCachesIt) {
+  auto view = imageView();
+  loader->setImage(*view, a, placeholder);
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_EQ(server->lastRequest().address(), a);
+
+  answer(a, 200, jpeg(8, 6));
+  ASSERT_NE(view->image(), placeholder);
+  EXPECT_EQ(view->image()->pixelWidth(), 8);
+
+  // Memory hit: at once, no request.
+  auto other = imageView();
+  loader->setImage(*other, a, placeholder);
+  EXPECT_EQ(other->image(), view->image());
+  EXPECT_EQ(requestsFor(a), 1u);
+
+  // Disk hit: a fresh loader reads the file instead of the network.
+  loader = std::make_unique<ImageLoader>();
+  auto third = imageView();
+  loader->setImage(*third, a, placeholder);
+  EXPECT_EQ(third->image(), placeholder);
+  settle();
+  ASSERT_NE(third->image(), placeholder);
+  EXPECT_EQ(third->image()->pixelHeight(), 6);
+  EXPECT_EQ(requestsFor(a), 1u);
+}
+
+TEST_F(ImageLoaderTest, OneRequestServesEveryViewWaitingForTheAddress) {
+  auto first = imageView();
+  auto second = std::make_shared<ui::Button>(gfx::Rect(0, 0, 40, 40));
+  loader->setImage(*first, a, placeholder);
+  loader->setImage(*second, a, placeholder, ui::StateSelected);
+  EXPECT_EQ(second->imageForState(ui::StateSelected), placeholder);
+  EXPECT_EQ(requestsFor(a), 1u);
+  answer(a, 200, jpeg(4, 4));
+  EXPECT_NE(first->image(), placeholder);
+  EXPECT_EQ(second->imageForState(ui::StateSelected), first->image());
+  EXPECT_EQ(second->imageForState(ui::StateNormal), nullptr);
+}
+
+TEST_F(ImageLoaderTest, PlaceholderStaysForEmptyFailedAndForeignAddresses) {
+  for (const char* url : {"", "ftp://img.example/a.jpg", "file:///etc/passwd", "/velmor/a.jpg", "http://"}) {
+    auto view = imageView();
+    loader->setImage(*view, url, placeholder);
+    EXPECT_EQ(view->image(), placeholder) << url;
+    EXPECT_EQ(loader->currentURL(*view), "") << url;
+  }
+  EXPECT_EQ(server->count(), 0u);
+
+  // Not found, no connection, bytes that are no picture.
+  const std::string c = "http://img.example/c.jpg";
+  auto v1 = imageView(), v2 = imageView(), v3 = imageView();
+  loader->setImage(*v1, a, placeholder);
+  loader->setImage(*v2, b, placeholder);
+  loader->setImage(*v3, c, placeholder);
+  answer(a, 404, jpeg(2, 2));
+  ASSERT_TRUE(server->fail(*server->findPending(b)));
+  settle(1);
+  answer(c, 200, "<html>not a picture</html>");
+  for (auto* v : {v1.get(), v2.get(), v3.get()}) EXPECT_EQ(v->image(), placeholder);
+  EXPECT_EQ(loader->diskCacheSize(), 0u);
+
+  // A failed address is asked for again next time.
+  loader->setImage(*v1, a, placeholder);
+  EXPECT_EQ(requestsFor(a), 2u);
+}
+
+TEST_F(ImageLoaderTest, APictureForAnAddressTheViewNoLongerShowsIsDropped) {
+  auto view = imageView();
+  loader->setImage(*view, a, placeholder);
+  loader->setImage(*view, b, placeholder);  // the row was reused for another item
+  EXPECT_EQ(loader->currentURL(*view), b);
+
+  answer(a, 200, jpeg(3, 3));
+  EXPECT_EQ(view->image(), placeholder);
+  EXPECT_NE(loader->imageFromMemoryCache(a), nullptr);  // kept for whoever asks for it next
+
+  answer(b, 200, jpeg(5, 5));
+  ASSERT_NE(view->image(), placeholder);
+  EXPECT_EQ(view->image()->pixelWidth(), 5);
+
+  // An empty address also cancels what was pending.
+  loader->setImage(*view, "http://img.example/late.jpg", placeholder);
+  loader->setImage(*view, "", placeholder);
+  answer("late.jpg", 200, jpeg(2, 2));
+  EXPECT_EQ(view->image(), placeholder);
+
+  // A view that is gone gets nothing and costs nothing.
+  auto gone = imageView();
+  loader->setImage(*gone, "http://img.example/gone.jpg", placeholder);
+  gone.reset();
+  answer("gone.jpg", 200, jpeg(2, 2));
+}
+
+TEST_F(ImageLoaderTest, DiskCacheSizeAndClearing) {
+  auto view = imageView();
+  const std::string bytes = jpeg(16, 16);
+  loader->setImage(*view, a, placeholder);
+  answer(a, 200, bytes);
+
+  // One file, named by a hash of the address, under the cache folder.
+  EXPECT_EQ(loader->diskCacheFolder(), base::Folders::cache() / "images");
+  const fs::path file = loader->diskCacheFolder() / ImageLoader::cacheFileName(a);
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(file.filename().string().size(), 32u);
+  EXPECT_EQ(file.filename().string().find("img"), std::string::npos);
+  EXPECT_NE(ImageLoader::cacheFileName(a), ImageLoader::cacheFileName(b));
+  EXPECT_EQ(loader->diskCacheSize(), bytes.size());
+
+  loader->clearDisk();
+  EXPECT_EQ(loader->diskCacheSize(), 0u);
+  loader->clearDisk();  // clearing an absent cache is fine
+
+  // Memory still has it; a fresh loader has to go to the network again.
+  loader = std::make_unique<ImageLoader>();
+  auto again = imageView();
+  loader->setImage(*again, a, placeholder);
+  EXPECT_EQ(requestsFor(a), 2u);
+}
+
+TEST_F(ImageLoaderTest, ACorruptCacheFileIsFetchedAgain) {
+  fs::create_directories(loader->diskCacheFolder());
+  ASSERT_TRUE(
+      base::writeFileAtomically(loader->diskCacheFolder() / ImageLoader::cacheFileName(a), "garbage"));
+  auto view = imageView();
+  loader->setImage(*view, a, placeholder);
+  ASSERT_TRUE(loop().runUntil([&] { return server->count() == 1; }, 5.0));
+  answer(a, 200, jpeg(2, 2));
+  EXPECT_NE(view->image(), placeholder);
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheIsBounded) {
+  loader->setMemoryLimit(3 * 10 * 10 * 4 + 10);
+  const std::string urls[] = {"http://i/1", "http://i/2", "http://i/3", "http://i/4"};
+  for (const auto& u : urls) {
+    auto view = imageView();
+    loader->setImage(*view, u, placeholder);
+    answer(u, 200, jpeg(10, 10));
+  }
+  EXPECT_EQ(loader->imageFromMemoryCache(urls[0]), nullptr);  // the least recently used went
+  EXPECT_NE(loader->imageFromMemoryCache(urls[3]), nullptr);
+  EXPECT_LE(loader->memoryCost(), 3u * 10 * 10 * 4 + 10);
+}
+
+}  // namespace
+}  // namespace services
