@@ -23,6 +23,23 @@ std::shared_ptr<ViewController> Storyboard::instantiate(const std::string& ident
   return vc;
 }
 
+namespace {
+std::map<std::string, Storyboard::Factory>& initials() {
+  static std::map<std::string, Storyboard::Factory> r;
+  return r;
+}
+}  // namespace
+
+std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() const {
+  auto it = initials().find(name_);
+  if (it == initials().end() || !it->second) return nullptr;
+  auto vc = it->second();
+  if (vc) vc->setStoryboardIdentity(name_, "");
+  return vc;
+}
+
+void Storyboard::registerInitial(const std::string& sb, Factory f) { initials()[sb] = std::move(f); }
+
 void Storyboard::registerScene(const std::string& sb, const std::string& id, Factory f) {
   registry()[{sb, id}] = std::move(f);
   declared().insert({sb, id});

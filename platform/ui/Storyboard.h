@@ -22,6 +22,10 @@ class Storyboard {
     return std::dynamic_pointer_cast<T>(instantiate(identifier));
   }
 
+  // The storyboard's initial controller (e.g. the main navigation controller).
+  std::shared_ptr<ViewController> instantiateInitialViewController() const;
+  static void registerInitial(const std::string& storyboard, Factory f);
+
   static void registerScene(const std::string& storyboard, const std::string& identifier, Factory f);
   static bool hasScene(const std::string& storyboard, const std::string& identifier);
   // Identifiers that must exist; unregistered ones become placeholders.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
 
 namespace ui {
 
@@ -82,6 +83,25 @@ bool Application::openURL(const std::string& url) {
   opened_.push_back(url);
   if (urlOpener) return urlOpener(url);
   return canOpenURL(url);
+}
+
+bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const std::string& mainStoryboard) {
+  delegate_ = std::move(delegate);
+  window = std::make_shared<Window>(screenBounds());
+  if (auto root = Storyboard(mainStoryboard).instantiateInitialViewController()) window->setRootViewController(root);
+  bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, base::Json::object()) : true;
+  window->makeKeyAndVisible();
+  if (delegate_) delegate_->applicationDidBecomeActive(*this);
+  return ok;
+}
+
+bool Application::openIncomingURL(const std::string& url, const std::string& sourceApplication) {
+  if (!delegate_) return false;
+  return delegate_->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, base::Json());
+}
+
+void Application::terminate() {
+  if (delegate_) delegate_->applicationWillTerminate(*this);
 }
 
 }  // namespace ui

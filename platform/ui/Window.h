@@ -24,6 +24,27 @@ class Window : public View {
   std::shared_ptr<ViewController> root_;
 };
 
+class Application;
+
+// What the app implements to hear about its own life: launch, incoming URLs, termination.
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual bool applicationDidFinishLaunchingWithOptions(Application&, const base::Json& /*options*/) {
+    return true;
+  }
+  virtual bool applicationOpenURLSourceApplicationAnnotation(Application&, const std::string& /*url*/,
+                                                             const std::string& /*sourceApplication*/,
+                                                             const base::Json& /*annotation*/) {
+    return false;
+  }
+  virtual void applicationWillResignActive(Application&) {}
+  virtual void applicationDidEnterBackground(Application&) {}
+  virtual void applicationWillEnterForeground(Application&) {}
+  virtual void applicationDidBecomeActive(Application&) {}
+  virtual void applicationWillTerminate(Application&) {}
+};
+
 class Application {
  public:
   static Application& shared();
@@ -54,11 +75,22 @@ class Application {
   const std::vector<std::string>& openedURLs() const { return opened_; }
   std::function<bool(const std::string&)> urlOpener;
 
+  // Launch as the platform's application main does: the main storyboard's initial controller
+  // becomes the root of a new key window, the delegate hears didFinishLaunching, then the window
+  // is shown. Returns the delegate's answer.
+  bool launch(std::shared_ptr<ApplicationDelegate> delegate, const std::string& mainStoryboard = "Main");
+  // Another app opens us with a URL: the delegate decides.
+  bool openIncomingURL(const std::string& url, const std::string& sourceApplication = "");
+  void terminate();
+  ApplicationDelegate* delegate() const { return delegate_.get(); }
+  std::shared_ptr<Window> window;  // the main window made at launch
+
  private:
   Size screen_{375, 667};
   std::shared_ptr<Window> key_;
   std::vector<std::shared_ptr<Window>> windows_;
   std::vector<std::string> opened_;
+  std::shared_ptr<ApplicationDelegate> delegate_;
 };
 
 }  // namespace ui

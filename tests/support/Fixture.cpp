@@ -6,6 +6,8 @@
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
 #include "platform/ui/Window.h"
 
 namespace testsupport {
@@ -35,6 +37,10 @@ void PlatformTest::SetUp() {
   loop_ = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
   base::RunLoop::setMain(loop_);
   ui::Application::reset();
+  // Events never leave a test: they are recorded (tests may install their own sink).
+  services::Analytics::reset();
+  services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
+  services::SocialKit::reset();
 }
 
 void PlatformTest::TearDown() {

@@ -1,0 +1,49 @@
+#include "src/app/AppDelegate.h"
+
+#include "platform/base/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
+#include "src/app/Config.h"
+#include "src/app/Scenes.h"
+#include "src/app/Session.h"
+
+namespace velmor {
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app, const base::Json&) {
+  window = app.window;
+  auto& kit = services::SocialKit::shared();
+  kit.setAppKey(config::socialAppKey());
+  app.statusBarStyle = ui::StatusBarStyle::LightContent;
+  kit.setWXAppId(config::wechatAppId(), config::wechatAppSecret(), config::socialRedirectURL());
+  kit.setQQAppId(config::qqAppId(), config::qqAppKey(), config::shareHost());
+  kit.openNewSinaSSO(config::weiboAppKey(), config::weiboAppSecret(), config::shareHost());
+
+  auto& analytics = services::Analytics::shared();
+  analytics.start(config::analyticsCollectURL(), config::analyticsConfigURL(), /*debugMode=*/false);
+  if (!isLoggedIn()) {
+    analytics.track("not_user");
+  } else {
+    // The start event is named by the signed-in user's id itself.
+    analytics.track(base::UserDefaults::standard().stringForKey("user_id"));
+  }
+  analytics.trackTimerStart("time");
+  return true;
+}
+
+bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&, const std::string& url,
+                                                                const std::string&, const base::Json&) {
+  return services::SocialKit::shared().handleOpenURL(url);
+}
+
+void AppDelegate::applicationWillTerminate(ui::Application&) {
+  services::Analytics::shared().track("time", {{"time", "abc"}});
+}
+
+std::shared_ptr<AppDelegate> launchApp() {
+  registerScenes();
+  auto delegate = std::make_shared<AppDelegate>();
+  ui::Application::shared().launch(delegate, "Main");
+  return delegate;
+}
+
+}  // namespace velmor

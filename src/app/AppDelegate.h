@@ -1,0 +1,26 @@
+#pragma once
+// The application delegate: configures the social kit and the analytics client at launch, hands
+// incoming URLs to the social kit and reports the usage time at termination.
+
+#include <memory>
+
+#include "platform/ui/Window.h"
+
+namespace velmor {
+
+class AppDelegate : public ui::ApplicationDelegate {
+ public:
+  bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const base::Json& options) override;
+  bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const std::string& url,
+                                                     const std::string& sourceApplication,
+                                                     const base::Json& annotation) override;
+  void applicationWillTerminate(ui::Application& app) override;
+
+  // The main window, made by the platform from the main storyboard.
+  std::shared_ptr<ui::Window> window;
+};
+
+// The process entry of the app on this platform: registers the scenes and launches with AppDelegate.
+std::shared_ptr<AppDelegate> launchApp();
+
+}  // namespace velmor

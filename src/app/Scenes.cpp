@@ -1,0 +1,25 @@
+#include "src/app/Scenes.h"
+
+#include "platform/ui/Storyboard.h"
+#include "src/app/MainNavigationController.h"
+
+namespace velmor {
+
+void registerScenes() {
+  using ui::Storyboard;
+  for (const char* id : {"player", "complaint", "Publish", "main"}) Storyboard::declareScene("Main", id);
+  for (const char* id : {"Login", "Register", "AddDate", "MyDate", "Nick", "Age", "Kidney", "Setter", "Feedback",
+                         "UsageMethods", "UsageDetail", "Praise", "SystemNotes", "Comment", "MyVideo", "Care",
+                         "Fans", "Findfriend", "FriendPage", "FriendCare", "FriendDate", "Mark", "search"}) {
+    Storyboard::declareScene("Mine", id);
+  }
+
+  // The main storyboard starts with a navigation stack rooted at the home screen.
+  Storyboard::registerInitial("Main", [] {
+    auto home = Storyboard("Main").instantiate("home");
+    return std::make_shared<ui::NavigationController>(home);
+  });
+  Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
+}
+
+}  // namespace velmor
