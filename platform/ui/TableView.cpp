@@ -1,0 +1,739 @@
+#include "platform/ui/TableView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "platform/base/Log.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+namespace {
+
+double sane(double v) {
+  return std::isfinite(v) && v > 0 ? v : 0;
+}
+int saneCount(int n) {
+  return n > 0 ? n : 0;
+}
+
+constexpr double kAccessoryWidth = 33;
+constexpr double kMargin = 15;
+
+}  // namespace
+
+// ---- TableViewCell ----
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : View(Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)) {
+  setBackgroundColor(Color::whiteColor());
+  contentView_ = std::make_shared<View>(bounds());
+  addSubview(contentView_);
+  separator_ = std::make_shared<View>();
+  separator_->setBackgroundColor(Color::rgb(200, 199, 204));
+  separator_->setUserInteractionEnabled(false);
+  addSubview(separator_);
+}
+
+const std::shared_ptr<Label>& TableViewCell::textLabel() {
+  if (!textLabel_) {
+    textLabel_ = std::make_shared<Label>();
+    textLabel_->setFont(text::Font::systemFont(17));
+    contentView_->addSubview(textLabel_);
+    setNeedsLayout();
+  }
+  return textLabel_;
+}
+
+const std::shared_ptr<Label>& TableViewCell::detailTextLabel() {
+  if (!detailTextLabel_) {
+    detailTextLabel_ = std::make_shared<Label>();
+    detailTextLabel_->setFont(text::Font::systemFont(style_ == TableViewCellStyle::Subtitle ? 12 : 17));
+    detailTextLabel_->setTextColor(Color::rgb(142, 142, 147));
+    if (style_ == TableViewCellStyle::Value1) detailTextLabel_->setTextAlignment(TextAlignment::Right);
+    contentView_->addSubview(detailTextLabel_);
+    setNeedsLayout();
+  }
+  return detailTextLabel_;
+}
+
+const std::shared_ptr<ImageView>& TableViewCell::imageView() {
+  if (!imageView_) {
+    imageView_ = std::make_shared<ImageView>();
+    contentView_->addSubview(imageView_);
+    setNeedsLayout();
+  }
+  return imageView_;
+}
+
+void TableViewCell::setAccessoryView(std::shared_ptr<View> v) {
+  if (accessoryView_) accessoryView_->removeFromSuperview();
+  accessoryView_ = std::move(v);
+  if (accessoryView_) addSubview(accessoryView_);
+  setNeedsLayout();
+}
+
+void TableViewCell::setBackgroundView(std::shared_ptr<View> v) {
+  if (backgroundView_) backgroundView_->removeFromSuperview();
+  backgroundView_ = std::move(v);
+  if (backgroundView_) insertSubview(backgroundView_, 0);
+  setNeedsLayout();
+}
+
+void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> v) {
+  if (selectedBackgroundView_) selectedBackgroundView_->removeFromSuperview();
+  selectedBackgroundView_ = std::move(v);
+  if (selectedBackgroundView_) {
+    selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+    insertSubview(selectedBackgroundView_, backgroundView_ ? 1 : 0);
+  }
+  setNeedsLayout();
+}
+
+void TableViewCell::setSelected(bool selected, bool) {
+  selected_ = selected;
+  if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+}
+
+void TableViewCell::setHighlighted(bool highlighted, bool) {
+  highlighted_ = highlighted;
+  if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
+}
+
+void TableViewCell::layoutSubviews() {
+  Rect b = bounds();
+  double accessory = 0;
+  if (accessoryView_) {
+    Rect a = accessoryView_->frame();
+    accessory = a.width() + kMargin;
+    accessoryView_->setFrame(
+        Rect(b.width() - accessory, (b.height() - a.height()) / 2, a.width(), a.height()));
+  } else if (accessoryType != TableViewCellAccessoryType::None) {
+    accessory = kAccessoryWidth;
+  }
+  // setFrame keeps a transformed content view's own bounds and only centres it.
+  contentView_->setFrame(Rect(0, 0, std::max(0.0, b.width() - accessory), b.height()));
+  if (backgroundView_) backgroundView_->setFrame(b);
+  if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+  separator_->setFrame(Rect(separatorInset.left, b.height() - 0.5,
+                            std::max(0.0, b.width() - separatorInset.left - separatorInset.right), 0.5));
+  bringSubviewToFront(separator_.get());
+
+  // The built-in labels of the standard styles.
+  Rect c = contentView_->bounds();
+  double x = kMargin;
+  if (imageView_ && imageView_->image()) {
+    Size s = imageView_->image()->size();
+    imageView_->setFrame(Rect(kMargin, (c.height() - s.height) / 2, s.width, s.height));
+    x += s.width + kMargin;
+  }
+  double w = std::max(0.0, c.width() - x - kMargin);
+  if (style_ == TableViewCellStyle::Subtitle && detailTextLabel_) {
+    if (textLabel_) textLabel_->setFrame(Rect(x, 0, w, c.height() * 0.55));
+    detailTextLabel_->setFrame(Rect(x, c.height() * 0.55, w, c.height() * 0.45));
+  } else if ((style_ == TableViewCellStyle::Value1 || style_ == TableViewCellStyle::Value2) &&
+             detailTextLabel_) {
+    if (textLabel_) textLabel_->setFrame(Rect(x, 0, w / 2, c.height()));
+    detailTextLabel_->setFrame(Rect(x + w / 2, 0, w / 2, c.height()));
+  } else if (textLabel_) {
+    textLabel_->setFrame(Rect(x, 0, w, c.height()));
+  }
+}
+
+// ---- TableViewDelegate defaults ----
+
+double TableViewDelegate::heightForRowAtIndexPath(TableView& t, const IndexPath&) {
+  return t.rowHeight;
+}
+double TableViewDelegate::heightForHeaderInSection(TableView& t, int) {
+  return t.sectionHeaderHeight;
+}
+double TableViewDelegate::heightForFooterInSection(TableView& t, int) {
+  return t.sectionFooterHeight;
+}
+
+// ---- TableView ----
+
+TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+  alwaysBounceVertical = true;
+  setBackgroundColor(style == TableViewStyle::Grouped ? Color::rgb(239, 239, 244) : Color::whiteColor());
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(std::weak_ptr<TableViewDataSource> ds) {
+  dataSource_ = std::move(ds);
+  loaded_ = false;  // asked again at the next layout or query, as a phone does
+}
+
+void TableView::setDelegate(std::weak_ptr<TableViewDelegate> d) {
+  ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(d.lock()));
+  delegate_ = std::move(d);
+  if (loaded_) loaded_ = false;
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> v) {
+  if (tableHeader_) tableHeader_->removeFromSuperview();
+  tableHeader_ = std::move(v);
+  if (tableHeader_) addSubview(tableHeader_);
+  if (loaded_) {
+    rebuildGeometry();
+    tile();
+  }
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> v) {
+  if (tableFooter_) tableFooter_->removeFromSuperview();
+  tableFooter_ = std::move(v);
+  if (tableFooter_) addSubview(tableFooter_);
+  if (loaded_) {
+    rebuildGeometry();
+    tile();
+  }
+}
+
+void TableView::registerCell(const std::string& identifier,
+                             std::function<std::shared_ptr<TableViewCell>()> factory) {
+  pool_.registerFactory(identifier, std::move(factory));
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+  bool made = false;
+  auto cell = pool_.dequeue(identifier, &made);
+  if (!cell) return nullptr;
+  if (made) {
+    if (cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
+    cell->awakeFromNib();
+  } else {
+    cell->prepareForReuse();
+  }
+  return cell;
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
+                                                              const IndexPath& ip) {
+  auto cell = dequeueReusableCell(identifier);
+  if (!cell) {
+    base::logError("table: no cell registered under \"" + identifier + "\" for row " + ip.description());
+  }
+  return cell;
+}
+
+void TableView::ensureLoaded() {
+  if (!loaded_) reloadData();
+}
+
+void TableView::sync() {
+  ensureLoaded();
+  if (bounds() != tiledBounds_) tile();
+}
+
+void TableView::layoutSubviews() {
+  ScrollView::layoutSubviews();
+  sync();
+}
+
+void TableView::contentOffsetDidChange() {
+  if (!loaded_) {
+    ensureLoaded();
+    return;
+  }
+  tile();
+}
+
+void TableView::rebuildGeometry() {
+  auto ds = dataSource();
+  auto d = delegate();
+  sections_.clear();
+  double y = tableHeader_ ? sane(tableHeader_->frame().height()) : 0;
+  int n = ds ? saneCount(ds->numberOfSections(*this)) : 0;
+  sections_.resize(static_cast<size_t>(n));
+  for (int s = 0; s < n; ++s) {
+    Section& sec = sections_[static_cast<size_t>(s)];
+    sec.headerY = y;
+    sec.headerH = sane(d ? d->heightForHeaderInSection(*this, s) : sectionHeaderHeight);
+    y += sec.headerH;
+    int rows = saneCount(ds->numberOfRowsInSection(*this, s));
+    sec.rowY.resize(static_cast<size_t>(rows));
+    sec.rowH.resize(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      double h = sane(d ? d->heightForRowAtIndexPath(*this, {s, r}) : rowHeight);
+      sec.rowY[static_cast<size_t>(r)] = y;
+      sec.rowH[static_cast<size_t>(r)] = h;
+      y += h;
+    }
+    sec.footerY = y;
+    sec.footerH = sane(d ? d->heightForFooterInSection(*this, s) : sectionFooterHeight);
+    y += sec.footerH;
+  }
+  if (tableHeader_) {
+    Rect f = tableHeader_->frame();
+    tableHeader_->setFrame(Rect(0, 0, bounds().width(), f.height()));
+  }
+  if (tableFooter_) {
+    Rect f = tableFooter_->frame();
+    tableFooter_->setFrame(Rect(0, y, bounds().width(), f.height()));
+    y += sane(f.height());
+  }
+  setContentSize({bounds().width(), y});
+}
+
+bool TableView::validRow(const IndexPath& ip) const {
+  return ip.section >= 0 && static_cast<size_t>(ip.section) < sections_.size() && ip.row >= 0 &&
+         static_cast<size_t>(ip.row) < sections_[static_cast<size_t>(ip.section)].rowY.size();
+}
+
+Rect TableView::rowRect(const IndexPath& ip) const {
+  if (!validRow(ip)) return Rect();
+  const Section& sec = sections_[static_cast<size_t>(ip.section)];
+  return Rect(0, sec.rowY[static_cast<size_t>(ip.row)], bounds().width(),
+              sec.rowH[static_cast<size_t>(ip.row)]);
+}
+
+std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
+  std::vector<IndexPath> out;
+  if (r.height() <= 0 || r.width() <= 0) return out;
+  const double top = r.minY(), bottom = r.maxY();
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const Section& sec = sections_[s];
+    if (sec.rowY.empty()) continue;
+    if (sec.rowY.front() >= bottom) break;
+    // First row whose bottom edge is below the top of the rect (or a zero-height row at the top).
+    size_t lo = 0, hi = sec.rowY.size();
+    while (lo < hi) {
+      size_t mid = (lo + hi) / 2;
+      if (sec.rowY[mid] + sec.rowH[mid] > top || (sec.rowH[mid] == 0 && sec.rowY[mid] >= top)) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    for (size_t i = lo; i < sec.rowY.size() && sec.rowY[i] < bottom; ++i) {
+      out.push_back({static_cast<int>(s), static_cast<int>(i)});
+    }
+  }
+  return out;
+}
+
+void TableView::retireCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+  cell->removeFromSuperview();
+  cell->setSelected(false);
+  cell->setHighlighted(false);
+  pool_.enqueue(cell->reuseIdentifier(), cell);
+  if (auto d = delegate()) d->didEndDisplayingCell(*this, *cell, ip);
+}
+
+void TableView::removeAllVisible() {
+  auto old = std::move(visible_);
+  visible_.clear();
+  for (auto& [ip, cell] : old) retireCell(ip, cell);
+  for (auto& [s, v] : headers_) v->removeFromSuperview();
+  for (auto& [s, v] : footers_) v->removeFromSuperview();
+  headers_.clear();
+  footers_.clear();
+}
+
+void TableView::placeHeaderFooter(bool header, int s, const Rect& visible) {
+  auto& map = header ? headers_ : footers_;
+  const Section& sec = sections_[static_cast<size_t>(s)];
+  Rect r(0, header ? sec.headerY : sec.footerY, bounds().width(), header ? sec.headerH : sec.footerH);
+  bool show = r.height() > 0 && r.intersects(visible);
+  auto it = map.find(s);
+  if (!show) {
+    if (it != map.end()) {
+      it->second->removeFromSuperview();
+      map.erase(it);
+    }
+    return;
+  }
+  if (it == map.end()) {
+    std::shared_ptr<View> v;
+    auto d = delegate();
+    if (d) v = header ? d->viewForHeaderInSection(*this, s) : d->viewForFooterInSection(*this, s);
+    if (!v) {
+      auto ds = dataSource();
+      std::string title =
+          ds ? (header ? ds->titleForHeaderInSection(*this, s) : ds->titleForFooterInSection(*this, s))
+             : std::string();
+      if (title.empty()) return;
+      auto label = std::make_shared<Label>();
+      label->setText(title);
+      label->setFont(text::Font::systemFont(header ? 14 : 13));
+      label->setTextColor(Color::rgb(109, 109, 114));
+      label->setBackgroundColor(style_ == TableViewStyle::Plain ? Color::rgb(247, 247, 247) : Color::clear());
+      v = label;
+    }
+    addSubview(v);
+    it = map.emplace(s, v).first;
+  }
+  it->second->setFrame(r);
+}
+
+void TableView::tile() {
+  if (tiling_) {
+    retile_ = true;
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  tiling_ = true;
+  for (int pass = 0; pass < 8; ++pass) {
+    retile_ = false;
+    if (reloadPending_) {
+      // reloadData was called from inside a data source or delegate call.
+      reloadPending_ = false;
+      selected_.reset();
+      removeAllVisible();
+      rebuildGeometry();
+    }
+    Rect vis = bounds();
+    if (contentSize().width != vis.width()) setContentSize({vis.width(), contentSize().height});
+    auto want = rowsIn(vis);
+    std::set<IndexPath> wanted(want.begin(), want.end());
+
+    // Rows that left go first, so that their cells are the ones dequeued next.
+    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
+    for (auto& [ip, cell] : visible_) {
+      if (!wanted.count(ip)) leaving.emplace_back(ip, cell);
+    }
+    for (auto& [ip, cell] : leaving) {
+      visible_.erase(ip);
+      retireCell(ip, cell);
+    }
+
+    auto ds = dataSource();
+    for (const IndexPath& ip : want) {
+      if (retile_ || reloadPending_) break;
+      auto it = visible_.find(ip);
+      std::shared_ptr<TableViewCell> cell;
+      bool fresh = it == visible_.end();
+      if (fresh) {
+        cell = ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
+        if (reloadPending_) {
+          // The call reloaded the table: this row may be gone; keep the cell for reuse and start over.
+          if (cell) pool_.enqueue(cell->reuseIdentifier(), cell);
+          break;
+        }
+        if (!cell) {
+          base::logError("table: no cell for row " + ip.description());
+          cell = std::make_shared<TableViewCell>();
+        }
+        visible_[ip] = cell;
+      } else {
+        cell = it->second;
+      }
+      Rect r = rowRect(ip);
+      cell->setFrame(r);
+      cell->separatorView()->setHidden(separatorStyle == TableViewCellSeparatorStyle::None);
+      cell->separatorView()->setBackgroundColor(separatorColor);
+      if (fresh) {
+        cell->setSelected(selected_ && *selected_ == ip);
+        if (cell->superview() != this) addSubview(cell);
+        cell->layoutIfNeeded();
+        if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
+      } else {
+        cell->layoutIfNeeded();
+      }
+    }
+    if (!retile_ && !reloadPending_) {
+      for (size_t s = 0; s < sections_.size(); ++s) {
+        placeHeaderFooter(true, static_cast<int>(s), vis);
+        placeHeaderFooter(false, static_cast<int>(s), vis);
+      }
+      for (auto it = headers_.begin(); it != headers_.end();) {
+        if (static_cast<size_t>(it->first) >= sections_.size()) {
+          it->second->removeFromSuperview();
+          it = headers_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      for (auto it = footers_.begin(); it != footers_.end();) {
+        if (static_cast<size_t>(it->first) >= sections_.size()) {
+          it->second->removeFromSuperview();
+          it = footers_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    tiledBounds_ = vis;
+    if (!retile_ && !reloadPending_) break;
+  }
+  tiling_ = false;
+}
+
+void TableView::reloadData() {
+  if (tiling_) {
+    reloadPending_ = true;
+    loaded_ = true;
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  loaded_ = true;
+  selected_.reset();
+  removeAllVisible();
+  rebuildGeometry();
+  tile();
+}
+
+void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+  if (!loaded_ || tiling_) {
+    reloadData();
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  for (const IndexPath& ip : rows) {
+    auto it = visible_.find(ip);
+    if (it == visible_.end()) continue;
+    auto cell = it->second;
+    visible_.erase(it);
+    retireCell(ip, cell);
+  }
+  rebuildGeometry();
+  tile();
+}
+
+void TableView::remapVisible(const std::function<std::optional<IndexPath>(const IndexPath&)>& map) {
+  auto old = std::move(visible_);
+  visible_.clear();
+  std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> gone;
+  for (auto& [ip, cell] : old) {
+    if (auto to = map(ip)) {
+      visible_[*to] = cell;
+    } else {
+      gone.emplace_back(ip, cell);
+    }
+  }
+  if (selected_) selected_ = map(*selected_);
+  for (auto& [ip, cell] : gone) retireCell(ip, cell);
+  // Section headers keep their sections; their frames follow in tile().
+}
+
+void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+  if (!loaded_ || tiling_) {
+    reloadData();
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  std::vector<IndexPath> sorted(rows);
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  remapVisible([&](const IndexPath& ip) -> std::optional<IndexPath> {
+    IndexPath to = ip;
+    for (const IndexPath& ins : sorted) {
+      if (ins.section == to.section && ins.row <= to.row) ++to.row;
+    }
+    return to;
+  });
+  rebuildGeometry();
+  // Cells left at rows that no longer exist (a data source that disagrees with the call) go in tile().
+  tile();
+}
+
+void TableView::deleteRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
+  if (!loaded_ || tiling_) {
+    reloadData();
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  std::set<IndexPath> deleted(rows.begin(), rows.end());
+  remapVisible([&](const IndexPath& ip) -> std::optional<IndexPath> {
+    if (deleted.count(ip)) return std::nullopt;
+    IndexPath to = ip;
+    for (const IndexPath& del : deleted) {
+      if (del.section == ip.section && del.row < ip.row) --to.row;
+    }
+    return to;
+  });
+  rebuildGeometry();
+  tile();
+}
+
+int TableView::numberOfSections() {
+  ensureLoaded();
+  return static_cast<int>(sections_.size());
+}
+
+int TableView::numberOfRowsInSection(int section) {
+  ensureLoaded();
+  if (section < 0 || static_cast<size_t>(section) >= sections_.size()) return 0;
+  return static_cast<int>(sections_[static_cast<size_t>(section)].rowY.size());
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+  sync();
+  std::vector<std::shared_ptr<TableViewCell>> out;
+  for (auto& [ip, cell] : visible_) out.push_back(cell);
+  return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+  sync();
+  std::vector<IndexPath> out;
+  for (auto& [ip, cell] : visible_) out.push_back(ip);
+  return out;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) {
+  sync();
+  auto it = visible_.find(ip);
+  return it == visible_.end() ? nullptr : it->second;
+}
+
+Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
+  ensureLoaded();
+  return rowRect(ip);
+}
+
+Rect TableView::rectForHeaderInSection(int s) {
+  ensureLoaded();
+  if (s < 0 || static_cast<size_t>(s) >= sections_.size()) return Rect();
+  const Section& sec = sections_[static_cast<size_t>(s)];
+  return Rect(0, sec.headerY, bounds().width(), sec.headerH);
+}
+
+Rect TableView::rectForFooterInSection(int s) {
+  ensureLoaded();
+  if (s < 0 || static_cast<size_t>(s) >= sections_.size()) return Rect();
+  const Section& sec = sections_[static_cast<size_t>(s)];
+  return Rect(0, sec.footerY, bounds().width(), sec.footerH);
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
+  ensureLoaded();
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    const Section& sec = sections_[s];
+    if (sec.rowY.empty() || p.y < sec.rowY.front()) continue;
+    auto it = std::upper_bound(sec.rowY.begin(), sec.rowY.end(), p.y);
+    size_t r = static_cast<size_t>(it - sec.rowY.begin()) - 1;
+    if (p.y < sec.rowY[r] + sec.rowH[r]) return IndexPath{static_cast<int>(s), static_cast<int>(r)};
+  }
+  return std::nullopt;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) {
+  sync();
+  for (auto& [ip, c] : visible_) {
+    if (c.get() == cell) return ip;
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(int s) {
+  sync();
+  auto it = headers_.find(s);
+  return it == headers_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(int s) {
+  sync();
+  auto it = footers_.find(s);
+  return it == footers_.end() ? nullptr : it->second;
+}
+
+void TableView::selectRow(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition position) {
+  sync();
+  if (selected_) {
+    if (auto it = visible_.find(*selected_); it != visible_.end()) it->second->setSelected(false, animated);
+  }
+  selected_.reset();
+  if (!ip || !validRow(*ip)) return;
+  selected_ = ip;
+  if (auto it = visible_.find(*ip); it != visible_.end()) it->second->setSelected(true, animated);
+  if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
+}
+
+void TableView::deselectRow(const IndexPath& ip, bool animated) {
+  if (!selected_ || *selected_ != ip) return;
+  selected_.reset();
+  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(false, animated);
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
+  ensureLoaded();
+  if (!validRow(ip)) return;
+  Rect r = rowRect(ip);
+  Rect b = bounds();
+  double y = b.y();
+  switch (position) {
+    case TableViewScrollPosition::Top:
+      y = r.minY();
+      break;
+    case TableViewScrollPosition::Middle:
+      y = r.midY() - b.height() / 2;
+      break;
+    case TableViewScrollPosition::Bottom:
+      y = r.maxY() - b.height();
+      break;
+    case TableViewScrollPosition::None:
+      if (r.minY() < b.minY()) {
+        y = r.minY();
+      } else if (r.maxY() > b.maxY()) {
+        y = r.maxY() - b.height();
+      }
+      break;
+  }
+  y = std::max(minimumContentOffset().y, std::min(y, maximumContentOffset().y));
+  setContentOffset({b.x(), y}, animated);
+}
+
+void TableView::userSelect(const IndexPath& ip) {
+  if (!allowsSelection) return;
+  if (selected_ && *selected_ != ip) {
+    IndexPath old = *selected_;
+    deselectRow(old, false);
+    if (auto d = delegate()) d->didDeselectRowAtIndexPath(*this, old);
+  }
+  selected_ = ip;
+  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(true);
+  if (auto d = delegate()) d->didSelectRowAtIndexPath(*this, ip);
+}
+
+bool TableView::tapRow(const IndexPath& ip) {
+  sync();
+  if (!visible_.count(ip)) return false;
+  auto keep = weak_from_this().lock();
+  userSelect(ip);
+  return true;
+}
+
+bool TableView::tapRowAtPoint(Point p) {
+  sync();
+  auto keep = weak_from_this().lock();
+  auto ip = indexPathForRowAtPoint(p);
+  std::shared_ptr<TableViewCell> cell;
+  if (ip) {
+    auto it = visible_.find(*ip);
+    if (it != visible_.end()) cell = it->second;
+  }
+  if (!cell) {
+    // Not on a row: a header, footer or the table's own views may take it.
+    View* hit = hitTest(p);
+    if (!hit || hit == this) return false;
+    deliverTap(*this, p);
+    return true;
+  }
+  if (deliverTap(*cell, cell->convertPointFromView(p, this))) return true;
+  // The handler may have reloaded the table: select the row only if its cell still shows it.
+  if (auto now = indexPathForCell(cell.get())) userSelect(*now);
+  return true;
+}
+
+// ---- TableViewController ----
+
+void TableViewController::loadView() {
+  auto table = std::make_shared<TableView>(Application::shared().screenBounds(), style_);
+  if (auto self = std::dynamic_pointer_cast<TableViewController>(weak_from_this().lock())) {
+    table->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
+  }
+  setView(table);
+}
+
+std::shared_ptr<TableView> TableViewController::tableView() {
+  return std::dynamic_pointer_cast<TableView>(view());
+}
+
+}  // namespace ui
