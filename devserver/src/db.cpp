@@ -4,7 +4,9 @@
 
 namespace devserver::sql {
 
-Db::~Db() { close(); }
+Db::~Db() {
+  close();
+}
 
 bool Db::open(const std::string& path, std::string* error) {
   close();
@@ -19,6 +21,8 @@ bool Db::open(const std::string& path, std::string* error) {
 }
 
 void Db::close() {
+  for (auto& [sql, c] : cache_) sqlite3_finalize(c.stmt);
+  cache_.clear();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -32,21 +36,46 @@ void Db::exec(const char* sql) {
   }
 }
 
-std::int64_t Db::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Db::changes() const { return sqlite3_changes(db_); }
+std::int64_t Db::lastInsertId() const {
+  return sqlite3_last_insert_rowid(db_);
+}
+int Db::changes() const {
+  return sqlite3_changes(db_);
+}
 
 Stmt::Stmt(Db& db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+  auto it = db.cache_.find(std::string(sql));
+  if (it != db.cache_.end() && !it->second.inUse) {
+    cached_ = &it->second;
+    cached_->inUse = true;
+    stmt_ = cached_->stmt;
+    return;
+  }
+  if (sqlite3_prepare_v2(db.handle(), sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+      SQLITE_OK) {
     std::string text = sqlite3_errmsg(db.handle());
     sqlite3_finalize(stmt_);
     stmt_ = nullptr;
     throw DbError(text + " in: " + std::string(sql));
   }
+  if (it == db.cache_.end()) {
+    cached_ = &db.cache_[std::string(sql)];
+    cached_->stmt = stmt_;
+    cached_->inUse = true;
+  }
 }
 
-Stmt::~Stmt() { sqlite3_finalize(stmt_); }
+Stmt::~Stmt() {
+  if (cached_) {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    cached_->inUse = false;
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+}
 
-Stmt& Stmt::bind(int index, std::int64_t value) {
+Stmt& Stmt::bindInt(int index, std::int64_t value) {
   sqlite3_bind_int64(stmt_, index, value);
   return *this;
 }
@@ -78,7 +107,9 @@ void Stmt::reset() {
   sqlite3_clear_bindings(stmt_);
 }
 
-std::int64_t Stmt::i64(int col) const { return sqlite3_column_int64(stmt_, col); }
+std::int64_t Stmt::i64(int col) const {
+  return sqlite3_column_int64(stmt_, col);
+}
 
 std::string Stmt::text(int col) const {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
@@ -86,9 +117,13 @@ std::string Stmt::text(int col) const {
   return std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col)));
 }
 
-bool Stmt::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Stmt::isNull(int col) const {
+  return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
 
-Transaction::Transaction(Db& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Db& db) : db_(db) {
+  db_.exec("BEGIN IMMEDIATE");
+}
 
 Transaction::~Transaction() {
   if (!done_) sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);

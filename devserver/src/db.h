@@ -2,10 +2,12 @@
 // are thrown as DbError; the request dispatcher turns them into a 500 reply.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,6 +34,13 @@ class Db {
   sqlite3* handle() const { return db_; }
 
  private:
+  friend class Stmt;
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+  };
+  // Prepared statements by their text, reused: the SQL is fixed text, so the cache stays small.
+  std::unordered_map<std::string, Cached> cache_;
   sqlite3* db_ = nullptr;
 };
 
@@ -42,17 +51,20 @@ class Stmt {
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
-  Stmt& bind(int index, std::int64_t value);
-  Stmt& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+  template <std::integral T>
+  Stmt& bind(int index, T value) {
+    return bindInt(index, static_cast<std::int64_t>(value));
+  }
   Stmt& bind(int index, std::string_view value);
   Stmt& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
   Stmt& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Stmt& bindNull(int index);
+  Stmt& bindInt(int index, std::int64_t value);
 
   // Binds the arguments to ?1, ?2, ... in order.
   template <class... A>
   Stmt& binds(const A&... args) {
-    int i = 0;
+    [[maybe_unused]] int i = 0;
     (bind(++i, args), ...);
     return *this;
   }
@@ -68,6 +80,7 @@ class Stmt {
  private:
   Db& db_;
   sqlite3_stmt* stmt_ = nullptr;
+  Db::Cached* cached_ = nullptr;  // set when stmt_ belongs to the cache
 };
 
 // Runs a fixed statement with arguments to its end.

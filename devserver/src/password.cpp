@@ -25,8 +25,8 @@ std::string toHex(const unsigned char* p, std::size_t n) {
 std::string derive(const std::string& password, const std::string& salt, int rounds) {
   unsigned char out[kHashBytes];
   PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                    reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()), rounds,
-                    EVP_sha256(), kHashBytes, out);
+                    reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                    rounds, EVP_sha256(), kHashBytes, out);
   return toHex(out, kHashBytes);
 }
 

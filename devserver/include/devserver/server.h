@@ -22,17 +22,17 @@ inline constexpr int kSampleVideoTypeCount = 8;  // type ids 1..8; type 1 lists 
 struct Options {
   std::filesystem::path dataDir = "devserver-data";
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0 picks a free port; start() returns the bound one
+  int port = 8080;     // 0 picks a free port; start() returns the bound one
   bool reset = false;  // drop the database and the uploads before starting
   bool media = true;   // make the sample clips, covers and avatars with ffmpeg when missing
   std::string ffmpeg = "ffmpeg";
   // Base of the addresses put into replies; empty means http://<host>:<bound port>.
   std::string publicUrl;
-  std::string smsCode = "666666";          // the development SMS code every sendCode "sends"
-  std::string samplePassword = "123456";   // password of the sample accounts
-  std::string storeVersion = "1.0";        // version the store lookup answers
-  int passwordIterations = 60000;          // PBKDF2 rounds; tests lower it to keep start-up quick
-  bool quiet = false;                      // no log lines on stderr
+  std::string smsCode = "666666";         // the development SMS code every sendCode "sends"
+  std::string samplePassword = "123456";  // password of the sample accounts
+  std::string storeVersion = "1.0";       // version the store lookup answers
+  int passwordIterations = 60000;         // PBKDF2 rounds; tests lower it to keep start-up quick
+  bool quiet = false;                     // no log lines on stderr
 };
 
 struct AnalyticsRecord {

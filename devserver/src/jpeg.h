@@ -1,0 +1,17 @@
+// Checks on uploaded files: JPEG and MP4 signatures, image size, client file names.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace devserver {
+
+// Width and height of a JPEG image, or nothing when the bytes are not one.
+std::optional<std::pair<int, int>> jpegSize(const std::string& bytes);
+// An ISO media file (MP4): a box of type "ftyp" first.
+bool looksLikeMp4(const std::string& bytes);
+// A client's file name is only ever checked, never used as a path: no folders, no "..", no controls.
+bool safeFileName(const std::string& name);
+
+}  // namespace devserver

@@ -1,0 +1,490 @@
+#include "devserver/server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "api.h"
+#include "db.h"
+#include "jpeg.h"
+#include "sample_media.h"
+#include "store.h"
+#include "util.h"
+
+namespace devserver {
+namespace {
+
+constexpr const char* kJsonType = "application/json;charset=UTF-8";
+constexpr std::size_t kMaxApiBody = 4 * 1024 * 1024;      // form fields and one avatar
+constexpr std::size_t kMaxUploadBody = 80 * 1024 * 1024;  // a recorded video and its cover
+constexpr std::size_t kMaxVideoBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMaxCoverBytes = 5 * 1024 * 1024;
+constexpr std::size_t kMaxAnalyticsBody = 1024 * 1024;
+
+std::string dump(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void reply(httplib::Response& res, int status, const Json& body) {
+  res.status = status;
+  res.set_content(dump(body), kJsonType);
+}
+
+void refuse(httplib::Response& res, int status, const std::string& msg) {
+  reply(res, status, Json{{"status", "0"}, {"msg", msg}});
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  auto part = path;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  return !ec;
+}
+
+// A request body read through httplib's content reader, so that size limits and form parsing are ours
+// (httplib's own form parsing stops at 8 KB).
+struct Body {
+  Params params;    // the query, then form fields (urlencoded or the text parts of multipart)
+  std::string raw;  // a body that is neither form nor multipart
+  bool tooLarge = false;
+};
+
+Body readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::size_t max) {
+  Body b;
+  for (const auto& [k, v] : req.params) b.params.add(k, v);
+  std::size_t total = 0;
+  auto fits = [&](std::size_t n) {
+    total += n;
+    if (total > max) b.tooLarge = true;
+    return !b.tooLarge;
+  };
+  if (req.is_multipart_form_data()) {
+    std::vector<httplib::MultipartFormData> parts;
+    reader(
+        [&](const httplib::MultipartFormData& header) {
+          parts.push_back(header);
+          return true;
+        },
+        [&](const char* data, std::size_t n) {
+          if (!fits(n) || parts.empty()) return false;
+          parts.back().content.append(data, n);
+          return true;
+        });
+    if (b.tooLarge) return b;
+    for (auto& part : parts) {
+      if (part.filename.empty())
+        b.params.add(part.name, part.content);
+      else
+        b.params.addFile(part.name, UploadedFile{part.filename, part.content_type, std::move(part.content)});
+    }
+    return b;
+  }
+  reader([&](const char* data, std::size_t n) {
+    if (!fits(n)) return false;
+    b.raw.append(data, n);
+    return true;
+  });
+  if (!b.tooLarge &&
+      req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+    httplib::Params form;
+    httplib::detail::parse_query_text(b.raw, form);
+    for (const auto& [k, v] : form) b.params.add(k, v);
+  }
+  return b;
+}
+
+const char* statusText(int status) {
+  switch (status) {
+    case 400:
+      return "请求无效";
+    case 404:
+      return "地址不存在";
+    case 405:
+      return "请求方式错误";
+    case 413:
+      return "请求内容过大";
+    case 414:
+      return "请求地址过长";
+    default:
+      return status >= 500 ? "服务器内部错误" : "请求无效";
+  }
+}
+
+}  // namespace
+
+struct Server::Impl {
+  Options opt;
+  std::string error;
+  int port = -1;
+  std::string base;
+  std::filesystem::path mediaDir, storageDir;
+
+  sql::Db db;
+  mutable std::mutex dbMutex;  // one connection, one request at a time on it
+  std::unique_ptr<Api> api;
+  httplib::Server http;
+  std::thread listener;
+  bool started = false;
+  bool stopped = false;  // an httplib server is not started twice
+
+  explicit Impl(Options o) : opt(std::move(o)) {}
+
+  void log(const std::string& line) const {
+    if (!opt.quiet) std::cerr << "[devserver] " << line << std::endl;
+  }
+
+  std::string absolute(const std::string& stored) const {
+    return !stored.empty() && stored[0] == '/' ? base + stored : stored;
+  }
+
+  bool prepareStorage();
+  void routes();
+  void handleApi(const httplib::Request& req, httplib::Response& res, Verb verb, const Params& params);
+  void sharePage(const httplib::Request& req, httplib::Response& res);
+  void upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+  void serveFile(const std::filesystem::path& path, const std::string& type, httplib::Response& res);
+  void analytics(const httplib::Request& req, httplib::Response& res, const std::string& body);
+  void lookup(const httplib::Request& req, httplib::Response& res);
+};
+
+bool Server::Impl::prepareStorage() {
+  std::error_code ec;
+  const auto& dir = opt.dataDir;
+  mediaDir = dir / "media";
+  storageDir = dir / "storage";
+  const auto dbPath = dir / "velmor.db";
+  if (opt.reset) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dbPath.string() + suffix, ec);
+    std::filesystem::remove_all(storageDir, ec);
+    log("reset: database and uploads removed");
+  }
+  for (const auto& d : {dir, mediaDir, storageDir}) {
+    std::filesystem::create_directories(d, ec);
+    if (ec) {
+      error = "cannot create " + d.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  if (!db.open(dbPath.string(), &error)) return false;
+  try {
+    db.exec("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    createSchema(db);
+    if (!isSeeded(db)) {
+      log("first start: creating sample data");
+      seedSampleData(db, opt, static_cast<std::int64_t>(std::time(nullptr)));
+    }
+  } catch (const std::exception& e) {
+    error = std::string("database: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+void Server::Impl::routes() {
+  using httplib::ContentReader;
+  using httplib::Request;
+  using httplib::Response;
+  http.set_payload_max_length(kMaxUploadBody);
+
+  const std::string app = R"(/velmor/app/([A-Za-z]+)!([A-Za-z]+)\.action)";
+  http.Get(app, [this](const Request& q, Response& r) {
+    Params params;
+    for (const auto& [k, v] : q.params) params.add(k, v);
+    handleApi(q, r, Verb::Get, params);
+  });
+  http.Post(app, [this](const Request& q, Response& r, const ContentReader& reader) {
+    Body body = readBody(q, reader, kMaxApiBody);
+    if (body.tooLarge) return refuse(r, 413, statusText(413));
+    handleApi(q, r, Verb::Post, body.params);
+  });
+  http.Get(R"(/velmor/video/videoAction!sharePage\.action)",
+           [this](const Request& q, Response& r) { sharePage(q, r); });
+
+  // Recording-kit storage: upload, then the files by their remote id.
+  http.Post("/v/upload",
+            [this](const Request& q, Response& r, const ContentReader& reader) { upload(q, r, reader); });
+  http.Get(R"(/v/([0-9a-f]{32})\.(mp4|jpg))", [this](const Request& q, Response& r) {
+    const bool mp4 = q.matches[2] == "mp4";
+    serveFile(storageDir / (q.matches[1].str() + "." + q.matches[2].str()), mp4 ? "video/mp4" : "image/jpeg",
+              r);
+  });
+  http.Get(R"(/media/([A-Za-z0-9_]+)\.(mp4|jpg))", [this](const Request& q, Response& r) {
+    const bool mp4 = q.matches[2] == "mp4";
+    serveFile(mediaDir / (q.matches[1].str() + "." + q.matches[2].str()), mp4 ? "video/mp4" : "image/jpeg",
+              r);
+  });
+
+  http.Post("/sa", [this](const Request& q, Response& r, const ContentReader& reader) {
+    Body body = readBody(q, reader, kMaxAnalyticsBody);
+    if (body.tooLarge) return refuse(r, 413, statusText(413));
+    // A form body keeps its raw text: the events are stored as they came.
+    analytics(q, r, body.raw);
+  });
+  // A GET carries its events in `data`.
+  http.Get("/sa", [this](const Request& q, Response& r) { analytics(q, r, q.get_param_value("data")); });
+  auto vtrack = [](const Request&, Response& r) {
+    reply(r, 200, Json{{"status", "1"}, {"version", "1"}, {"configs", Json::array()}});
+  };
+  http.Get(R"(/api/vtrack/config/?)", vtrack);
+  http.Post(R"(/api/vtrack/config/?)", vtrack);
+  http.Get("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
+  http.Post("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
+
+  http.set_error_handler([](const Request&, Response& res) {
+    if (res.body.empty()) refuse(res, res.status, statusText(res.status));
+  });
+  http.set_exception_handler([this](const Request& q, Response& res, std::exception_ptr ep) {
+    try {
+      if (ep) std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      log("error in " + q.path + ": " + e.what());
+    } catch (...) {
+      log("error in " + q.path);
+    }
+    refuse(res, 500, statusText(500));
+  });
+  // Paths only: queries carry passwords and codes.
+  http.set_logger([this](const Request& q, const Response& r) {
+    log(q.method + " " + q.path + " -> " + std::to_string(r.status));
+  });
+}
+
+void Server::Impl::handleApi(const httplib::Request& req, httplib::Response& res, Verb verb,
+                             const Params& params) {
+  const std::string name = req.matches[1].str() + "!" + req.matches[2].str();
+  const Api::Operation* op = api->find(name);
+  if (!op) return refuse(res, 404, "接口不存在：" + name);
+  if (op->verb != verb)
+    return refuse(res, 405, op->verb == Verb::Get ? "请使用 GET 请求" : "请使用 POST 请求");
+  try {
+    std::lock_guard<std::mutex> lock(dbMutex);
+    reply(res, 200, api->call(name, *op, params));
+  } catch (const std::exception& e) {
+    log("error in " + name + ": " + e.what());
+    refuse(res, 500, statusText(500));
+  }
+}
+
+void Server::Impl::sharePage(const httplib::Request& req, httplib::Response& res) {
+  std::int64_t id = 0;
+  std::string title, nontag, author, cover, url;
+  std::int64_t likes = 0, plays = 0;
+  bool found = false;
+  if (parseInt(req.get_param_value("video_id"), id) && id > 0) {
+    std::lock_guard<std::mutex> lock(dbMutex);
+    sql::Stmt s(db,
+                "SELECT v.nontag, u.nick_name, v.cover, v.url, v.plays, "
+                "(SELECT COUNT(*) FROM video_likes l WHERE l.video_id = v.id) "
+                "FROM videos v JOIN users u ON u.id = v.user_id WHERE v.id = ?1 AND v.public = 1");
+    s.binds(id);
+    if (s.step()) {
+      found = true;
+      nontag = s.text(0);
+      author = s.text(1);
+      cover = absolute(s.text(2));
+      url = absolute(s.text(3));
+      plays = s.i64(4);
+      likes = s.i64(5);
+    }
+  }
+  std::string html =
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+  if (!found) {
+    html += "<title>视频不存在</title></head><body><p>视频不存在或已删除</p></body></html>\n";
+    res.status = 404;
+    res.set_content(html, "text/html;charset=UTF-8");
+    return;
+  }
+  title = nontag.empty() ? author + "的视频" : nontag;
+  html += "<title>" + htmlEscape(title) + "</title></head><body>";
+  html += "<video controls playsinline style=\"width:100%\" poster=\"" + htmlEscape(cover) + "\" src=\"" +
+          htmlEscape(url) + "\"></video>";
+  html += "<h3>" + htmlEscape(author) + "</h3><p>" + htmlEscape(nontag) + "</p>";
+  html += "<p>播放 " + std::to_string(plays) + " · 赞 " + std::to_string(likes) + "</p></body></html>\n";
+  res.set_content(html, "text/html;charset=UTF-8");
+}
+
+void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader) {
+  if (!req.is_multipart_form_data()) return refuse(res, 400, "请使用 multipart/form-data 上传");
+  Body body = readBody(req, reader, kMaxUploadBody);
+  if (body.tooLarge) return refuse(res, 413, "文件过大");
+  const UploadedFile* video = body.params.file("video");
+  const UploadedFile* cover = body.params.file("cover");
+  if (!video || video->content.empty()) return refuse(res, 400, "缺少视频文件");
+  if (!safeFileName(video->filename) || (cover && !safeFileName(cover->filename)))
+    return refuse(res, 400, "文件名无效");
+  if (video->content.size() > kMaxVideoBytes) return refuse(res, 413, "视频文件过大");
+  if (!looksLikeMp4(video->content)) return refuse(res, 415, "视频格式不正确，请上传 MP4");
+  std::optional<std::pair<int, int>> size;
+  if (cover) {
+    if (cover->content.size() > kMaxCoverBytes) return refuse(res, 413, "封面文件过大");
+    size = jpegSize(cover->content);
+    if (!size) return refuse(res, 415, "封面格式不正确，请上传 JPEG");
+  }
+  // The remote id is ours; nothing of the client's names reaches a path.
+  const std::string id = randomHex(16);
+  if (!writeFile(storageDir / (id + ".mp4"), video->content) ||
+      (cover && !writeFile(storageDir / (id + ".jpg"), cover->content)))
+    return refuse(res, 500, "保存文件失败");
+  {
+    std::lock_guard<std::mutex> lock(dbMutex);
+    sql::run(db, "INSERT INTO uploads(id, kind, cover_w, cover_h, created) VALUES(?1, 'video', ?2, ?3, ?4)",
+             id, static_cast<std::int64_t>(size ? size->first : 0),
+             static_cast<std::int64_t>(size ? size->second : 0),
+             static_cast<std::int64_t>(std::time(nullptr)));
+  }
+  Json out{{"status", "1"}, {"msg", "成功"}, {"id", id}, {"video_url", base + "/v/" + id + ".mp4"}};
+  if (cover) out["cover_url"] = base + "/v/" + id + ".jpg";
+  reply(res, 200, out);
+}
+
+void Server::Impl::serveFile(const std::filesystem::path& path, const std::string& type,
+                             httplib::Response& res) {
+  auto bytes = readFile(path);
+  if (!bytes) return refuse(res, 404, "文件不存在");
+  res.set_content(std::move(*bytes), type.c_str());
+}
+
+void Server::Impl::analytics(const httplib::Request& req, httplib::Response& res, const std::string& body) {
+  static const std::regex token("[0-9A-Fa-f]{16}");
+  const std::string t = req.get_param_value("token");
+  if (!std::regex_match(t, token)) return refuse(res, 400, "token 无效");
+  {
+    std::lock_guard<std::mutex> lock(dbMutex);
+    sql::run(db, "INSERT INTO analytics_events(token, content_type, body, created) VALUES(?1, ?2, ?3, ?4)", t,
+             req.get_header_value("Content-Type"), body, static_cast<std::int64_t>(std::time(nullptr)));
+  }
+  reply(res, 200, Json{{"status", "1"}, {"msg", "成功"}});
+}
+
+void Server::Impl::lookup(const httplib::Request& req, httplib::Response& res) {
+  static const std::regex storeId("[0-9]{1,20}");
+  const std::string id = req.get_param_value("id");
+  Json body{{"resultCount", 0}, {"results", Json::array()}};
+  if (std::regex_match(id, storeId)) {
+    body["resultCount"] = 1;
+    body["results"].push_back({{"trackId", id}, {"version", opt.storeVersion}});
+  }
+  reply(res, 200, body);
+}
+
+Server::Server(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+
+Server::~Server() {
+  stop();
+}
+
+int Server::start() {
+  Impl& m = *impl_;
+  if (m.started) return m.port;
+  if (m.stopped) {
+    m.error = "a stopped server is not started again";
+    return -1;
+  }
+  if (!m.prepareStorage()) {
+    m.log(m.error);
+    return -1;
+  }
+  if (m.opt.media) makeSampleMedia(m.mediaDir, m.opt.ffmpeg, [&m](const std::string& line) { m.log(line); });
+
+  m.api = std::make_unique<Api>(Api::Context{m.db, m.opt, m.storageDir,
+                                             [&m](const std::string& s) { return m.absolute(s); },
+                                             [&m](const std::string& s) { m.log(s); },
+                                             [] { return static_cast<std::int64_t>(std::time(nullptr)); }});
+  m.routes();
+
+  if (m.opt.port == 0) {
+    m.port = m.http.bind_to_any_port(m.opt.host);
+  } else {
+    m.port = m.http.bind_to_port(m.opt.host, m.opt.port) ? m.opt.port : -1;
+  }
+  if (m.port <= 0) {
+    m.error = "cannot listen on " + m.opt.host + ":" + std::to_string(m.opt.port);
+    m.log(m.error);
+    m.port = -1;
+    return -1;
+  }
+  if (!m.opt.publicUrl.empty()) {
+    m.base = m.opt.publicUrl;
+    while (!m.base.empty() && m.base.back() == '/') m.base.pop_back();
+  } else {
+    std::string host = m.opt.host;
+    if (host.empty() || host == "0.0.0.0") host = "127.0.0.1";
+    if (host == "::") host = "::1";
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    m.base = "http://" + host + ":" + std::to_string(m.port);
+  }
+  m.listener = std::thread([&m] { m.http.listen_after_bind(); });
+  // stop() only reaches a server that is already accepting, so start() returns once it is.
+  for (int i = 0; i < 5000 && !m.http.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m.started = true;
+
+  m.log("listening on " + m.base + " (data in " + m.opt.dataDir.string() + ")");
+  m.log("API: " + m.base +
+        "/velmor/app/<group>!<operation>.action; share page, /v storage, /sa analytics, "
+        "/lookup store lookup on the same address");
+  m.log("development SMS code: " + m.opt.smsCode);
+  m.log("sample accounts: phones " + std::to_string(kFirstSamplePhone) + " to " +
+        std::to_string(kFirstSamplePhone + kSampleUserCount - 1) +
+        " with the sample password (--sample-password)");
+  return m.port;
+}
+
+void Server::stop() {
+  Impl& m = *impl_;
+  if (!m.started) return;
+  m.http.stop();
+  if (m.listener.joinable()) m.listener.join();
+  m.started = false;
+  m.stopped = true;
+  std::lock_guard<std::mutex> lock(m.dbMutex);
+  m.db.close();
+}
+
+int Server::port() const {
+  return impl_->port;
+}
+std::string Server::baseUrl() const {
+  return impl_->base;
+}
+const std::string& Server::lastError() const {
+  return impl_->error;
+}
+const Options& Server::options() const {
+  return impl_->opt;
+}
+
+std::vector<AnalyticsRecord> Server::analyticsEvents() const {
+  std::vector<AnalyticsRecord> out;
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return out;
+  sql::Stmt s(impl_->db, "SELECT token, content_type, body, created FROM analytics_events ORDER BY id");
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.i64(3)});
+  return out;
+}
+
+}  // namespace devserver
