@@ -38,7 +38,7 @@ struct FontMetrics {
   double descender = 0;          // below the baseline, negative (as font descenders are reported)
   double leading = 0;            // line gap
   double lineHeight = 0;         // ascender - descender + leading: the pitch of one line
-  double underlinePosition = 0;  // top of the underline relative to the baseline, negative = below
+  double underlinePosition = 0;  // centre of the underline relative to the baseline, negative = below
   double underlineThickness = 0;
 };
 

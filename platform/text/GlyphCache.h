@@ -11,6 +11,10 @@
 
 #include "platform/text/Fonts.h"
 
+namespace text {
+struct Glyph;
+}
+
 namespace text::detail {
 
 struct GlyphInfo {
@@ -57,6 +61,9 @@ class GlyphCache {
   Face* faces_[3] = {nullptr, nullptr, nullptr};
   EmMetrics metrics_[2];
 };
+
+// The glyphs of `utf8` set on one line, as measureWidth measures it (x from the line's start).
+std::vector<Glyph> lineGlyphs(std::string_view utf8, const Font& font, double kern);
 
 // Code points that end a line (LF, VT, FF, CR, NEL, LS, PS).
 inline bool isHardBreak(char32_t c) {

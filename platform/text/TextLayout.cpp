@@ -228,6 +228,19 @@ void addGlyphs(const std::vector<ShapedChar>& chars, const Unit& u, double x, do
 
 }  // namespace
 
+std::vector<Glyph> detail::lineGlyphs(std::string_view utf8, const Font& font, double kern) {
+  std::vector<Glyph> out;
+  if (utf8.empty()) return out;
+  Plain p;
+  prepare(utf8, font, kern, WrapMode::Grapheme, p);
+  double x = 0, size = font.pointSize > 0 ? font.pointSize : 0;
+  for (auto& u : p.units) {
+    addGlyphs(p.chars, u, x, size, out);
+    x += u.advance;
+  }
+  return out;
+}
+
 double measureWidth(std::string_view utf8, const Font& font, double kern) {
   if (utf8.empty()) return 0;
   Plain p;

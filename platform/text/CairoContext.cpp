@@ -1,0 +1,323 @@
+// gfx::CairoContext (see platform/graphics/CairoContext.h). Here because it lays out text: the text
+// library links above the graphics library.
+#include "platform/graphics/CairoContext.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/text/GlyphCache.h"
+#include "platform/text/TextLayout.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+// Cairo's own faces, opened from the files the metrics come from. They have their own FreeType
+// library: cairo locks its faces while it uses them, and the metrics code must not share them.
+cairo_font_face_t* cairoFace(text::FaceId id) {
+  static cairo_font_face_t* faces[3] = {nullptr, nullptr, nullptr};
+  static std::once_flag once;
+  std::call_once(once, [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return;
+    for (int i = 0; i < 3; ++i) {
+      int index = 0;
+      std::string path = text::fontFile(static_cast<text::FaceId>(i), &index);
+      FT_Face face = nullptr;
+      if (path.empty() || FT_New_Face(lib, path.c_str(), index, &face) != 0) continue;
+      faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);  // kept for the process's life
+    }
+  });
+  return faces[static_cast<int>(id)];
+}
+
+bool finite(const Rect& r) {
+  return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+         std::isfinite(r.height());
+}
+
+}  // namespace
+
+CairoContext::CairoContext(double width, double height, double scale) {
+  scale_ = (std::isfinite(scale) && scale > 0) ? scale : 1.0;
+  auto side = [&](double points) {
+    double px = points * scale_;
+    if (!std::isfinite(px) || px <= 0) return 0;
+    return static_cast<int>(std::min<double>(std::ceil(px - 1e-9), kMaxSide));
+  };
+  pixelWidth_ = side(width);
+  pixelHeight_ = side(height);
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_);
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, scale_, scale_);
+  cairo_font_options_t* opts = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr_, opts);
+  cairo_font_options_destroy(opts);
+}
+
+CairoContext::~CairoContext() {
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+Color CairoContext::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return Color::clear();
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (!data) return Color::clear();
+  int stride = cairo_image_surface_get_stride(surface_);
+  uint32_t v;
+  std::memcpy(&v, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+  double a = ((v >> 24) & 0xFF) / 255.0;
+  if (a == 0) return Color::clear();
+  return {((v >> 16) & 0xFF) / 255.0 / a, ((v >> 8) & 0xFF) / 255.0 / a, (v & 0xFF) / 255.0 / a, a};
+}
+
+Color CairoContext::colorAt(Point p) const {
+  return pixel(static_cast<int>(std::floor(p.x * scale_)), static_cast<int>(std::floor(p.y * scale_)));
+}
+
+void CairoContext::clear(Color c) {
+  cairo_save(cr_);
+  cairo_reset_clip(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+ImageRef CairoContext::toImage() const {
+  std::vector<uint8_t> rgba(static_cast<size_t>(pixelWidth_) * pixelHeight_ * 4);
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  if (data) {
+    int stride = cairo_image_surface_get_stride(surface_);
+    for (int y = 0; y < pixelHeight_; ++y) {
+      for (int x = 0; x < pixelWidth_; ++x) {
+        uint32_t v;
+        std::memcpy(&v, data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, 4);
+        uint32_t a = v >> 24;
+        uint8_t* out = &rgba[(static_cast<size_t>(y) * pixelWidth_ + x) * 4];
+        if (a == 0) continue;
+        auto un = [a](uint32_t c) {
+          return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+        };
+        out[0] = un((v >> 16) & 0xFF);
+        out[1] = un((v >> 8) & 0xFF);
+        out[2] = un(v & 0xFF);
+        out[3] = static_cast<uint8_t>(a);
+      }
+    }
+  }
+  return std::make_shared<Image>(pixelWidth_, pixelHeight_, std::move(rgba), scale_);
+}
+
+std::optional<std::string> CairoContext::pngData() const {
+  return encodePng(*toImage());
+}
+
+bool CairoContext::writePng(const std::string& path) const {
+  return writePngFile(*toImage(), path);
+}
+
+void CairoContext::save() {
+  stack_.push_back(state_);
+  cairo_save(cr_);
+}
+
+void CairoContext::restore() {
+  if (stack_.empty()) return;
+  state_ = stack_.back();
+  stack_.pop_back();
+  cairo_restore(cr_);
+}
+
+void CairoContext::translate(double dx, double dy) {
+  if (!std::isfinite(dx) || !std::isfinite(dy)) {
+    state_.degenerate = true;
+    return;
+  }
+  cairo_translate(cr_, dx, dy);
+}
+
+void CairoContext::concat(const AffineTransform& t) {
+  double det = t.a * t.d - t.b * t.c;
+  // Cairo refuses singular matrices for good; a view scaled to nothing simply doesn't show.
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+    state_.degenerate = true;
+    return;
+  }
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void CairoContext::roundedRectPath(const Rect& r, double radius) {
+  double x = r.minX(), y = r.minY(), w = std::fabs(r.width()), h = std::fabs(r.height());
+  radius = std::min({std::max(radius, 0.0), w / 2, h / 2});
+  if (radius <= 0) {
+    cairo_rectangle(cr_, x, y, w, h);
+    return;
+  }
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr_, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr_, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr_, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void CairoContext::clip(const Rect& r, double radius) {
+  if (!finite(r)) {
+    state_.degenerate = true;
+    return;
+  }
+  cairo_new_path(cr_);
+  roundedRectPath(r, radius);
+  cairo_clip(cr_);
+}
+
+void CairoContext::setAlpha(double alpha) {
+  state_.alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+bool CairoContext::drawable() const {
+  return !state_.degenerate && state_.alpha > 0;
+}
+
+void CairoContext::setColor(Color c) {
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a * state_.alpha);
+}
+
+void CairoContext::fillRect(const Rect& r, Color c) {
+  fillRoundedRect(r, 0, c);
+}
+
+void CairoContext::fillRoundedRect(const Rect& r, double radius, Color c) {
+  if (!drawable() || c.isClear() || !finite(r)) return;
+  cairo_new_path(cr_);
+  roundedRectPath(r, radius);
+  setColor(c);
+  cairo_fill(cr_);
+}
+
+void CairoContext::fillEllipse(const Rect& r, Color c) {
+  if (!drawable() || c.isClear() || !finite(r) || r.isEmpty()) return;
+  cairo_new_path(cr_);
+  cairo_save(cr_);
+  cairo_translate(cr_, r.midX(), r.midY());
+  cairo_scale(cr_, r.width() / 2, r.height() / 2);
+  cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+  cairo_restore(cr_);
+  setColor(c);
+  cairo_fill(cr_);
+}
+
+void CairoContext::strokeRect(const Rect& r, double radius, Color c, double lineWidth) {
+  if (!drawable() || c.isClear() || !finite(r) || !(lineWidth > 0) || !std::isfinite(lineWidth)) return;
+  cairo_new_path(cr_);
+  roundedRectPath(r, radius);
+  setColor(c);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_stroke(cr_);
+}
+
+void CairoContext::strokeLine(Point from, Point to, Color c, double lineWidth) {
+  if (!drawable() || c.isClear() || !(lineWidth > 0) || !std::isfinite(lineWidth)) return;
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y))
+    return;
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+  setColor(c);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_stroke(cr_);
+}
+
+void CairoContext::drawImage(const Image& image, const Rect& r, ContentMode mode) {
+  int w = image.pixelWidth(), h = image.pixelHeight();
+  if (!drawable() || !finite(r) || r.isEmpty() || w <= 0 || h <= 0) return;
+  if (image.rgba().size() < static_cast<size_t>(w) * h * 4) return;
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(src);
+    return;
+  }
+  cairo_surface_flush(src);
+  unsigned char* data = cairo_image_surface_get_data(src);
+  int stride = cairo_image_surface_get_stride(src);
+  const uint8_t* in = image.rgba().data();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = in + (static_cast<size_t>(y) * w + x) * 4;
+      uint32_t a = p[3];
+      auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+      uint32_t v = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+      std::memcpy(data + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * 4, &v, 4);
+    }
+  }
+  cairo_surface_mark_dirty(src);
+
+  Rect dst = imageRect(image.size(), r, mode);
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dst.x(), dst.y());
+  if (dst.width() > 0 && dst.height() > 0) {
+    cairo_scale(cr_, dst.width() / w, dst.height() / h);
+    cairo_set_source_surface(cr_, src, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr_, 0, 0, w, h);
+    cairo_clip(cr_);
+    cairo_paint_with_alpha(cr_, state_.alpha);
+  }
+  cairo_restore(cr_);
+  cairo_surface_destroy(src);
+}
+
+void CairoContext::drawText(std::string_view utf8, const text::Font& font, Color c, Point baselineOrigin,
+                            double kern) {
+  if (!drawable() || c.isClear() || utf8.empty() || !(font.pointSize > 0)) return;
+  if (!std::isfinite(baselineOrigin.x) || !std::isfinite(baselineOrigin.y)) return;
+  auto glyphs = text::detail::lineGlyphs(utf8, font, std::isfinite(kern) ? kern : 0);
+  setColor(c);
+  cairo_set_font_size(cr_, font.pointSize);
+  std::vector<cairo_glyph_t> run;
+  for (size_t i = 0; i < glyphs.size();) {
+    text::FaceId face = glyphs[i].face;
+    run.clear();
+    for (; i < glyphs.size() && glyphs[i].face == face; ++i)
+      run.push_back({glyphs[i].glyph, baselineOrigin.x + glyphs[i].x, baselineOrigin.y});
+    cairo_font_face_t* ff = cairoFace(face);
+    if (!ff) continue;  // no font file: nothing to draw with
+    cairo_set_font_face(cr_, ff);
+    cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
+  }
+}
+
+void CairoContext::drawUnderline(Point baselineOrigin, double width, const text::Font& font, Color c) {
+  if (!(width > 0)) return;
+  auto m = text::fontMetrics(font);
+  double thick = std::max(m.underlineThickness, 0.5);
+  double top = baselineOrigin.y - m.underlinePosition - thick / 2;
+  fillRect(Rect(baselineOrigin.x, top, width, thick), c);
+}
+
+void CairoContext::fillHighlight(const std::vector<Rect>& rects, double radius, Color c) {
+  for (const auto& r : rects) fillRoundedRect(r, radius, c);
+}
+
+}  // namespace gfx

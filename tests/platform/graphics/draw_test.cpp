@@ -1,0 +1,160 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/CairoContext.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/RecordingContext.h"
+#include "platform/text/TextLayout.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::ContentMode;
+using gfx::DrawCommand;
+using gfx::Rect;
+
+void expectColor(Color actual, Color expected, const std::string& where) {
+  EXPECT_NEAR(actual.r, expected.r, 0.02) << where;
+  EXPECT_NEAR(actual.g, expected.g, 0.02) << where;
+  EXPECT_NEAR(actual.b, expected.b, 0.02) << where;
+  EXPECT_NEAR(actual.a, expected.a, 0.02) << where;
+}
+
+TEST(ImageRect, ContentModes) {
+  gfx::Size img{20, 10};
+  Rect box(0, 0, 40, 40);
+  struct Case {
+    ContentMode mode;
+    Rect expected;
+  };
+  for (auto c : {Case{ContentMode::ScaleToFill, Rect(0, 0, 40, 40)},
+                 Case{ContentMode::ScaleAspectFit, Rect(0, 10, 40, 20)},
+                 Case{ContentMode::ScaleAspectFill, Rect(-20, 0, 80, 40)},
+                 Case{ContentMode::Center, Rect(10, 15, 20, 10)}, Case{ContentMode::Top, Rect(10, 0, 20, 10)},
+                 Case{ContentMode::Left, Rect(0, 15, 20, 10)}}) {
+    EXPECT_EQ(gfx::imageRect(img, box, c.mode), c.expected) << static_cast<int>(c.mode);
+  }
+}
+
+TEST(RecordingContext, RecordsCommandsWithTheStateInForce) {
+  gfx::RecordingContext ctx;
+  ctx.save();
+  ctx.translate(10, 20);
+  ctx.clip(Rect(0, 0, 50, 50));
+  ctx.setAlpha(0.5);
+  ctx.fillRect(Rect(1, 2, 3, 4), Color::rgb(255, 0, 0));
+  ctx.drawText("你好", text::Font::systemFont(13), Color::black(), {5, 15});
+  ctx.restore();
+  ctx.restore();  // unbalanced: ignored
+  ctx.fillHighlight({Rect(0, 0, 10, 10), Rect(0, 10, 5, 10)}, 4, Color::white(0.9));
+  gfx::Image img(2, 2, std::vector<uint8_t>(16, 255));
+  img.setName("点赞");
+  ctx.drawImage(img, Rect(0, 0, 22, 22), ContentMode::Center);
+
+  ASSERT_EQ(ctx.commands().size(), 4u);
+  const DrawCommand& fill = ctx.commands()[0];
+  EXPECT_EQ(fill.kind, DrawCommand::Kind::FillRect);
+  EXPECT_EQ(fill.rect, Rect(1, 2, 3, 4));
+  EXPECT_EQ(fill.toCanvas({1, 2}), (gfx::Point{11, 22}));
+  EXPECT_EQ(fill.clip, Rect(10, 20, 50, 50));
+  EXPECT_EQ(fill.alpha, 0.5);
+  EXPECT_EQ(ctx.texts(), std::vector<std::string>{"你好"});
+  EXPECT_EQ(ctx.commands()[1].from, (gfx::Point{5, 15}));
+  const DrawCommand& hl = ctx.commands()[2];
+  EXPECT_TRUE(hl.transform.isIdentity());
+  EXPECT_FALSE(hl.clip);
+  EXPECT_EQ(hl.alpha, 1);
+  EXPECT_EQ(hl.rects.size(), 2u);
+  ASSERT_EQ(ctx.commands(DrawCommand::Kind::DrawImage).size(), 1u);
+  EXPECT_EQ(ctx.commands(DrawCommand::Kind::DrawImage)[0]->imageName, "点赞");
+  EXPECT_EQ(ctx.saveDepth(), 0u);
+}
+
+TEST(CairoContext, FillsClipsAndBlends) {
+  gfx::CairoContext ctx(20, 10, 2);
+  EXPECT_EQ(ctx.pixelWidth(), 40);
+  EXPECT_EQ(ctx.pixelHeight(), 20);
+  ctx.fillRect(Rect(0, 0, 10, 10), Color::rgb(255, 0, 0));
+  ctx.save();
+  ctx.translate(10, 0);
+  ctx.clip(Rect(0, 0, 5, 10));
+  ctx.setAlpha(0.5);
+  ctx.fillRect(Rect(0, 0, 10, 10), Color::rgb(0, 0, 255));
+  ctx.restore();
+
+  expectColor(ctx.colorAt({5, 5}), Color::rgb(255, 0, 0), "red square");
+  expectColor(ctx.colorAt({12, 5}), Color{0, 0, 1, 0.5}, "half-transparent blue");
+  expectColor(ctx.colorAt({17, 5}), Color::clear(), "clipped away");
+  expectColor(ctx.pixel(-1, 0), Color::clear(), "outside");
+  EXPECT_EQ(ctx.alpha(), 1);
+}
+
+TEST(CairoContext, FlatteningTransformHidesOnlyUntilRestore) {
+  gfx::CairoContext ctx(10, 10, 1);
+  ctx.save();
+  ctx.concat(gfx::AffineTransform::scale(0, 0));
+  ctx.fillRect(Rect(0, 0, 10, 10), Color::black());
+  ctx.restore();
+  expectColor(ctx.colorAt({5, 5}), Color::clear(), "nothing under a flat transform");
+  ctx.fillRect(Rect(0, 0, 10, 10), Color::rgb(0, 255, 0));
+  expectColor(ctx.colorAt({5, 5}), Color::rgb(0, 255, 0), "drawing goes on");
+}
+
+// Columns of the canvas that hold any ink.
+std::pair<int, int> inkColumns(const gfx::CairoContext& ctx) {
+  int first = -1, last = -1;
+  for (int x = 0; x < ctx.pixelWidth(); ++x)
+    for (int y = 0; y < ctx.pixelHeight(); ++y)
+      if (ctx.pixel(x, y).a > 0.3) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+  return {first, last};
+}
+
+TEST(CairoContext, DrawnTextSpansItsMeasuredWidth) {
+  text::Font f = text::Font::systemFont(15);
+  for (std::string s : {"HHHHHHHH", "中文中文"}) {
+    double w = text::measureWidth(s, f);
+    gfx::CairoContext ctx(w + 10, 30, 1);
+    ctx.drawText(s, f, Color::black(), {5, 20});
+    auto [first, last] = inkColumns(ctx);
+    ASSERT_GE(first, 0) << s;
+    EXPECT_NEAR(first, 5, 3) << s;
+    EXPECT_NEAR(last, 5 + w, 3) << s;
+  }
+}
+
+TEST(CairoContext, DrawsImagesAndWritesPng) {
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 4; ++i) px.insert(px.end(), {0, 0, 255, 255});
+  gfx::Image blue(2, 2, px, 2);
+  gfx::CairoContext ctx(10, 10, 2);
+  ctx.drawImage(blue, Rect(0, 0, 10, 10), ContentMode::Center);
+  expectColor(ctx.colorAt({5, 5}), Color::rgb(0, 0, 255), "centre of the image");
+  expectColor(ctx.colorAt({1, 1}), Color::clear(), "outside the 1x1-point image");
+
+  testsupport::TempDir dir;
+  std::string path = (dir.path() / "out.png").string();
+  ASSERT_TRUE(ctx.writePng(path));
+  auto back = gfx::loadImageFile(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixelWidth(), 20);
+  EXPECT_EQ(back->rgba(), ctx.toImage()->rgba());
+}
+
+TEST(CairoContext, BadSizesGiveAnEmptyCanvas) {
+  gfx::CairoContext none(-5, NAN, 2);
+  EXPECT_EQ(none.pixelWidth(), 0);
+  none.fillRect(Rect(0, 0, 10, 10), Color::black());
+  none.drawText("abc", text::Font::systemFont(12), Color::black(), {0, 10});
+  expectColor(none.pixel(0, 0), Color::clear(), "empty");
+  EXPECT_TRUE(none.pngData().has_value() == false);
+}
+
+}  // namespace
