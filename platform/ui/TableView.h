@@ -207,6 +207,7 @@ class TableView : public ScrollView {
 
  protected:
   void contentOffsetDidChange() override;
+  void prepareContent() override { sync(); }
 
  private:
   struct Section {
