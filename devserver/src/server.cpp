@@ -1,8 +1,10 @@
 #include "devserver/server.h"
 
 #include <httplib.h>
+#include <signal.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -437,6 +439,11 @@ int Server::start() {
     if (host.find(':') != std::string::npos) host = "[" + host + "]";
     m.base = "http://" + host + ":" + std::to_string(m.port);
   }
+  // httplib writes without MSG_NOSIGNAL: a client that hangs up mid-reply (a player dropping a clip)
+  // would otherwise end the whole process.
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+    std::signal(SIGPIPE, SIG_IGN);
   m.listener = std::thread([&m] { m.http.listen_after_bind(); });
   // stop() only reaches a server that is already accepting, so start() returns once it is.
   for (int i = 0; i < 5000 && !m.http.is_running(); ++i)
@@ -460,9 +467,7 @@ void Server::stop() {
   m.http.stop();
   if (m.listener.joinable()) m.listener.join();
   m.started = false;
-  m.stopped = true;
-  std::lock_guard<std::mutex> lock(m.dbMutex);
-  m.db.close();
+  m.stopped = true;  // the database stays open for analyticsEvents() until the server goes
 }
 
 int Server::port() const {

@@ -118,15 +118,16 @@ std::optional<std::string> normalizePhone(std::string_view text) {
   return m[2].str();
 }
 
+// The first value of a repeated key counts (find() may return any of them).
 std::optional<std::string> Params::get(const std::string& key) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return std::nullopt;
+  auto it = values_.lower_bound(key);
+  if (it == values_.end() || it->first != key) return std::nullopt;
   return it->second;
 }
 
 const UploadedFile* Params::file(const std::string& key) const {
-  auto it = files_.find(key);
-  return it == files_.end() ? nullptr : &it->second;
+  auto it = files_.lower_bound(key);
+  return it == files_.end() || it->first != key ? nullptr : &it->second;
 }
 
 std::string Params::text(const std::string& key, std::size_t maxUtf16, bool required) const {

@@ -136,6 +136,12 @@ TEST_F(DevServerTest, PhoneLoginRegistrationAndReset) {
   EXPECT_EQ(get("appUserAction!validatePhoneCode",
                 {{"phone", "13912345678"}, {"code", "666666"}, {"user_pwd", "secret1"}})["is_reg"],
             "1");
+  // WeChat sign-in binds the platform's account id to one user.
+  const httplib::Params wx{{"u_id", "wx-1"}, {"loginWay", "ios"}, {"type", "weixin"}, {"access_token", "t"}};
+  Json first = get("appUserAction!getAccessToken", wx);
+  ASSERT_EQ(first["status"], "1");
+  EXPECT_EQ(get("appUserAction!getAccessToken", wx)["user_id"], first["user_id"]);
+
   get("appUserAction!sendCode", {{"phone", "13912345678"}});
   EXPECT_EQ(get("appUserAction!UpdatePhonePwd",
                 {{"phone", "13912345678"}, {"code", "666666"}, {"user_pwd", "secret2"}})["user_id"],
