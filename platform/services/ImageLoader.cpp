@@ -12,7 +12,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
-#include "platform/graphics/Jpeg.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 
 namespace services {
@@ -20,10 +20,6 @@ namespace services {
 namespace fs = std::filesystem;
 
 namespace {
-
-gfx::ImageRef decode(std::string_view bytes) {
-  return gfx::decodeJpeg(bytes);
-}
 
 bool isHttpAddress(const std::string& url) {
   auto startsWith = [&](std::string_view prefix) {
@@ -199,7 +195,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       {
         std::lock_guard lock(*diskMutex);
         if (auto bytes = base::readFile(file)) {
-          image = decode(*bytes);
+          image = gfx::decodeImage(*bytes);
           std::error_code ec;
           if (!image) fs::remove(file, ec);  // unreadable: fetch it again
         }
@@ -234,7 +230,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
     fs::path file = folder() / cacheFileName(url);
     worker.post([weak, loop, file, url, bytes = std::move(bytes), diskMutex = diskMutex] {
-      gfx::ImageRef image = decode(bytes);
+      gfx::ImageRef image = gfx::decodeImage(bytes);
       if (image) {
         std::lock_guard lock(*diskMutex);
         if (!base::writeFileAtomically(file, bytes))
