@@ -2,7 +2,8 @@
 // The HTTP client: requests go out through a transport (libcurl by default, a scripted one in tests)
 // and complete exactly once on the main run loop with (error, bytes). Bytes come only with a 2xx
 // status; anything else (transport failure, time-out, other status) gives an error and no bytes.
-// Fields keep the order the caller built them in.
+// Fields keep the order the caller built them in. Send from the main thread; the transfer itself runs
+// elsewhere and app code never sees that thread.
 
 #include <functional>
 #include <memory>
