@@ -25,6 +25,8 @@ class Window : public View {
 };
 
 class Application;
+class AlertView;
+class ActionSheet;
 
 // What the app implements to hear about its own life: launch, incoming URLs, termination.
 class ApplicationDelegate {
@@ -84,6 +86,10 @@ class Application {
   void terminate();
   ApplicationDelegate* delegate() const { return delegate_.get(); }
   std::shared_ptr<Window> window;  // the main window made at launch
+
+  // Alerts and action sheets on screen, oldest first; they stay alive while listed (Alert.h).
+  std::vector<std::shared_ptr<AlertView>> visibleAlerts;
+  std::vector<std::shared_ptr<ActionSheet>> visibleActionSheets;
 
  private:
   Size screen_{375, 667};
