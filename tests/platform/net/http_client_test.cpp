@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "support/Fixture.h"
 
@@ -199,6 +200,18 @@ TEST_F(HttpClientTest, StalledTransferFailsAfterItsTimeOut) {
   wait(out);
   EXPECT_TRUE(out.hasError);
   EXPECT_FALSE(out.data.has_value());
+}
+
+TEST_F(HttpClientTest, DestroyingTheTransportEndsWhatIsUnderWayOnce) {
+  auto transport = std::make_shared<net::CurlTransport>();
+  net::HttpClient::setTransport(transport);
+  Outcome out;
+  net::HttpClient::get(url("/stall"), {}, record(out));
+  net::HttpClient::resetTransport();
+  transport.reset();
+  wait(out);
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_TRUE(out.hasError);
 }
 
 TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {
