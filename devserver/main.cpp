@@ -15,10 +15,23 @@ void onSignal(int) {
   stopRequested = 1;
 }
 
+bool parsePort(const std::string& v, long lowest, int& out) {
+  char* end = nullptr;
+  const long port = std::strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end != '\0' || port < lowest || port > 65535) {
+    std::cerr << "bad port: " << v << "\n";
+    return false;
+  }
+  out = static_cast<int>(port);
+  return true;
+}
+
 void usage(const devserver::Options& d) {
   std::cout << "usage: velmor-devserver [options]\n"
                "  --host ADDR            address to listen on (default "
             << d.host << ")\n  --port N               port, 0 for any free one (default " << d.port
+            << ")\n  --analytics-port N     second port for the analytics collector, -1 for none (default "
+            << d.analyticsPort
             << ")\n  --data DIR             data folder: database, uploads, sample media (default "
             << d.dataDir.string()
             << ")\n  --reset                drop the database and uploads, then seed afresh\n"
@@ -38,7 +51,8 @@ void usage(const devserver::Options& d) {
 
 int main(int argc, char** argv) {
   devserver::Options opt;
-  const devserver::Options defaults;
+  opt.analyticsPort = 8006;
+  const devserver::Options defaults = opt;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -56,13 +70,10 @@ int main(int argc, char** argv) {
       value(opt.host);
     } else if (a == "--port") {
       value(v);
-      char* end = nullptr;
-      long port = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end != '\0' || port < 0 || port > 65535) {
-        std::cerr << "bad port: " << v << "\n";
-        return 2;
-      }
-      opt.port = static_cast<int>(port);
+      if (!parsePort(v, 0, opt.port)) return 2;
+    } else if (a == "--analytics-port") {
+      value(v);
+      if (!parsePort(v, -1, opt.analyticsPort)) return 2;
     } else if (a == "--data") {
       value(v);
       opt.dataDir = v;

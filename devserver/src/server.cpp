@@ -147,6 +147,10 @@ struct Server::Impl {
   std::unique_ptr<Api> api;
   httplib::Server http;
   std::thread listener;
+  // The analytics service's own port (as the app's analytics address names it): /sa and its config.
+  httplib::Server sink;
+  std::thread sinkListener;
+  int sinkPort = -1;
   bool started = false;
   bool stopped = false;  // an httplib server is not started twice
 
@@ -162,6 +166,9 @@ struct Server::Impl {
 
   bool prepareStorage();
   void routes();
+  void analyticsRoutes(httplib::Server& s);
+  void commonHandlers(httplib::Server& s);
+  bool launch(httplib::Server& s, std::thread& t);
   void handleApi(const httplib::Request& req, httplib::Response& res, Verb verb, const Params& params);
   void sharePage(const httplib::Request& req, httplib::Response& res);
   void upload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
@@ -237,22 +244,34 @@ void Server::Impl::routes() {
               r);
   });
 
-  http.Post("/sa", [this](const Request& q, Response& r, const ContentReader& reader) {
+  http.Get("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
+  http.Post("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
+  analyticsRoutes(http);
+  commonHandlers(http);
+}
+
+void Server::Impl::analyticsRoutes(httplib::Server& s) {
+  using httplib::ContentReader;
+  using httplib::Request;
+  using httplib::Response;
+  s.Post("/sa", [this](const Request& q, Response& r, const ContentReader& reader) {
     Body body = readBody(q, reader, kMaxAnalyticsBody);
     if (body.tooLarge) return refuse(r, 413, statusText(413));
-    // A form body keeps its raw text: the events are stored as they came.
-    analytics(q, r, body.raw);
+    // A form carries the events in its `data` field; any other body is kept as it came.
+    auto data = body.params.get("data");
+    analytics(q, r, data && !body.raw.empty() ? *data : body.raw);
   });
-  // A GET carries its events in `data`.
-  http.Get("/sa", [this](const Request& q, Response& r) { analytics(q, r, q.get_param_value("data")); });
+  s.Get("/sa", [this](const Request& q, Response& r) { analytics(q, r, q.get_param_value("data")); });
   auto vtrack = [](const Request&, Response& r) {
     reply(r, 200, Json{{"status", "1"}, {"version", "1"}, {"configs", Json::array()}});
   };
-  http.Get(R"(/api/vtrack/config/?)", vtrack);
-  http.Post(R"(/api/vtrack/config/?)", vtrack);
-  http.Get("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
-  http.Post("/lookup", [this](const Request& q, Response& r) { lookup(q, r); });
+  s.Get(R"(/api/vtrack/config/?)", vtrack);
+  s.Post(R"(/api/vtrack/config/?)", vtrack);
+}
 
+void Server::Impl::commonHandlers(httplib::Server& http) {
+  using httplib::Request;
+  using httplib::Response;
   http.set_error_handler([](const Request&, Response& res) {
     if (res.body.empty()) refuse(res, res.status, statusText(res.status));
   });
@@ -444,16 +463,30 @@ int Server::start() {
   struct sigaction current {};
   if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
     std::signal(SIGPIPE, SIG_IGN);
-  m.listener = std::thread([&m] { m.http.listen_after_bind(); });
-  // stop() only reaches a server that is already accepting, so start() returns once it is.
-  for (int i = 0; i < 5000 && !m.http.is_running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  m.launch(m.http, m.listener);
   m.started = true;
+
+  if (m.opt.analyticsPort >= 0 && m.opt.analyticsPort != m.port) {
+    m.sink.set_payload_max_length(kMaxAnalyticsBody);
+    m.analyticsRoutes(m.sink);
+    m.commonHandlers(m.sink);
+    if (m.opt.analyticsPort == 0)
+      m.sinkPort = m.sink.bind_to_any_port(m.opt.host);
+    else
+      m.sinkPort = m.sink.bind_to_port(m.opt.host, m.opt.analyticsPort) ? m.opt.analyticsPort : -1;
+    if (m.sinkPort > 0)
+      m.launch(m.sink, m.sinkListener);
+    else
+      m.log("analytics port " + std::to_string(m.opt.analyticsPort) +
+            " unavailable; /sa answers on the main port only");
+  }
 
   m.log("listening on " + m.base + " (data in " + m.opt.dataDir.string() + ")");
   m.log("API: " + m.base +
         "/velmor/app/<group>!<operation>.action; share page, /v storage, /sa analytics, "
         "/lookup store lookup on the same address");
+  if (m.sinkPort > 0)
+    m.log("analytics also on port " + std::to_string(m.sinkPort) + " (/sa, /api/vtrack/config/)");
   m.log("development SMS code: " + m.opt.smsCode);
   m.log("sample accounts: phones " + std::to_string(kFirstSamplePhone) + " to " +
         std::to_string(kFirstSamplePhone + kSampleUserCount - 1) +
@@ -461,17 +494,29 @@ int Server::start() {
   return m.port;
 }
 
+// stop() only reaches a server that is already accepting, so a launch returns once it is.
+bool Server::Impl::launch(httplib::Server& s, std::thread& t) {
+  t = std::thread([&s] { s.listen_after_bind(); });
+  for (int i = 0; i < 5000 && !s.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return s.is_running();
+}
+
 void Server::stop() {
   Impl& m = *impl_;
   if (!m.started) return;
   m.http.stop();
   if (m.listener.joinable()) m.listener.join();
+  m.sink.stop();
+  if (m.sinkListener.joinable()) m.sinkListener.join();
   m.started = false;
   m.stopped = true;  // the database stays open for analyticsEvents() until the server goes
 }
 
 int Server::port() const {
   return impl_->port;
+}
+int Server::analyticsPort() const {
+  return impl_->sinkPort;
 }
 std::string Server::baseUrl() const {
   return impl_->base;

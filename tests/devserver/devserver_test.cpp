@@ -26,6 +26,7 @@ class DevServerTest : public ::testing::Test {
     opt.media = false;
     opt.quiet = true;
     opt.passwordIterations = 1000;
+    opt.analyticsPort = 0;
     server_ = std::make_unique<devserver::Server>(opt);
     const int port = server_->start();
     ASSERT_GT(port, 0) << server_->lastError();
@@ -351,13 +352,18 @@ TEST_F(DevServerTest, PeersAnswer) {
   EXPECT_NE(share->body.find("<video"), std::string::npos);
   EXPECT_EQ(client_->Get("/velmor/video/videoAction!sharePage.action?user_id=&&video_id=4")->status, 404);
 
-  auto sa = client_->Post("/sa?token=0123456789abcdef", R"([{"event":"hotPage"}])", "application/json");
+  // The app's client posts a form whose `data` is the event; the collector's own port takes it too.
+  ASSERT_GT(server_->analyticsPort(), 0);
+  httplib::Client sink("127.0.0.1", server_->analyticsPort());
+  auto sa = sink.Post("/sa?token=0123456789abcdef", httplib::Params{{"data", R"({"event":"hotPage"})"}});
   ASSERT_TRUE(sa);
   EXPECT_EQ(sa->status, 200);
+  EXPECT_EQ(client_->Post("/sa?token=0123456789abcdef", "[1,2]", "application/json")->status, 200);
   EXPECT_EQ(client_->Post("/sa?token=nope", "{}", "application/json")->status, 400);
   auto events = server_->analyticsEvents();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].body, R"([{"event":"hotPage"}])");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].body, R"({"event":"hotPage"})");
+  EXPECT_EQ(events[1].body, "[1,2]");
 
   Json found = Json::parse(client_->Post("/lookup?id=123456", "", "text/plain")->body);
   EXPECT_EQ(found["resultCount"], 1);

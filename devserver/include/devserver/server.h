@@ -22,7 +22,10 @@ inline constexpr int kSampleVideoTypeCount = 8;  // type ids 1..8; type 1 lists 
 struct Options {
   std::filesystem::path dataDir = "devserver-data";
   std::string host = "127.0.0.1";
-  int port = 8080;     // 0 picks a free port; start() returns the bound one
+  int port = 8080;  // 0 picks a free port; start() returns the bound one
+  // A second port for the analytics collector alone (/sa and /api/vtrack/config/, which the main port
+  // serves too): -1 none, 0 any free one. The program listens on 8006, the analytics service's port.
+  int analyticsPort = -1;
   bool reset = false;  // drop the database and the uploads before starting
   bool media = true;   // make the sample clips, covers and avatars with ffmpeg when missing
   std::string ffmpeg = "ffmpeg";
@@ -55,6 +58,7 @@ class Server {
   void stop();
 
   int port() const;
+  int analyticsPort() const;    // -1 when there is no second listener
   std::string baseUrl() const;  // e.g. http://127.0.0.1:8080
   const std::string& lastError() const;
   const Options& options() const;
