@@ -1,6 +1,5 @@
 #include "api.h"
 
-#include <fstream>
 #include <regex>
 #include <set>
 
@@ -115,8 +114,12 @@ Json Api::ok() const {
   return Json{{"status", "1"}, {"msg", "成功"}};
 }
 
+bool Api::userExists(std::int64_t id) const {
+  return sql::scalar(db_, "SELECT COUNT(*) FROM users WHERE id = ?1", 0, id) > 0;
+}
+
 std::int64_t Api::user(std::int64_t id) const {
-  if (sql::scalar(db_, "SELECT COUNT(*) FROM users WHERE id = ?1", 0, id) == 0) throw Refusal{"用户不存在"};
+  if (!userExists(id)) throw Refusal{"用户不存在"};
   return id;
 }
 
@@ -128,7 +131,7 @@ std::int64_t Api::viewer(const Params& p, const std::string& key) const {
   auto id = p.optionalId(key);
   if (!id) return 0;
   // A viewer that no longer exists (an id kept across a reset) reads as nobody.
-  return sql::scalar(db_, "SELECT COUNT(*) FROM users WHERE id = ?1", 0, *id) ? *id : 0;
+  return userExists(*id) ? *id : 0;
 }
 
 Api::VideoInfo Api::video(std::int64_t id, std::int64_t viewer) const {
@@ -532,9 +535,7 @@ Json Api::addComment(const Params& p) {
   if (content.empty()) throw Refusal{"评论内容不能为空"};
   const std::string byContent = p.text("by_content", 500, false);
   std::int64_t replyTo = v.author;
-  if (auto r = p.optionalId("reply_id");
-      r && sql::scalar(db_, "SELECT COUNT(*) FROM users WHERE id = ?1", 0, *r))
-    replyTo = *r;
+  if (auto r = p.optionalId("reply_id"); r && userExists(*r)) replyTo = *r;
 
   const auto now = ctx_.now();
   sql::Transaction tx(db_);
@@ -660,31 +661,20 @@ Json Api::getUserById(const Params& p) {
   return r;
 }
 
-std::string Api::storeJpeg(const std::string& bytes, const std::string& kind) {
-  const auto size = jpegSize(bytes);
-  const std::string id = randomHex(16);
-  const auto path = ctx_.storageDir / (id + ".jpg");
-  auto part = path;
-  part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + part.string());
-  }
-  std::filesystem::rename(part, path);
-  sql::run(db_, "INSERT INTO uploads(id, kind, cover_w, cover_h, created) VALUES(?1, ?2, ?3, ?4, ?5)", id,
-           kind, static_cast<std::int64_t>(size ? size->first : 0),
-           static_cast<std::int64_t>(size ? size->second : 0), ctx_.now());
-  return id;
-}
-
 std::string Api::jpegUpload(const Params& p, std::size_t maxBytes) {
   const UploadedFile* f = p.file("img");
   if (!f || f->content.empty()) throw Refusal{"请上传头像"};
   if (!safeFileName(f->filename)) throw Refusal{"文件名无效"};
   if (f->content.size() > maxBytes) throw Refusal{"图片过大"};
-  if (!jpegSize(f->content)) throw Refusal{"图片格式不正确，请上传 JPEG 图片"};
-  return "/v/" + storeJpeg(f->content, "avatar") + ".jpg";
+  const auto size = jpegSize(f->content);
+  if (!size) throw Refusal{"图片格式不正确，请上传 JPEG 图片"};
+  // Stored under an id of ours in the kit storage folder, served like the uploads.
+  const std::string id = randomHex(16);
+  if (!writeFileAtomically(ctx_.storageDir / (id + ".jpg"), f->content))
+    throw std::runtime_error("cannot write to " + ctx_.storageDir.string());
+  sql::run(db_, "INSERT INTO uploads(id, kind, cover_w, cover_h, created) VALUES(?1, 'avatar', ?2, ?3, ?4)",
+           id, size->first, size->second, ctx_.now());
+  return "/v/" + id + ".jpg";
 }
 
 Json Api::updateUser(const Params& p) {

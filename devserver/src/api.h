@@ -45,9 +45,6 @@ class Api {
   // Runs the operation; a refusal becomes status "0" with its `msg`.
   Json call(const std::string& name, const Operation& op, const Params& params);
 
-  // Stores an uploaded JPEG in the storage folder; returns its id.
-  std::string storeJpeg(const std::string& bytes, const std::string& kind);
-
  private:
   // videoApi
   Json hotList(const Params& p);
@@ -111,6 +108,7 @@ class Api {
     std::string nontag;
   };
 
+  bool userExists(std::int64_t id) const;
   std::int64_t user(std::int64_t id) const;      // refuses an unknown user
   std::int64_t signedIn(const Params& p) const;  // the acting `user_id`, which must exist
   std::int64_t viewer(const Params& p, const std::string& key = "user_id") const;  // optional; 0 for none
@@ -118,6 +116,7 @@ class Api {
   bool follows(std::int64_t user, std::int64_t guest) const;
   void checkPhoneCode(const std::string& phone, const std::string& code);
   std::string password(const Params& p) const;
+  // The JPEG part "img", stored as an avatar; its address under the server.
   std::string jpegUpload(const Params& p, std::size_t maxBytes);
 
   template <class... A>

@@ -6,11 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "api.h"
@@ -41,27 +39,6 @@ void reply(httplib::Response& res, int status, const Json& body) {
 
 void refuse(httplib::Response& res, int status, const std::string& msg) {
   reply(res, status, Json{{"status", "0"}, {"msg", msg}});
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  auto part = path;
-  part += ".part";
-  {
-    std::ofstream out(part, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(part, path, ec);
-  return !ec;
 }
 
 // A request body read through httplib's content reader, so that size limits and form parsing are ours
@@ -367,8 +344,8 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
   }
   // The remote id is ours; nothing of the client's names reaches a path.
   const std::string id = randomHex(16);
-  if (!writeFile(storageDir / (id + ".mp4"), video->content) ||
-      (cover && !writeFile(storageDir / (id + ".jpg"), cover->content)))
+  if (!writeFileAtomically(storageDir / (id + ".mp4"), video->content) ||
+      (cover && !writeFileAtomically(storageDir / (id + ".jpg"), cover->content)))
     return refuse(res, 500, "保存文件失败");
   {
     std::lock_guard<std::mutex> lock(dbMutex);

@@ -3,7 +3,9 @@
 #include <openssl/rand.h>
 
 #include <charconv>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 namespace devserver {
 
@@ -109,6 +111,27 @@ std::string randomHex(std::size_t bytes) {
 std::string maskPhone(const std::string& phone) {
   if (phone.size() < 7) return "****";
   return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
+  auto part = path;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, path, ec);
+  return !ec;
 }
 
 std::optional<std::string> normalizePhone(std::string_view text) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@ bool parseInt(std::string_view s, std::int64_t& out);  // strict decimal, option
 std::string htmlEscape(std::string_view s);
 std::string randomHex(std::size_t bytes);
 std::string maskPhone(const std::string& phone);
+
+std::optional<std::string> readFile(const std::filesystem::path& path);
+// Writes beside the target and renames, so that a half-written file is never served.
+bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
 // Mobile numbers as the app's own check accepts them (optional 0 / 86 / 17951 prefix); returns the
 // 11-digit core, or nothing for anything else.
