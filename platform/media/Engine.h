@@ -30,7 +30,8 @@ struct TimeRange {
 inline constexpr double kUnknownDuration = std::numeric_limits<double>::quiet_NaN();
 
 // How an engine reports on one item. Main thread only: an engine working on another thread posts
-// a task to the main run loop and calls these from there. Calls for an item that is gone do nothing.
+// a task to the main run loop (held weakly through base::RunLoop::mainRef()) and calls these from
+// there. Calls for an item that is gone, or whose loading was cancelled, do nothing.
 // Every call delivers its observations at once, so an engine must not call them from inside open().
 class ItemEvents {
  public:

@@ -43,6 +43,10 @@ SimulatedMedia::~SimulatedMedia() {
   if (endTimer_) endTimer_->invalidate();
 }
 
+bool SimulatedMedia::hasEnd() const {
+  return std::isfinite(duration_) && duration_ > 0;
+}
+
 bool SimulatedMedia::running() const {
   return open_ && ready_ && rate_ != 0 && !stalled_ && !ended_;
 }
@@ -50,7 +54,7 @@ bool SimulatedMedia::running() const {
 double SimulatedMedia::position() const {
   double p = position_;
   if (running()) p += (now() - anchor_) * rate_;
-  if (std::isfinite(duration_) && p > duration_) p = duration_;
+  if (hasEnd() && p > duration_) p = duration_;
   return p < 0 ? 0 : p;
 }
 
@@ -63,7 +67,7 @@ void SimulatedMedia::reanchor() {
 void SimulatedMedia::scheduleEnd() {
   if (endTimer_) endTimer_->invalidate();
   endTimer_.reset();
-  if (!running() || !std::isfinite(duration_) || rate_ <= 0) return;
+  if (!running() || !hasEnd() || rate_ <= 0) return;
   std::weak_ptr<SimulatedMedia> weak = weak_from_this();
   endTimer_ = base::RunLoop::main().after(std::max(0.0, (duration_ - position_) / rate_), [weak] {
     if (auto self = weak.lock()) self->reachEnd();
@@ -122,10 +126,7 @@ void SimulatedMedia::keepUp() {
 
 void SimulatedMedia::reachEnd() {
   if (!open_) return;
-  if (std::isfinite(duration_))
-    position_ = duration_;
-  else
-    position_ = position();
+  position_ = hasEnd() ? duration_ : position();
   anchor_ = now();
   ended_ = true;
   scheduleEnd();
@@ -153,7 +154,7 @@ void SimulatedMedia::seek(double seconds, std::function<void(bool)> done) {
     return;
   }
   dropPendingSeeks();  // a newer seek cancels the one still pending
-  position_ = std::isfinite(duration_) ? std::min(seconds, duration_) : seconds;
+  position_ = hasEnd() ? std::min(seconds, duration_) : seconds;
   anchor_ = now();
   ended_ = false;
   scheduleEnd();

@@ -5,7 +5,7 @@
 // ("play", "pause", "seek 12", "cancelSeeks", "cancelPrerolls", "cancelLoading").
 //
 // While the player's rate is not 0, the item is ready and not stalled, the position runs with the
-// clock and the item plays to its end when the position reaches a known duration.
+// clock and the item plays to its end when the position reaches a known, positive duration.
 
 #include <memory>
 #include <string>
@@ -56,6 +56,8 @@ class SimulatedMedia : public std::enable_shared_from_this<SimulatedMedia> {
 
  private:
   bool running() const;
+  // A known, positive duration: the position stops there and the item plays to its end.
+  bool hasEnd() const;
   // Folds the elapsed time into the position and restarts the end timer.
   void reanchor();
   void scheduleEnd();
