@@ -149,8 +149,9 @@ bool Api::follows(std::int64_t user, std::int64_t guest) const {
 }
 
 template <class... A>
-Json Api::videoPage(const char* whereOrder, std::int64_t viewer, std::int64_t page, const A&... args) const {
-  sql::Stmt s(db_, std::string(kVideoSelect) + whereOrder + " LIMIT ?10 OFFSET ?11");
+Json Api::videoPage(const std::string& whereOrder, std::int64_t viewer, std::int64_t page,
+                    const A&... args) const {
+  sql::Stmt s(db_, kVideoSelect + whereOrder + " LIMIT ?10 OFFSET ?11");
   s.bind(1, viewer);
   [[maybe_unused]] int i = 1;
   (s.bind(++i, args), ...);
@@ -240,10 +241,10 @@ Json Api::hotList(const Params& p) {
     throw Refusal{"视频类型不存在"};
   Json r = ok();
   if (type == 1)
-    r["video_list"] = videoPage((std::string("WHERE v.public = 1") + kHotOrder).c_str(), me, page);
+    r["video_list"] = videoPage(std::string("WHERE v.public = 1") + kHotOrder, me, page);
   else
     r["video_list"] =
-        videoPage((std::string("WHERE v.public = 1 AND v.type_id = ?2") + kHotOrder).c_str(), me, page, type);
+        videoPage(std::string("WHERE v.public = 1 AND v.type_id = ?2") + kHotOrder, me, page, type);
   return r;
 }
 
@@ -261,7 +262,7 @@ Json Api::typeList(const Params&) {
 Json Api::findList(const Params& p) {
   const auto page = p.pageNo();
   Json r = ok();
-  r["video_list"] = videoPage((std::string("WHERE v.public = 1") + kNewOrder).c_str(), viewer(p), page);
+  r["video_list"] = videoPage(std::string("WHERE v.public = 1") + kNewOrder, viewer(p), page);
   return r;
 }
 
@@ -291,9 +292,8 @@ Json Api::concernList(const Params& p) {
   const auto page = p.pageNo();
   Json r = ok();
   r["video_list"] = videoPage(
-      (std::string("WHERE v.public = 1 AND v.user_id IN (SELECT guest_id FROM follows WHERE user_id = ?1)") +
-       kNewOrder)
-          .c_str(),
+      std::string("WHERE v.public = 1 AND v.user_id IN (SELECT guest_id FROM follows WHERE user_id = ?1)") +
+          kNewOrder,
       me, page);
   return r;
 }
@@ -342,11 +342,10 @@ Json Api::queryLabelName(const Params& p) {
   const std::string label = value.substr(0, value.find(':'));
   Json r = ok();
   r["video_list"] = videoPage(
-      (std::string("WHERE v.public = 1 AND (EXISTS(SELECT 1 FROM video_labels vl WHERE vl.video_id = v.id "
-                   "AND (vl.label = ?2 OR vl.label = ?3)) OR instr(v.nontag, ?2) > 0 OR "
-                   "instr(v.description, ?2) > 0)") +
-       kHotOrder)
-          .c_str(),
+      std::string("WHERE v.public = 1 AND (EXISTS(SELECT 1 FROM video_labels vl WHERE vl.video_id = v.id "
+                  "AND (vl.label = ?2 OR vl.label = ?3)) OR instr(v.nontag, ?2) > 0 OR "
+                  "instr(v.description, ?2) > 0)") +
+          kHotOrder,
       viewer(p), page, value, label);
   return r;
 }
@@ -370,8 +369,7 @@ Json Api::queryMyVideo(const Params& p) {
   const auto page = p.pageNo();
   Json r = ok();
   r["video_list"] = videoPage(
-      (std::string("WHERE v.user_id = ?2 AND (v.public = 1 OR v.user_id = ?1)") + kNewOrder).c_str(), me,
-      page, owner);
+      std::string("WHERE v.user_id = ?2 AND (v.public = 1 OR v.user_id = ?1)") + kNewOrder, me, page, owner);
   return r;
 }
 

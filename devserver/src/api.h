@@ -120,7 +120,7 @@ class Api {
   std::string jpegUpload(const Params& p, std::size_t maxBytes);
 
   template <class... A>
-  Json videoPage(const char* whereOrder, std::int64_t viewer, std::int64_t page, const A&... args) const;
+  Json videoPage(const std::string& whereOrder, std::int64_t viewer, std::int64_t page, const A&... args) const;
   Json commentPage(std::int64_t videoId, std::int64_t viewer, std::int64_t page) const;
   Json userPage(const char* fromWhere, std::int64_t viewer, std::int64_t owner, std::int64_t page) const;
   Json noticePage(const char* kinds, std::int64_t user, std::int64_t page, int shape);
