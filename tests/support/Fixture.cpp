@@ -6,6 +6,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Window.h"
@@ -44,6 +45,7 @@ void PlatformTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+  net::HttpClient::resetTransport();
   ui::Application::reset();
   base::RunLoop::setMain(nullptr);
   loop_.reset();
