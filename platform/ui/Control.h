@@ -9,6 +9,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/text/Font.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -71,6 +72,12 @@ class Label : public View {
   LineBreakMode lineBreakMode() const { return lineBreak_; }
   void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
   bool drawsContent() const override { return true; }
+  // The text's size: one line, or wrapped within the width (0: none) when numberOfLines is not 1.
+  Size sizeThatFits(Size s) const override {
+    return text::sizeForLabel(text_, font_, lines_, s,
+                              lineBreak_ == LineBreakMode::CharWrap ? text::WrapMode::Grapheme
+                                                                    : text::WrapMode::LineBreak);
+  }
 
  private:
   std::string text_;

@@ -6,6 +6,7 @@
 
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
+#include "platform/ui/Control.h"
 
 namespace {
 
@@ -196,6 +197,19 @@ TEST(RunLayout, TallBoxRaisesItsLineAndEmptyRunsAreSkipped) {
   EXPECT_DOUBLE_EQ(layout.lines[0].height, 35 + m.leading);
   EXPECT_EQ(layout.fragments[0].run, 1u);
   EXPECT_TRUE(text::layoutRuns({}, {100, 0}).lines.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextLayout, LabelSizesToItsText) {
+  ui::Label label;
+  label.setFont(text::Font::systemFont(15));
+  label.setText("你好 world");
+  gfx::Size fit = label.sizeThatFits({0, 0});
+  EXPECT_EQ(fit.width, std::ceil(text::measureWidth("你好 world", label.font())));
+  EXPECT_EQ(fit.height, 18);  // one 15-point line, rounded up
 }
 
 }  // namespace
