@@ -1,0 +1,167 @@
+#include "platform/ui/Picker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+// Rows drawn on each side of the selection.
+constexpr int kRowsAround = 2;
+}  // namespace
+
+double PickerViewDelegate::widthForComponent(PickerView& p, int) {
+  int n = std::max(1, p.numberOfComponents());
+  return p.bounds().width() / n;
+}
+
+PickerView::PickerView() : PickerView(Rect(0, 0, 320, 216)) {}
+
+PickerView::PickerView(const Rect& frame) : View(frame) {
+  setClipsToBounds(true);
+}
+
+void PickerView::setDataSource(std::weak_ptr<PickerViewDataSource> ds) {
+  dataSource_ = std::move(ds);
+  loaded_ = false;
+}
+
+void PickerView::setDelegate(std::weak_ptr<PickerViewDelegate> d) {
+  delegate_ = std::move(d);
+  if (loaded_) rebuildViews();
+}
+
+void PickerView::ensureLoaded() {
+  if (!loaded_) reloadAllComponents();
+}
+
+void PickerView::clampSelection(int c) {
+  auto i = static_cast<size_t>(c);
+  if (rows_[i] <= 0) {
+    selected_[i] = -1;
+  } else {
+    selected_[i] = std::clamp(selected_[i], 0, rows_[i] - 1);
+  }
+}
+
+void PickerView::reloadAllComponents() {
+  loaded_ = true;
+  auto ds = dataSource();
+  int n = ds ? std::max(0, ds->numberOfComponentsInPickerView(*this)) : 0;
+  rows_.assign(static_cast<size_t>(n), 0);
+  selected_.resize(static_cast<size_t>(n), 0);
+  for (int c = 0; c < n; ++c) {
+    rows_[static_cast<size_t>(c)] = std::max(0, ds->numberOfRowsInComponent(*this, c));
+    clampSelection(c);
+  }
+  rebuildViews();
+}
+
+void PickerView::reloadComponent(int c) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= rows_.size()) return;
+  auto ds = dataSource();
+  rows_[static_cast<size_t>(c)] = ds ? std::max(0, ds->numberOfRowsInComponent(*this, c)) : 0;
+  clampSelection(c);
+  rebuildViews();
+}
+
+int PickerView::numberOfComponents() {
+  ensureLoaded();
+  return static_cast<int>(rows_.size());
+}
+
+int PickerView::numberOfRowsInComponent(int c) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= rows_.size()) return 0;
+  return rows_[static_cast<size_t>(c)];
+}
+
+int PickerView::selectedRowInComponent(int c) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= selected_.size()) return -1;
+  return selected_[static_cast<size_t>(c)];
+}
+
+void PickerView::selectRow(int row, int c, bool) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= rows_.size() || rows_[static_cast<size_t>(c)] <= 0) return;
+  selected_[static_cast<size_t>(c)] = row;
+  clampSelection(c);
+  rebuildViews();
+}
+
+bool PickerView::spinTo(int row, int c) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= rows_.size() || rows_[static_cast<size_t>(c)] <= 0) return false;
+  auto keep = weak_from_this().lock();
+  selectRow(row, c, true);
+  if (auto d = delegate()) d->didSelectRow(*this, selected_[static_cast<size_t>(c)], c);
+  return true;
+}
+
+std::string PickerView::titleForRow(int row, int c) {
+  if (row < 0 || row >= numberOfRowsInComponent(c)) return "";
+  auto d = delegate();
+  return d ? d->titleForRow(*this, row, c) : "";
+}
+
+std::vector<std::shared_ptr<View>> PickerView::visibleRowViews(int c) {
+  ensureLoaded();
+  if (c < 0 || static_cast<size_t>(c) >= rowViews_.size()) return {};
+  return rowViews_[static_cast<size_t>(c)];
+}
+
+void PickerView::rebuildViews() {
+  // Row views of the old wheels are handed back to the delegate for reuse, wheel by wheel.
+  auto old = std::move(rowViews_);
+  for (auto& w : wheels_) w->removeFromSuperview();
+  wheels_.clear();
+  rowViews_.clear();
+  auto d = delegate();
+  const int n = static_cast<int>(rows_.size());
+  double x = 0;
+  for (int c = 0; c < n; ++c) {
+    double width = d ? d->widthForComponent(*this, c) : bounds().width() / std::max(1, n);
+    double rowH = d ? d->rowHeightForComponent(*this, c) : 32;
+    if (!std::isfinite(width) || width < 0) width = 0;
+    if (!std::isfinite(rowH) || rowH <= 0) rowH = 32;
+    auto wheel = std::make_shared<View>(Rect(x, 0, width, bounds().height()));
+    wheel->setClipsToBounds(true);
+    addSubview(wheel);
+    wheels_.push_back(wheel);
+    x += width;
+    std::vector<std::shared_ptr<View>> views;
+    const int sel = selected_[static_cast<size_t>(c)];
+    const size_t oldIndex = static_cast<size_t>(c);
+    size_t reuse = 0;
+    if (sel >= 0) {
+      int first = std::max(0, sel - kRowsAround),
+          last = std::min(rows_[static_cast<size_t>(c)] - 1, sel + kRowsAround);
+      for (int r = first; r <= last; ++r) {
+        std::shared_ptr<View> reusing;
+        if (oldIndex < old.size() && reuse < old[oldIndex].size()) reusing = old[oldIndex][reuse++];
+        std::shared_ptr<View> v = d ? d->viewForRow(*this, r, c, reusing) : nullptr;
+        if (!v) {
+          auto label = std::make_shared<Label>();
+          label->setText(d ? d->titleForRow(*this, r, c) : "");
+          label->setTextAlignment(TextAlignment::Center);
+          label->setFont(text::Font::systemFont(21));
+          v = label;
+        }
+        double y = bounds().height() / 2 - rowH / 2 + (r - sel) * rowH;
+        v->setFrame(Rect(0, y, width, rowH));
+        v->setAlpha(r == sel ? 1.0 : 0.5);
+        wheel->addSubview(v);
+        views.push_back(v);
+      }
+    }
+    rowViews_.push_back(std::move(views));
+  }
+}
+
+void PickerView::layoutSubviews() {
+  if (loaded_) rebuildViews();
+}
+
+}  // namespace ui

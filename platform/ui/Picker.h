@@ -1,0 +1,88 @@
+#pragma once
+// A picker of one or more wheels (components). Counts come from the data source, titles or row views
+// from the delegate. A wheel with no rows has no selection (-1) and never asks for a row; turning it
+// does nothing. Selections are kept within the rows after every reload.
+//
+// spinTo(row, component) is what a user's turn of a wheel does: it selects the row (kept within the
+// wheel) and tells the delegate. selectRow from code tells nobody.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+class PickerView;
+
+class PickerViewDataSource {
+ public:
+  virtual ~PickerViewDataSource() = default;
+  virtual int numberOfComponentsInPickerView(PickerView&) = 0;
+  virtual int numberOfRowsInComponent(PickerView&, int component) = 0;
+};
+
+class PickerViewDelegate {
+ public:
+  virtual ~PickerViewDelegate() = default;
+  virtual std::string titleForRow(PickerView&, int /*row*/, int /*component*/) { return ""; }
+  // A view for the row; nullptr shows the title in a centred label. `reusing` is a view this
+  // wheel showed before, or nullptr.
+  virtual std::shared_ptr<View> viewForRow(PickerView&, int /*row*/, int /*component*/,
+                                           std::shared_ptr<View> /*reusing*/) {
+    return nullptr;
+  }
+  virtual double rowHeightForComponent(PickerView&, int /*component*/) { return 32; }
+  // Unanswered: the picker's width shared equally.
+  virtual double widthForComponent(PickerView& p, int component);
+  virtual void didSelectRow(PickerView&, int /*row*/, int /*component*/) {}
+};
+
+class PickerView : public View {
+ public:
+  PickerView();
+  explicit PickerView(const Rect& frame);
+
+  // Not owned (std::weak_ptr).
+  void setDataSource(std::weak_ptr<PickerViewDataSource> ds);
+  std::shared_ptr<PickerViewDataSource> dataSource() const { return dataSource_.lock(); }
+  void setDelegate(std::weak_ptr<PickerViewDelegate> d);
+  std::shared_ptr<PickerViewDelegate> delegate() const { return delegate_.lock(); }
+  bool showsSelectionIndicator = false;
+
+  void reloadAllComponents();
+  void reloadComponent(int component);
+
+  int numberOfComponents();
+  int numberOfRowsInComponent(int component);
+  // -1 for a wheel without rows or a component that does not exist.
+  int selectedRowInComponent(int component);
+  void selectRow(int row, int component, bool animated);
+  // A user's turn of the wheel (see above). False when the wheel has no rows.
+  bool spinTo(int row, int component);
+
+  // The title the wheel shows for a row ("" for a row that does not exist).
+  std::string titleForRow(int row, int component);
+  // The views of a wheel around its selection, for drawing and tests.
+  std::vector<std::shared_ptr<View>> visibleRowViews(int component);
+
+  void layoutSubviews() override;
+
+ private:
+  void ensureLoaded();
+  void clampSelection(int component);
+  void rebuildViews();
+
+  std::weak_ptr<PickerViewDataSource> dataSource_;
+  std::weak_ptr<PickerViewDelegate> delegate_;
+  std::vector<int> rows_;
+  std::vector<int> selected_;
+  std::vector<std::shared_ptr<View>> wheels_;
+  std::vector<std::vector<std::shared_ptr<View>>> rowViews_;
+  bool loaded_ = false;
+};
+
+using PickerViewRef = std::shared_ptr<PickerView>;
+
+}  // namespace ui

@@ -1,0 +1,93 @@
+#include "platform/ui/TextView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
+
+namespace ui {
+
+TextView::TextView() : TextView(Rect(0, 0, 100, 100)) {}
+
+TextView::TextView(const Rect& frame) : ScrollView(frame) {
+  setBackgroundColor(Color::whiteColor());
+  setFont(text::Font::systemFont(12));
+  label_ = std::make_shared<Label>();
+  label_->setNumberOfLines(0);
+  label_->setLineBreakMode(LineBreakMode::WordWrap);
+  label_->setUserInteractionEnabled(false);
+  addSubview(label_);
+  inputDisplayChanged();
+}
+
+double TextView::textHeight(double width) const {
+  double w =
+      std::max(0.0, width - textContainerInset.left - textContainerInset.right - 2 * lineFragmentPadding);
+  double line = text::lineHeight(font());
+  if (!hasText()) return line;
+  std::string t = text();
+  double h = text::boundingRect(t, {w > 0 ? w : 1, 0}, font()).height;
+  // A final line feed puts the cursor on a new, empty line.
+  if (t.back() == '\n' || h <= 0) h += line;
+  return h;
+}
+
+Size TextView::sizeThatFits(Size s) const {
+  double width = s.width > 0 ? s.width : bounds().width();
+  double h = textHeight(width) + textContainerInset.top + textContainerInset.bottom;
+  return {width, std::ceil(h - 1e-9)};
+}
+
+void TextView::layoutSubviews() {
+  ScrollView::layoutSubviews();
+  Rect b = bounds();
+  double h = textHeight(b.width());
+  double x = textContainerInset.left + lineFragmentPadding;
+  label_->setFrame(Rect(x, textContainerInset.top,
+                        std::max(0.0, b.width() - x - textContainerInset.right - lineFragmentPadding), h));
+  setContentSize({b.width(), h + textContainerInset.top + textContainerInset.bottom});
+}
+
+void TextView::inputDisplayChanged() {
+  if (!label_) return;  // still constructing
+  label_->setFont(font());
+  label_->setTextColor(textColor());
+  label_->setTextAlignment(textAlignment());
+  label_->setText(text());
+  setNeedsLayout();
+  layoutIfNeeded();
+}
+
+bool TextView::inputShouldChange(text::Range range, const std::string& replacement) {
+  if (auto d = delegate()) return d->shouldChangeTextInRange(*this, range, replacement);
+  return true;
+}
+
+void TextView::inputDidChange() {
+  auto keep = weak_from_this().lock();
+  if (auto d = delegate()) d->textViewDidChange(*this);
+  base::NotificationCenter::defaultCenter().post(kTextViewTextDidChange, static_cast<const View*>(this));
+}
+
+bool TextView::responderShouldBegin() {
+  if (auto d = delegate()) return d->textViewShouldBeginEditing(*this);
+  return true;
+}
+
+void TextView::responderDidBegin() {
+  moveCursorToEnd();
+  if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+}
+
+bool TextView::responderShouldEnd() {
+  if (auto d = delegate()) return d->textViewShouldEndEditing(*this);
+  return true;
+}
+
+void TextView::responderDidEnd() {
+  if (auto d = delegate()) d->textViewDidEndEditing(*this);
+}
+
+}  // namespace ui
