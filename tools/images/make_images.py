@@ -153,6 +153,33 @@ def corners(size, inward, width):
     return union(*shapes)
 
 
+def star(cx, cy, r_out, r_in):
+    pts = []
+    for i in range(10):
+        r = r_out if i % 2 == 0 else r_in
+        t = -math.pi / 2 + i * math.pi / 5
+        pts.append((cx + r * math.cos(t), cy + r * math.sin(t)))
+    return polygon(pts)
+
+
+def gear(cx, cy, r, teeth, tooth):
+    shapes = [circle(cx, cy, r)]
+    for i in range(teeth):
+        t = 2 * math.pi * i / teeth
+        ux, uy = math.cos(t), math.sin(t)
+        vx, vy = -uy, ux
+        w = tooth / 2
+        shapes.append(polygon([(cx + ux * (r - 1) + vx * w, cy + uy * (r - 1) + vy * w),
+                               (cx + ux * (r + tooth) + vx * w, cy + uy * (r + tooth) + vy * w),
+                               (cx + ux * (r + tooth) - vx * w, cy + uy * (r + tooth) - vy * w),
+                               (cx + ux * (r - 1) - vx * w, cy + uy * (r - 1) - vy * w)]))
+    return union(*shapes)
+
+
+def share_icon(colour, marks):
+    return (50, 50, [(circle(25, 25, 25), colour)] + [(m, WHITE) for m in marks])
+
+
 IMAGES = {
     # Placeholders and avatars.
     "默认头像": (80, 80, [(circle(40, 40, 40), LIGHT)] + person(40, 44, 56, WHITE)),
@@ -208,6 +235,25 @@ IMAGES = {
                                          (minus(union(rrect(0, 0, 102.5, 60, 13), rrect(24, 38, 54.5, 62, 9)),
                                                 union(rrect(2, 2, 98.5, 56, 12), rrect(26, 40, 50.5, 58, 8))),
                                           (190, 190, 190, 255))]),
+    # Share panel.
+    "分享_朋友圈": share_icon((80, 190, 80, 255), [ring(25, 25, 13, 3), circle(25, 25, 4)]),
+    "分享_微信": share_icon((60, 180, 70, 255), [ellipse(21, 22, 10, 8), ellipse(31, 30, 8, 6.5)]),
+    "分享_微博": share_icon((230, 80, 60, 255), [ellipse(24, 28, 13, 9)]),
+    "分享_QQ空间": share_icon((250, 190, 40, 255), [star(25, 26, 14, 6)]),
+    "分享_QQ": share_icon((60, 150, 230, 255), [ellipse(25, 27, 9, 12), circle(25, 15, 7)]),
+    "分享_复制链接": share_icon((150, 150, 150, 255), [rrect_outline(10, 19, 18, 12, 6, 2.5),
+                                                  rrect_outline(22, 19, 18, 12, 6, 2.5)]),
+    "分享_举报": share_icon((240, 140, 40, 255), [rrect(22.5, 12, 5, 18, 2.5), circle(25, 36, 3)]),
+    # Side drawer.
+    "菜单_喜欢": (22, 22, [(minus(heart(11, 11, 19), heart(11, 11.4, 14.5)), GREY)]),
+    "菜单_通知": (22, 22, [(union(polygon([(4, 16), (6, 13), (6, 9), (8, 5), (11, 4), (14, 5), (16, 9), (16, 13),
+                                           (18, 16)]), circle(11, 18, 2)), GREY)]),
+    "菜单_评分": (22, 22, [(minus(star(11, 11.5, 10, 4.5), star(11, 11.7, 7, 2.8)), GREY)]),
+    "菜单_帮助": (22, 22, [(ring(11, 11, 10, 1.6), GREY),
+                        (polyline([(8, 8.5), (9, 6.5), (11, 6), (13, 6.5), (14, 8.5), (11, 11), (11, 13)], 1.8), GREY),
+                        (circle(11, 16, 1.2), GREY)]),
+    "菜单_设置": (22, 22, [(minus(gear(11, 11, 7, 8, 2.5), circle(11, 11, 3)), GREY)]),
+    "菜单_添加好友": (36, 36, person(15, 19, 24, WHITE) + [(plus(28, 10, 4, 2), WHITE)]),
     # Toast.
     "success": (37, 37, [(ring(18.5, 18.5, 18, 2), WHITE), (check(18.5, 18.5, 9, 2.5), WHITE)]),
 }
