@@ -1,9 +1,11 @@
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/CairoContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Control.h"
@@ -210,6 +212,33 @@ TEST(TextLayout, LabelSizesToItsText) {
   gfx::Size fit = label.sizeThatFits({0, 0});
   EXPECT_EQ(fit.width, std::ceil(text::measureWidth("你好 world", label.font())));
   EXPECT_EQ(fit.height, 18);  // one 15-point line, rounded up
+}
+
+// The emoji images are drawn off the main thread: measuring and drawing must be safe from any thread.
+TEST(TextLayout, MeasuresAndDrawsFromSeveralThreads) {
+  std::vector<std::string> texts;
+  for (char32_t base : {U'\u4E00', U'\u5000', U'\u6000', U'\u7000'}) {
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+      char32_t c = base + static_cast<char32_t>(i * 7);
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    texts.push_back(s);
+  }
+  std::vector<gfx::Size> sizes(texts.size());
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < texts.size(); ++t) {
+    threads.emplace_back([&, t] {
+      sizes[t] = text::boundingRect(texts[t], {100, 0}, Font::systemFont(13));
+      gfx::CairoContext ctx(50, 20, 1);
+      ctx.drawText(texts[t], Font::systemFont(13), gfx::Color::black(), {0, 15});
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < texts.size(); ++t)
+    EXPECT_EQ(sizes[t], text::boundingRect(texts[t], {100, 0}, Font::systemFont(13))) << t;
 }
 
 }  // namespace
