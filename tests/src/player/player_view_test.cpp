@@ -15,6 +15,15 @@ namespace {
 
 using velmor::CDPVideoPlayer;
 
+// The seeks the simulated engine was asked for.
+std::vector<std::string> seeksOf(const media::SimulatedMedia& m) {
+  std::vector<std::string> out;
+  for (const auto& call : m.calls()) {
+    if (call.rfind("seek", 0) == 0) out.push_back(call);
+  }
+  return out;
+}
+
 std::string fmt(const char* f, double a, double b, double c = 0) {
   char buf[96];
   std::snprintf(buf, sizeof buf, f, a, b, c);
@@ -106,8 +115,7 @@ TEST_F(PlayerViewTest, StatusScriptFromReadyToFinishedAndRestart) {
   EXPECT_EQ(v->status(), CDPVideoPlayer::StatusPlaying);
   EXPECT_EQ(v->bufferView()->superview(), nullptr);
 
-  // Kept up while the user paused: stays paused.
-  v->pause();
+  // Paused by the user while buffering: keeping up does not resume.
   m->stall();
   v->pause();
   m->keepUp();
@@ -126,9 +134,8 @@ TEST_F(PlayerViewTest, StatusScriptFromReadyToFinishedAndRestart) {
   EXPECT_EQ(m->calls(), (std::vector<std::string>{"seek 1", "play"}));
   EXPECT_EQ(v->timeLabel()->text(), "0:01/2:10");
   EXPECT_EQ(v->status(), CDPVideoPlayer::StatusPlaying);
-  EXPECT_EQ(takeLog(),
-            (std::vector<std::string>{"status 1", "status 3", "status 1", "status 2", "status 3", "status 2",
-                                      "status 1", "status 4", "finished", "status 1"}));
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"status 1", "status 3", "status 1", "status 3", "status 2",
+                                                 "status 1", "status 4", "finished", "status 1"}));
 }
 
 TEST_F(PlayerViewTest, BareViewReportsPlaybackButNeverBarsOrGestures) {
@@ -178,7 +185,7 @@ TEST_F(PlayerViewTest, DurationThatIsZeroUnknownOrNotFiniteNeverDivides) {
     auto v = make(true);
     auto m = sim->last();
     m->becomeReady(duration);
-    at(loop().now() - t0 + 3);
+    advance(3);
     EXPECT_EQ(v->totalTime(), 0);
     EXPECT_EQ(v->slider()->value(), 0);
     EXPECT_EQ(v->timeLabel()->text(), "0:03/0:00");
@@ -189,7 +196,7 @@ TEST_F(PlayerViewTest, DurationThatIsZeroUnknownOrNotFiniteNeverDivides) {
     v->sliderChange();
     pan(*v, {100, 0});
     EXPECT_FALSE(v->dragSlider());
-    EXPECT_EQ(std::count(m->calls().begin(), m->calls().end(), "seek 0"), 0);
+    EXPECT_TRUE(seeksOf(*m).empty());
     v->updateTime(NAN);
     EXPECT_EQ(v->timeLabel()->text(), "0:00/0:00");
     v->close();
@@ -310,11 +317,7 @@ TEST_F(PlayerViewTest, PanTable) {
     takeLog();
     for (auto move : c.moves) pan(*v, move, ui::GestureState::Changed, c.velocityY, c.touches);
     pan(*v, {0, 0}, ui::GestureState::Ended, 0, c.touches);
-    std::vector<std::string> seeks;
-    for (const auto& call : m->calls()) {
-      if (call.rfind("seek", 0) == 0) seeks.push_back(call);
-    }
-    EXPECT_EQ(seeks, c.seeks);
+    EXPECT_EQ(seeksOf(*m), c.seeks);
     EXPECT_NEAR(services::Volume::shared().volume(), c.volume, 1e-9);
     auto log = takeLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "panGR"), c.panGR);
