@@ -2,6 +2,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/Value.h"
+#include "platform/graphics/ImageCodec.h"
 
 namespace velmor {
 
@@ -42,8 +43,15 @@ gfx::ImageRef CTTextEmojiUtil::imageNamed(const std::string& name) const {
   std::lock_guard<std::mutex> lock(imagesMutex_);
   auto it = images_.find(plain);
   if (it != images_.end()) return it->second;
-  gfx::ImageRef img;  // decoded below once the image codec is in place
-  images_[plain] = img;
+  // Drawn at 22 points from 44 pixels.
+  auto decoded = gfx::loadImageFile((folder_ / (plain + ".png")).string(), 2.0);
+  gfx::ImageRef img;
+  if (decoded) {
+    auto named = std::make_shared<gfx::Image>(*decoded);
+    named->setName("F:" + plain);
+    img = named;
+  }
+  images_[plain] = img;  // a missing picture is not looked for again
   return img;
 }
 

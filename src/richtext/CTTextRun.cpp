@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "platform/base/Utf16.h"
+#include "platform/text/Fonts.h"
 #include "src/richtext/CTTextEmojiUtil.h"
 
 namespace velmor {

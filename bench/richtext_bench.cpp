@@ -1,0 +1,127 @@
+// Rich-text descriptions: parsing, layout and row heights, per description and per page of 20.
+// "Cold" texts have never been seen (each iteration makes them unique); "warm" ones are the same
+// page again, as a list reload or a scroll back lays them out.
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "src/richtext/CTTextDisplayView.h"
+#include "src/richtext/CTTextRun.h"
+
+namespace {
+
+using velmor::CTTextDisplayView;
+using velmor::CTTextRun;
+using velmor::CTTextStyleModel;
+
+const std::vector<std::string>& corpus() {
+  static const std::vector<std::string> texts = {
+      "今天去海边拍了日落，太美了[微笑][微笑] #{旅行:12} #{日落:3}",
+      "<at>小鱼儿</at> 快来看这个视频！笑死我了[大笑][哈哈]",
+      "新歌翻唱，求关注～ <subject>翻唱</subject> 有合作请联系 13812345678",
+      "周末和朋友们一起去爬山，空气特别好，山顶的风景让人心情舒畅，下次还要再来[赞][鼓掌]",
+      "<tag type='video' value='1024'>街舞挑战</tag> 跟着节奏一起跳起来 @{阿杰:88} @{Lily:91}",
+      "教程在这里 http://www.velmor.cn/video/123 看完记得点赞[爱心]",
+      "<a href='http://share.velmor.cn/p?id=77'>完整版</a> 已经上传，欢迎围观 ${热门:1}",
+      "宝宝第一次走路[可爱][害羞] 记录成长的每一天 #{萌娃:5}",
+      "美食探店第三期：这家火锅真的绝了，排队两小时也值得！地址私信我 [色][流汗]",
+      "商务合作邮箱 hello.velmor@example.com 工作时间回复",
+      "<key>限时活动</key> 参与话题 <subject>夏日清凉</subject> 赢取好礼 [礼物][蛋糕]",
+      "今天的天空好蓝啊",
+      "猫咪又在捣乱了[调皮][调皮][调皮] <at>猫奴俱乐部</at>",
+      "练了三个月的吉他，终于能弹完整首歌了，继续加油 #{吉他:21} #{音乐:2} [鼓掌]",
+      "<tag type='image' value='555'>壁纸分享</tag> 高清无水印，需要的自取",
+      "下雨天适合在家看电影，推荐一部老片子，看过的举手[疑问][思考]",
+      "跑步打卡第100天！ #{健身:9} @{跑团:17} 一起坚持[赞]",
+      "客服电话 0571-88889999 有问题随时联系",
+      "旅行vlog｜云南大理，洱海边的小院子，慢生活的味道[微笑] <tag type='link' value='66'>攻略</tag>",
+      "不知道说什么，就放一张图吧[再见]",
+  };
+  return texts;
+}
+
+constexpr double kRowWidth = 375 - 32;  // a video row's text width on a 375-point screen
+
+// Unique texts per iteration: the same shapes, never seen before.
+std::vector<std::string> coldPage(int64_t iteration) {
+  std::vector<std::string> page;
+  for (const auto& t : corpus()) page.push_back(t + " " + std::to_string(iteration));
+  return page;
+}
+
+void BM_ParsePerDescription(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  CTTextRun parser;
+  parser.setStyleModel(style);
+  size_t i = 0;
+  for (auto _ : state) {
+    text::AttributedString s =
+        CTTextDisplayView::createAttributedStringWithText(corpus()[i++ % corpus().size()], *style);
+    parser.runsWithAttString(s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ParsePerDescription);
+
+// Parse and layout of a description never seen before (the row-height query does both).
+void BM_RowHeightColdPerDescription(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  int64_t n = 0;
+  std::vector<std::string> page;
+  size_t i = 0;
+  for (auto _ : state) {
+    if (i % corpus().size() == 0) {
+      state.PauseTiming();
+      page = coldPage(n++);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(
+        CTTextDisplayView::getRowHeightWithText(page[i++ % page.size()], {kRowWidth, DBL_MAX}, *style));
+  }
+}
+BENCHMARK(BM_RowHeightColdPerDescription);
+
+void BM_RowHeightWarmPerDescription(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CTTextDisplayView::getRowHeightWithText(corpus()[i++ % corpus().size()],
+                                                                     {kRowWidth, DBL_MAX}, *style));
+  }
+}
+BENCHMARK(BM_RowHeightWarmPerDescription);
+
+// A page of 20 rows: each view is given its text and lays it out (hit areas included), as the first
+// touch or draw does; cold = new descriptions, warm = the same page again.
+void pageOf20(benchmark::State& state, bool cold) {
+  auto style = CTTextStyleModel::rowStyle();
+  std::vector<std::shared_ptr<CTTextDisplayView>> views;
+  for (size_t k = 0; k < corpus().size(); ++k) {
+    views.push_back(std::make_shared<CTTextDisplayView>(gfx::Rect(16, 0, kRowWidth, 36)));
+    views.back()->setStyleModel(style);
+  }
+  int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> page = cold ? coldPage(n++) : corpus();
+    state.ResumeTiming();
+    for (size_t k = 0; k < views.size(); ++k) {
+      views[k]->setText(page[k]);
+      views[k]->touchesMoved({-100, -100});  // lays out and builds the hit areas, touches nothing
+    }
+  }
+  state.counters["descriptions"] = static_cast<double>(corpus().size());
+}
+void BM_PageOf20Cold(benchmark::State& state) {
+  pageOf20(state, true);
+}
+void BM_PageOf20Warm(benchmark::State& state) {
+  pageOf20(state, false);
+}
+BENCHMARK(BM_PageOf20Cold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageOf20Warm)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,384 @@
+#include "src/richtext/CTTextDisplayView.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
+#include "platform/graphics/DrawContext.h"
+#include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
+#include "src/model/DefaultsKeys.h"
+#include "src/richtext/CTTextEmojiUtil.h"
+#include "src/richtext/CTTextRun.h"
+
+namespace velmor {
+
+namespace {
+
+// A description parsed and laid out at one width: what drawing, hit areas and heights read.
+struct Prepared {
+  struct Piece {  // one attribute run of the parsed text, by layout run index
+    std::string identity;
+    std::string value;
+    gfx::Color color;
+    bool underline = false;
+    bool placeholder = false;
+  };
+  std::vector<Piece> pieces;
+  std::string utf8;  // the parsed text
+  text::RunLayout layout;
+  text::FontMetrics metrics;
+};
+
+std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
+                                                double width) {
+  auto out = std::make_shared<Prepared>();
+  text::AttributedString s = CTTextDisplayView::createAttributedStringWithText(textUtf8, style);
+  CTTextRun parser;
+  parser.setStyleModel(std::make_shared<CTTextStyleModel>(style));
+  parser.runsWithAttString(s);
+
+  std::vector<text::LayoutRun> runs;
+  for (const auto& run : s.runs()) {
+    const text::Attributes& a = *run.attributes;
+    std::string piece = base::toUtf8(s.string().substr(run.range.location, run.range.length));
+    Prepared::Piece info;
+    if (const std::string* id = a.customValue(CTTextRun::kKeyAttribute)) info.identity = *id;
+    if (const std::string* v = a.customValue(CTTextRun::kKeyValue)) info.value = *v;
+    info.color = a.foregroundColor;
+    info.underline = a.underline;
+    info.placeholder = a.placeholder.has_value();
+    out->pieces.push_back(std::move(info));
+    out->utf8 += piece;
+    if (a.placeholder) {
+      runs.push_back(text::LayoutRun::boxRun(
+          {a.placeholder->width, a.placeholder->ascent, a.placeholder->descent}, a.font, std::move(piece)));
+    } else {
+      runs.push_back(text::LayoutRun::textRun(std::move(piece), a.font, a.kern));
+    }
+  }
+  // Rich text breaks by characters (grapheme clusters), never by words.
+  out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme);
+  out->metrics = text::fontMetrics(style.font);
+  return out;
+}
+
+void appendBytes(std::string& key, const void* p, size_t n) {
+  key.append(static_cast<const char*>(p), n);
+}
+void appendDouble(std::string& key, double d) {
+  appendBytes(key, &d, sizeof d);
+}
+void appendColor(std::string& key, const gfx::Color& c) {
+  for (double d : {c.r, c.g, c.b, c.a}) appendDouble(key, d);
+}
+
+// Every style field that changes the parse or the line breaks.
+std::string cacheKey(const std::string& textUtf8, const CTTextStyleModel& s, double width) {
+  std::string key;
+  key.reserve(textUtf8.size() + 200);
+  appendDouble(key, width);
+  appendDouble(key, s.font.pointSize);
+  key += s.font.bold ? 'b' : 'r';
+  appendDouble(key, s.fontSpace);
+  appendDouble(key, s.faceSize.width);
+  appendDouble(key, s.tagImgSize.width);
+  appendDouble(key, s.lineSpace);
+  key += static_cast<char>(s.urlUnderLine | (s.emailUnderLine << 1) | (s.phoneUnderLine << 2));
+  for (const auto* c :
+       {&s.textColor, &s.atColor, &s.subjectColor, &s.keyColor, &s.urlColor, &s.emailColor, &s.phoneColor}) {
+    appendColor(key, *c);
+  }
+  key += textUtf8;
+  return key;
+}
+
+// Lists re-lay the same descriptions on every reload, draw and height query: keep the recent ones.
+std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
+                                        double width) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, std::shared_ptr<const Prepared>> cache;
+  constexpr size_t kMaxEntries = 512;
+  std::string key = cacheKey(textUtf8, style, width);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+  }
+  auto prepared = prepareUncached(textUtf8, style, width);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (cache.size() >= kMaxEntries) cache.clear();
+  cache.emplace(std::move(key), prepared);
+  return prepared;
+}
+
+// The tap key of a span letter; none for emoji placeholders and anything else.
+std::optional<std::string> tapKey(char letter) {
+  switch (letter) {
+    case '#':
+    case '$':
+    case '@':
+    case 'E':
+    case 'P':
+    case 'T':
+    case 'U':
+      return std::string(1, letter);
+    case 'H':
+      return std::string("U");
+    default:
+      return std::nullopt;
+  }
+}
+
+// Rounded as the original did: to the nearest whole number, halves away from zero, in single precision.
+double roundHeight(double h) {
+  return std::round(static_cast<float>(h));
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+// Draws one fragment of text (never a placeholder) with its baseline at `baselineY` (view coordinates).
+void paintText(gfx::DrawContext& c, const Prepared& p, const text::Fragment& frag,
+               const Prepared::Piece& piece, const CTTextStyleModel& style, double baselineY) {
+  std::string_view utf8 = std::string_view(p.utf8).substr(frag.utf8.start, frag.utf8.length());
+  gfx::Point origin{frag.x, baselineY};
+  c.drawText(utf8, style.font, piece.color, origin, static_cast<float>(style.fontSpace));
+  if (piece.underline) c.drawUnderline(origin, frag.width, style.font, piece.color);
+}
+
+}  // namespace
+
+CTTextDisplayView::CTTextDisplayView(const gfx::Rect& frame) : ui::View(frame) {
+  initData();
+}
+
+void CTTextDisplayView::initData() {
+  setStyleModel(std::make_shared<CTTextStyleModel>());
+  keyRectDict_.clear();
+  keyAttributeDict_.clear();
+}
+
+void CTTextDisplayView::setText(std::optional<std::string> text) {
+  text_ = std::move(text);
+  setNeedsDisplay();
+}
+
+void CTTextDisplayView::setStyleModel(std::shared_ptr<CTTextStyleModel> styleModel) {
+  styleModel_ = styleModel ? std::move(styleModel) : std::make_shared<CTTextStyleModel>();
+  private_autoHeight_ = styleModel_->isAutoHeight();
+  private_need_calc_height_ = styleModel_->isAutoHeight();
+}
+
+text::AttributedString CTTextDisplayView::createAttributedStringWithText(const std::string& text,
+                                                                         const CTTextStyleModel& styleModel) {
+  text::Attributes base;
+  base.font = styleModel.font;
+  base.foregroundColor = styleModel.textColor;
+  base.kern = static_cast<float>(styleModel.fontSpace);
+  base.paragraphStyle.lineSpacing = styleModel.lineSpace;
+  base.paragraphStyle.lineBreakMode = text::LineBreakMode::ByCharWrapping;
+  return text::AttributedString(text, std::move(base));
+}
+
+double CTTextDisplayView::getRowHeightWithText(const std::optional<std::string>& text, gfx::Size rectSize,
+                                               const CTTextStyleModel& styleModel) {
+  if (!text) return 0;
+  auto prepared = prepare(*text, styleModel, rectSize.width);
+  size_t laidOut = 0;
+  for (const auto& line : prepared->layout.lines) {
+    // Only lines that fit the rectangle whole count, as a frame of that height would hold.
+    if (std::isfinite(rectSize.height) && line.top + line.height > rectSize.height + 1e-9) break;
+    ++laidOut;
+  }
+  double lines = styleModel.numberOfLines >= 0 ? static_cast<double>(styleModel.numberOfLines)
+                                               : static_cast<double>(laidOut);
+  double pitch = prepared->metrics.lineHeight + styleModel.lineSpace;
+  return roundHeight(lines * pitch + styleModel.lineSpace);
+}
+
+void CTTextDisplayView::render(gfx::DrawContext* context) {
+  keyRectDict_.clear();
+  keyAttributeDict_.clear();
+  keyValues_.clear();
+  if (!text_) return;
+  const CTTextStyleModel& style = *styleModel_;
+  const double H = bounds().height();
+  auto prepared = prepare(*text_, style, bounds().width());
+  const auto& metrics = prepared->metrics;
+  const auto& layout = prepared->layout;
+  // From the drawing frame (origin bottom-left, y up) to the view's.
+  auto toView = [H](const gfx::Rect& r) {
+    return gfx::Rect(r.x(), H - r.y() - r.height(), r.width(), r.height());
+  };
+
+  if (context) {
+    // The height fit draws nothing on the pass that starts it.
+    if (private_autoHeight_ && private_need_calc_height_) {
+      private_autoHeight_ = false;
+      startHeightFit(layout.lines.size(), metrics.lineHeight, style.lineSpace);
+      return;
+    }
+    private_autoHeight_ = style.isAutoHeight();
+    if (currentKeyRectArray_ && !currentKeyRectArray_->empty()) {
+      std::vector<gfx::Rect> rects;
+      for (const gfx::Rect& r : *currentKeyRectArray_) rects.push_back(toView(r));
+      context->fillHighlight(rects, style.highlightBackgroundRadius, style.highlightBackgroundColor);
+    }
+  }
+
+  const double pitch = metrics.lineHeight + style.lineSpace;
+  const double adjust = style.highlightBackgroundAdjustHeight;
+  const double spanBottomOffset = (metrics.lineHeight + adjust) / 4 + style.highlightBackgroundOffset;
+  gfx::Rect iconSpot;  // where the last icon was drawn, for a label that starts the next line
+  for (size_t i = 0; i < layout.lines.size(); ++i) {
+    if (style.numberOfLines >= 0 && !style.isAutoHeight() && i >= static_cast<size_t>(style.numberOfLines)) {
+      break;
+    }
+    const text::RunLine& line = layout.lines[i];
+    const double baseline = H - static_cast<double>(i + 1) * pitch - metrics.descender;
+    for (size_t f = line.firstFragment; f < line.firstFragment + line.fragmentCount; ++f) {
+      const text::Fragment& frag = layout.fragments[f];
+      const Prepared::Piece& piece = prepared->pieces[frag.run];
+      const double x = frag.x;
+      const double width = frag.width;
+      if (context && !piece.placeholder) {
+        paintText(*context, *prepared, frag, piece, style, H - baseline);
+      }
+      if (piece.identity.empty()) continue;
+      const char letter = piece.identity[0];
+      if (letter == 'F') {
+        // The image name is the identity up to its "(": "F:smile".
+        std::string name = piece.identity.substr(0, piece.identity.find('('));
+        gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
+        if (startsWith(piece.identity, "F:hyperlink") || startsWith(piece.identity, "F:video") ||
+            startsWith(piece.identity, "F:photo")) {
+          gfx::Size sz = style.tagImgSize;
+          double y = baseline - style.faceOffset + (pitch - sz.height) / 2;
+          if (context && image) context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
+          iconSpot = gfx::Rect(x, baseline - spanBottomOffset, sz.width, pitch + adjust);
+        } else if (context && image) {
+          gfx::Size sz = style.faceSize;
+          double y = baseline - style.faceOffset;
+          context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
+        }
+        continue;
+      }
+      if (!tapKey(letter)) continue;
+      gfx::Rect rect(x, baseline - spanBottomOffset, width, pitch + adjust);
+      auto found = keyAttributeDict_.find(piece.identity);
+      if (found == keyAttributeDict_.end()) {
+        found = keyAttributeDict_.emplace(piece.identity, std::vector<gfx::Rect>{}).first;
+        // A tag or link label follows its icon: the icon highlights and answers with it.
+        if (letter == 'T' || letter == 'H') {
+          if (x != 0) {
+            rect = gfx::Rect(x - style.tagImgSize.width, rect.y(), width + style.tagImgSize.width,
+                             rect.height());
+          } else {
+            found->second.push_back(iconSpot);
+          }
+        }
+      }
+      auto& list = found->second;
+      auto sameLine =
+          std::find_if(list.begin(), list.end(), [&](const gfx::Rect& r) { return r.y() == rect.y(); });
+      if (sameLine != list.end()) {
+        sameLine->size.width += width;
+      } else {
+        list.push_back(rect);
+      }
+      keyRectDict_[piece.identity] = rect;
+      keyValues_[piece.identity] = piece.value;
+    }
+  }
+}
+
+void CTTextDisplayView::drawRect(gfx::DrawContext& context, const gfx::Rect&) {
+  render(&context);
+}
+
+std::optional<std::string> CTTextDisplayView::spanAt(gfx::Point p) const {
+  // Hit areas of neighbouring lines overlap by the extra height; the span whose area is centred
+  // nearest the point wins, so that one touch never reports two spans.
+  std::optional<std::string> best;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (const auto& [identity, rect] : keyRectDict_) {
+    if (!rect.contains(p)) continue;
+    double d = std::fabs(rect.midY() - p.y);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = identity;
+    }
+  }
+  return best;
+}
+
+void CTTextDisplayView::touchesBegan(gfx::Point p) {
+  base::UserDefaults::standard().setObject("1", defaults::click_title);
+  private_need_calc_height_ = false;
+  render(nullptr);
+  if (auto hit = spanAt(toDrawingFrame(p))) {
+    auto it = keyAttributeDict_.find(*hit);
+    if (it != keyAttributeDict_.end()) {
+      currentKeyRectArray_ = it->second;
+      setNeedsDisplay();
+    }
+  }
+}
+
+void CTTextDisplayView::touchesMoved(gfx::Point p) {
+  private_need_calc_height_ = false;
+  render(nullptr);
+  auto hit = spanAt(toDrawingFrame(p));
+  if (!hit || hit == currentKey_) return;
+  auto it = keyAttributeDict_.find(*hit);
+  if (it == keyAttributeDict_.end()) return;
+  currentKey_ = *hit;
+  currentKeyRectArray_ = it->second;
+  setNeedsDisplay();
+}
+
+void CTTextDisplayView::touchesEnded(gfx::Point p) {
+  private_need_calc_height_ = false;
+  base::UserDefaults::standard().setObject("", defaults::click_title);
+  render(nullptr);
+  auto hit = spanAt(toDrawingFrame(p));
+  currentKey_.reset();
+  currentKeyRectArray_.reset();
+  setNeedsDisplay();
+  if (!hit) return;
+  auto key = tapKey((*hit)[0]);
+  auto d = delegate_.lock();
+  if (!key || !d) return;
+  // The value is the span's own; an identity's "{" could also be part of the value.
+  d->ct_textDisplayView(*this, CTTextTapInfo{{"key", *key}, {"value", keyValues_[*hit]}});
+}
+
+void CTTextDisplayView::touchesCancelled() {
+  private_need_calc_height_ = false;
+  // A cancelled touch is over as much as an ended one: a list scrolled from a span must not keep
+  // ignoring the next card tap.
+  base::UserDefaults::standard().setObject("", defaults::click_title);
+  currentKey_.reset();
+  currentKeyRectArray_.reset();
+  setNeedsDisplay();
+}
+
+void CTTextDisplayView::startHeightFit(size_t lines, double lineHeight, double lineSpace) {
+  std::weak_ptr<ui::View> weak = weak_from_this();
+  heightFit_ = base::RunLoop::main().after(0.01, [weak, lines, lineHeight, lineSpace] {
+    auto view = weak.lock();
+    if (!view) return;
+    gfx::Rect f = view->frame();
+    f.size.height = roundHeight(lineSpace + static_cast<double>(lines) * (lineHeight + lineSpace));
+    view->setFrame(f);
+    view->setNeedsDisplay();
+  });
+}
+
+}  // namespace velmor

@@ -1,0 +1,225 @@
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/graphics/RecordingContext.h"
+#include "platform/text/Fonts.h"
+#include "src/model/DefaultsKeys.h"
+#include "src/richtext/CTTextDisplayView.h"
+#include "src/richtext/CTTextEmojiUtil.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using velmor::CTTextDisplayView;
+using velmor::CTTextStyleModel;
+using velmor::CTTextTapInfo;
+
+class TapRecorder : public velmor::CTTextDisplayViewDelegate {
+ public:
+  void ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) override { taps.push_back(obj); }
+  std::vector<CTTextTapInfo> taps;
+};
+
+class RichTextViewTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    view = std::make_shared<CTTextDisplayView>(gfx::Rect(0, 0, 300, 100));
+    view->setStyleModel(CTTextStyleModel::rowStyle());
+    view->setDelegate(recorder);
+  }
+  std::string clickTitle() {
+    return base::UserDefaults::standard().stringForKey(velmor::defaults::click_title);
+  }
+  // The middle of line `line` (from 0) at x, in the view's coordinates.
+  gfx::Point onLine(int line, double x) const {
+    const auto& s = *view->styleModel();
+    return {x, (line + 0.5) * (text::fontMetrics(s.font).lineHeight + s.lineSpace)};
+  }
+
+  std::shared_ptr<CTTextDisplayView> view;
+  std::shared_ptr<TapRecorder> recorder = std::make_shared<TapRecorder>();
+};
+
+TEST_F(RichTextViewTest, RowHeightCountsLinesAtTheStylePitch) {
+  const double width = 300;
+  struct Case {
+    std::shared_ptr<CTTextStyleModel> style;
+    std::optional<std::string> text;
+    long numberOfLines;
+    int lines;  // expected line count; -1: height 0
+  };
+  const std::string longText(120, 'x');
+  const Case cases[] = {
+      {CTTextStyleModel::rowStyle(), std::nullopt, -1, -1},
+      {CTTextStyleModel::rowStyle(), "", -1, 0},
+      {CTTextStyleModel::rowStyle(), "看 #{话题:7} [微笑]", -1, 1},
+      {CTTextStyleModel::cardStyle(), "看 #{话题:7} [微笑]", -1, 1},
+      {CTTextStyleModel::rowStyle(), "一\n二\n三", -1, 3},
+      {CTTextStyleModel::rowStyle(), "one line", 3, 3},  // taken literally
+      {CTTextStyleModel::rowStyle(), longText, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(none)") + " lines " + std::to_string(c.lines));
+    c.style->numberOfLines = c.numberOfLines;
+    double h = CTTextDisplayView::getRowHeightWithText(c.text, {width, DBL_MAX}, *c.style);
+    double pitch = text::fontMetrics(c.style->font).lineHeight + c.style->lineSpace;
+    double expected = c.lines < 0 ? 0 : std::round(c.lines * pitch + c.style->lineSpace);
+    EXPECT_EQ(h, expected);
+  }
+  // A text longer than the width wraps by characters, and a narrower width needs more lines.
+  auto style = CTTextStyleModel::cardStyle();
+  double oneLine = CTTextDisplayView::getRowHeightWithText("x", {width, DBL_MAX}, *style);
+  double wide = CTTextDisplayView::getRowHeightWithText(longText, {width, DBL_MAX}, *style);
+  double narrow = CTTextDisplayView::getRowHeightWithText(longText, {width / 2, DBL_MAX}, *style);
+  EXPECT_GT(wide, oneLine);
+  EXPECT_GT(narrow, wide);
+}
+
+TEST_F(RichTextViewTest, TapOnASpanReportsItOnceAndSetsThenClearsClickTitle) {
+  struct Case {
+    const char* text;
+    CTTextTapInfo expected;
+  };
+  const Case cases[] = {
+      {"<at>Tom</at> 你好", {{"key", "@"}, {"value", "Tom"}}},
+      {"#{a{b:1} 你好", {{"key", "#"}, {"value", "a{b:1"}}},
+      {"${钥匙} 你好", {{"key", "$"}, {"value", "钥匙"}}},
+      {"http://a.cn/x 你好", {{"key", "U"}, {"value", "http://a.cn/x"}}},
+      {"<a href='http://a.cn/p'>看看</a> 你好", {{"key", "U"}, {"value", "http://a.cn/p"}}},
+      {"<tag type='video' value='88'>Fun</tag> 你好", {{"key", "T"}, {"value", "88"}}},
+      {"13812345678 你好", {{"key", "P"}, {"value", "13812345678"}}},
+      {"me@b.cn 你好", {{"key", "E"}, {"value", "me@b.cn"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    recorder->taps.clear();
+    view->setText(c.text);
+    view->touchesBegan(onLine(0, 8));
+    EXPECT_EQ(clickTitle(), "1");
+    EXPECT_TRUE(view->currentKeyRectArray());  // highlighted
+    view->touchesEnded(onLine(0, 8));
+    EXPECT_EQ(clickTitle(), "");
+    EXPECT_FALSE(view->currentKeyRectArray());
+    ASSERT_EQ(recorder->taps.size(), 1u);
+    EXPECT_EQ(recorder->taps[0], c.expected);
+  }
+}
+
+TEST_F(RichTextViewTest, TouchesOutsideSpansOrCancelledReportNothing) {
+  view->setText("<at>Tom</at> 你好 [微笑]");
+  // Plain text, the emoji, below the text: nothing to report, click_title still set and cleared.
+  for (gfx::Point p : {onLine(0, 120), onLine(3, 8)}) {
+    view->touchesBegan(p);
+    EXPECT_EQ(clickTitle(), "1");
+    EXPECT_FALSE(view->currentKeyRectArray());
+    view->touchesEnded(p);
+    EXPECT_EQ(clickTitle(), "");
+  }
+  // A cancelled touch ends like an ended one, without a report.
+  view->touchesBegan(onLine(0, 8));
+  view->touchesMoved(onLine(0, 10));
+  EXPECT_EQ(view->currentKey().value_or("").substr(0, 4), "@Tom");
+  view->touchesCancelled();
+  EXPECT_EQ(clickTitle(), "");
+  EXPECT_FALSE(view->currentKeyRectArray());
+  EXPECT_FALSE(view->currentKey());
+  EXPECT_TRUE(recorder->taps.empty());
+
+  // Without a delegate a tap still ends normally.
+  view->setDelegate({});
+  view->touchesBegan(onLine(0, 8));
+  view->touchesEnded(onLine(0, 8));
+  EXPECT_EQ(clickTitle(), "");
+}
+
+TEST_F(RichTextViewTest, TouchWhereHitAreasOfTwoLinesOverlapReportsOneSpan) {
+  view->setText("<at>A</at>\n<at>B</at>");
+  const auto& s = *view->styleModel();
+  double pitch = text::fontMetrics(s.font).lineHeight + s.lineSpace;
+  // The extra height makes the areas of neighbouring lines overlap just above line 1.
+  gfx::Point p{4, pitch + 1};
+  view->touchesBegan(p);
+  view->touchesEnded(p);
+  ASSERT_EQ(recorder->taps.size(), 1u);
+  EXPECT_EQ(recorder->taps[0].at("value"), "A");
+  view->touchesBegan(onLine(1, 4));
+  view->touchesEnded(onLine(1, 4));
+  ASSERT_EQ(recorder->taps.size(), 2u);
+  EXPECT_EQ(recorder->taps[1].at("value"), "B");
+}
+
+TEST_F(RichTextViewTest, SpanOverTwoLinesHighlightsBothAndAnswersOnItsLastRun) {
+  view->setFrame(gfx::Rect(0, 0, 100, 100));
+  view->setText("<at>abcdefghijklm</at>");  // about 130 points at 15: two lines
+  ASSERT_EQ(CTTextDisplayView::getRowHeightWithText(view->text(), {100, DBL_MAX}, *view->styleModel()),
+            CTTextDisplayView::getRowHeightWithText("a\nb", {100, DBL_MAX}, *view->styleModel()));
+  view->touchesBegan(onLine(1, 4));
+  ASSERT_TRUE(view->currentKeyRectArray());
+  EXPECT_EQ(view->currentKeyRectArray()->size(), 2u);
+  view->touchesEnded(onLine(1, 4));
+  EXPECT_EQ(recorder->taps.size(), 1u);
+  view->touchesBegan(onLine(0, 4));
+  view->touchesEnded(onLine(0, 4));
+  EXPECT_EQ(recorder->taps.size(), 1u);  // only the last run's rectangle answers
+}
+
+TEST_F(RichTextViewTest, DrawsTextRunsEmojiImagesAndTheHighlight) {
+  view->setText("你好 <at>Tom</at> [微笑] http://a.cn");
+  gfx::RecordingContext ctx;
+  view->drawRect(ctx, view->bounds());
+  std::string drawn;
+  for (const auto& t : ctx.texts()) drawn += t;
+  EXPECT_EQ(drawn, "你好 @Tom  http://a.cn");  // the emoji's blank is not drawn as text
+
+  const gfx::DrawCommand* at = nullptr;
+  for (const auto* c : ctx.commands(gfx::DrawCommand::Kind::DrawText)) {
+    if (c->text == "@Tom") at = c;
+  }
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->color, view->styleModel()->atColor);
+  auto images = ctx.commands(gfx::DrawCommand::Kind::DrawImage);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0]->imageName, "F:smile");
+  EXPECT_EQ(images[0]->rect.size, (gfx::Size{22, 22}));
+  ASSERT_EQ(ctx.commands(gfx::DrawCommand::Kind::Underline).size(), 1u);  // the address only
+  EXPECT_TRUE(ctx.commands(gfx::DrawCommand::Kind::Highlight).empty());
+
+  const double atX = at->from.x;
+  view->touchesBegan(onLine(0, atX + 4));
+  ctx.clear();
+  view->drawRect(ctx, view->bounds());
+  auto highlights = ctx.commands(gfx::DrawCommand::Kind::Highlight);
+  ASSERT_EQ(highlights.size(), 1u);
+  ASSERT_EQ(highlights[0]->rects.size(), 1u);
+  EXPECT_EQ(highlights[0]->rects[0].x(), atX);
+  EXPECT_EQ(highlights[0]->color, view->styleModel()->highlightBackgroundColor);
+}
+
+TEST(EmojiTableTest, SharedTableHasTheCodesAndTheirImages) {
+  auto& util = velmor::CTTextEmojiUtil::shareInstance();
+  const auto& table = *util.emojis();
+  ASSERT_GT(table.size(), 3u);
+  EXPECT_EQ(table.at("[linkp]"), "photo");
+  EXPECT_EQ(table.at("[linkv]"), "video");
+  EXPECT_EQ(table.at("[linka]"), "hyperlink");
+  EXPECT_TRUE(table.count("[微笑]"));
+  for (const auto& [code, name] : table) {
+    EXPECT_TRUE(std::filesystem::exists(velmor::CTTextEmojiUtil::resourceFolder() / (name + ".png"))) << code;
+  }
+}
+
+TEST(EmojiTableTest, MissingOrCorruptFileGivesAnEmptyTable) {
+  testsupport::TempDir dir;
+  EXPECT_TRUE(velmor::CTTextEmojiUtil(dir.path() / "none.json").emojis()->empty());
+  for (const char* bytes : {"{not json", "[1,2]", R"({"codes": [1]})", R"({"codes": {"[a]": 5}})"}) {
+    std::ofstream(dir.path() / "emoji.json") << bytes;
+    EXPECT_TRUE(velmor::CTTextEmojiUtil(dir.path() / "emoji.json").emojis()->empty()) << bytes;
+  }
+}
+
+}  // namespace
