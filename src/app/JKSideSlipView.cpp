@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/CairoContext.h"
 #include "platform/ui/Window.h"
 
 namespace velmor {
@@ -62,8 +63,9 @@ void JKSideSlipView::hide() {
 void JKSideSlipView::show(bool open) {
   auto host = sender_.lock();
   ui::View* hostView = host ? host->view().get() : nullptr;
-  gfx::ImageRef picture = hostView ? imageFromView(*hostView) : nullptr;
   const bool wasOpen = isOpen_;
+  // The picture only shows when the drawer opens from closed.
+  gfx::ImageRef picture = hostView && !wasOpen ? imageFromView(*hostView) : nullptr;
   std::weak_ptr<JKSideSlipView> weak = std::static_pointer_cast<JKSideSlipView>(shared_from_this());
 
   if (!wasOpen) {
@@ -105,13 +107,43 @@ void JKSideSlipView::show(bool open) {
       {shared_from_this()});
 }
 
+namespace {
+
+// Paints a view and its subviews as they stand: backgrounds, corners, alpha, transforms, and what each
+// view draws itself.
+void paint(ui::View& v, gfx::DrawContext& c) {
+  if (v.isHidden() || v.alpha() <= 0.01) return;
+  c.save();
+  c.setAlpha(c.alpha() * v.alpha());
+  const gfx::Rect b = v.bounds();
+  if (v.clipsToBounds()) c.clip(gfx::Rect(b.x(), b.y(), b.width(), b.height()), v.cornerRadius());
+  if (!v.backgroundColor().isClear()) {
+    c.fillRoundedRect(gfx::Rect(b.x(), b.y(), b.width(), b.height()), v.cornerRadius(), v.backgroundColor());
+  }
+  if (v.drawsContent()) v.drawRect(c, b);
+  for (auto& s : v.subviews()) {
+    c.save();
+    // Into the subview's coordinates: its center, its transform, then its bounds' top-left.
+    const gfx::Point center = s->center();
+    const gfx::Rect sb = s->bounds();
+    c.translate(center.x, center.y);
+    c.concat(s->transform());
+    c.translate(-sb.width() / 2 - sb.x(), -sb.height() / 2 - sb.y());
+    paint(*s, c);
+    c.restore();
+  }
+  c.restore();
+}
+
+}  // namespace
+
 gfx::ImageRef JKSideSlipView::imageFromView(ui::View& view) {
-  const double scale = ui::Application::shared().screenScale;
-  const int w = std::max(0, static_cast<int>(std::lround(view.bounds().width() * scale)));
-  const int h = std::max(0, static_cast<int>(std::lround(view.bounds().height() * scale)));
-  // TODO(render): draw the view tree once the renderer can make pictures.
-  std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-  return std::make_shared<gfx::Image>(w, h, std::move(rgba), scale);
+  const gfx::Rect b = view.bounds();
+  // One pixel per point: the picture only fills the narrow strip beside the drawer.
+  gfx::CairoContext canvas(b.width(), b.height(), 1.0);
+  canvas.translate(-b.x(), -b.y());
+  paint(view, canvas);
+  return canvas.toImage();
 }
 
 gfx::ImageRef JKSideSlipView::blurryImage(const gfx::ImageRef& image, double level) {

@@ -49,7 +49,7 @@ class JKSideSlipView : public ui::View {
   // Width of the drawer: the screen width less a sixth.
   static double drawerWidth();
 
-  // A picture of the view at its size.
+  // A picture of the view at its size (one pixel per point).
   static gfx::ImageRef imageFromView(ui::View& view);
   // A box-blurred copy; `level` from 0 to 1.
   static gfx::ImageRef blurryImage(const gfx::ImageRef& image, double level);

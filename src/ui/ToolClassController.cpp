@@ -7,6 +7,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Value.h"
+#include "platform/graphics/CairoContext.h"
 #include "platform/text/TextLayout.h"
 
 namespace velmor {
@@ -70,10 +71,10 @@ std::shared_ptr<ui::Button> ToolClassController::creatButtontype(int type, const
 }
 
 gfx::ImageRef ToolClassController::OriginImage(const gfx::ImageRef& image, gfx::Size size) {
-  // IMAGE-SCALE
-  (void)image;
-  (void)size;
-  return nullptr;
+  if (!image) return nullptr;
+  gfx::CairoContext canvas(size.width, size.height, image->scale());
+  canvas.drawImage(*image, gfx::Rect(0, 0, size.width, size.height));
+  return canvas.toImage();
 }
 
 }  // namespace velmor

@@ -58,6 +58,7 @@ TEST_F(DrawerTest, StartsClosedOffScreenWithItsSwipeOnTheHost) {
 }
 
 TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
+  host->view()->setBackgroundColor(gfx::Color::rgb(255, 0, 0));
   drawer->switchMenu();
   EXPECT_EQ(x(), 0);
   EXPECT_FALSE(drawer->isOpen());  // only when the animation ends
@@ -65,6 +66,9 @@ TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
   EXPECT_EQ(drawer->blurImageView()->alpha(), 1);
   ASSERT_NE(drawer->blurImageView()->image(), nullptr);
   EXPECT_EQ(drawer->blurImageView()->image()->size(), gfx::Size(360, 640));
+  // The picture is the host as it was: its red background at the top-left pixel.
+  EXPECT_EQ(drawer->blurImageView()->image()->rgba()[0], 255);
+  EXPECT_EQ(drawer->blurImageView()->image()->rgba()[1], 0);
   advance(0.29);
   EXPECT_FALSE(drawer->isOpen());
   advance(0.02);
