@@ -42,7 +42,9 @@ class Value {
   // Text for a field that should be text: "" for absent, null, objects and arrays; else "%@".
   std::string text() const;
 
-  const Json& json() const { return json_; }
+  const Json& json() const& { return json_; }
+  // A temporary Value hands its JSON over, so `for (auto& x : Value::at(o, k).json())` stays valid.
+  Json json() && { return std::move(json_); }
 
  private:
   Json json_;
