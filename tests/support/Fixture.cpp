@@ -8,6 +8,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/ImageLoader.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Window.h"
 
@@ -42,6 +43,8 @@ void PlatformTest::SetUp() {
   services::Analytics::reset();
   services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
   services::SocialKit::reset();
+  // Pictures cached in memory by one test must not answer the next one's requests.
+  services::ImageLoader::resetShared();
 }
 
 void PlatformTest::TearDown() {
