@@ -1,0 +1,208 @@
+#include "src/feed/PraiseCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/services/ImageLoader.h"
+#include "platform/ui/Window.h"
+#include "src/ui/RelativeTime.h"
+
+namespace velmor {
+
+namespace {
+
+const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
+const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
+// Height of the counts and buttons band under the description, and the gap below the card.
+constexpr double kBandHeight = 29;
+
+double screenWidth() {
+  return ui::Application::shared().screenSize().width;
+}
+
+std::shared_ptr<ui::Label> makeLabel(double fontSize, gfx::Color color) {
+  auto l = std::make_shared<ui::Label>();
+  l->setFont(text::Font::systemFont(fontSize));
+  l->setTextColor(color);
+  return l;
+}
+
+std::shared_ptr<ui::Button> makeButton(const char* name) {
+  auto b = std::make_shared<ui::Button>();
+  b->setAccessibilityIdentifier(name);
+  return b;
+}
+
+}  // namespace
+
+PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
+  setBackgroundColor(gfx::Color::rgb(246, 246, 246));
+  cellview = std::make_shared<ui::View>();
+  cellview->setBackgroundColor(gfx::Color::whiteColor());
+  cellview->setCornerRadius(3);
+  cellview->setClipsToBounds(true);
+  cellview->setAccessibilityIdentifier("cellview");
+
+  HeadImg = std::make_shared<ui::ImageView>();
+  HeadImg->setCornerRadius(20);
+  HeadImg->setClipsToBounds(true);
+  NameLb = makeLabel(15, gfx::Color::rgb(51, 51, 51));
+  TimeLb = makeLabel(11, kGrey);
+  TitleLb = makeLabel(15, kGrey);
+  TitleLb->setHidden(true);
+  VideoImg = std::make_shared<ui::ImageView>();
+  VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
+  VideoImg->setClipsToBounds(true);
+  ViewNumberLb = makeLabel(12, kGrey);
+  PraiseNumberLb = makeLabel(12, kGrey);
+  CommentNumberLb = makeLabel(12, kGrey);
+  PraiseBut = makeButton("PraiseBut");
+  img_btn = makeButton("img_btn");
+  share_btn = makeButton("share_btn");
+  fucos_btn = makeButton("fucos_btn");
+  comment_btn = makeButton("comment_btn");
+  viewIcon_ = std::make_shared<ui::ImageView>(gfx::Image::named("视频符号"));
+  commentIcon_ = std::make_shared<ui::ImageView>();
+
+  for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
+           HeadImg, img_btn, NameLb, TimeLb, TitleLb, fucos_btn, VideoImg, viewIcon_, ViewNumberLb, PraiseBut,
+           PraiseNumberLb, comment_btn, CommentNumberLb, share_btn}) {
+    cellview->addSubview(v);
+  }
+  contentView()->addSubview(cellview);
+}
+
+void PraiseCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  const double W = screenWidth();
+  const double cw = W - 16;
+  const double c = coverHeight(W, type_);
+  const double band = c + 76 + lab_heigth;  // top of the counts band
+  cellview->setFrame({8, 0, cw, band + kBandHeight});
+  HeadImg->setFrame({8, 13, 40, 40});
+  img_btn->setFrame({8, 13, 40, 40});
+  NameLb->setFrame({56, 14, cw - 56 - 76, 18});
+  TimeLb->setFrame({56, 36, cw - 56 - 76, 14});
+  TitleLb->setFrame({8, band, cw - 16, 0});
+  fucos_btn->setFrame({cw - 68, 20, 60, 26});
+  VideoImg->setFrame({0, 66, cw, c});
+  viewIcon_->setFrame({8, band + 6, 17, 17});
+  ViewNumberLb->setFrame({30, band, 80, kBandHeight});
+  PraiseBut->setFrame({cw - 190, band, 29, kBandHeight});
+  PraiseNumberLb->setFrame({cw - 158, band, 40, kBandHeight});
+  comment_btn->setFrame({cw - 114, band, 29, kBandHeight});
+  CommentNumberLb->setFrame({cw - 82, band, 40, kBandHeight});
+  share_btn->setFrame({cw - 37, band, 29, kBandHeight});
+}
+
+void PraiseCell::refreshUI(const PraiseModel& v, int type) {
+  type_ = type == kSquareCover ? kSquareCover : kWideCover;
+
+  // A reused row still holds the description of the item it showed before.
+  std::vector<std::shared_ptr<ui::View>> old;
+  for (auto* d : contentView()->descendants<CTTextDisplayView>()) old.push_back(d->shared_from_this());
+  for (auto& d : old) d->removeFromSuperview();
+
+  fucos_btn->setImage(gfx::Image::named(base::integerValueOfText(v.is_concern) == 1 ? "已关注-1" : "关注-1"));
+
+  auto& loader = services::ImageLoader::shared();
+  loader.setImage(*HeadImg, v.author_avatar, gfx::Image::named("默认头像"));
+  loader.setImage(*VideoImg, v.video_cover, gfx::Image::named("占底图片"));
+  NameLb->setText(v.author_name);
+
+  const bool liked = base::integerValueOfText(v.is_like) == 1;
+  PraiseBut->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
+  PraiseNumberLb->setTextColor(liked ? kAccent : kGrey);
+
+  ViewNumberLb->setText(v.play_nums);
+  PraiseNumberLb->setText(v.like_nums);
+  CommentNumberLb->setText(v.comment_nums);
+  TimeLb->setText(relativeTimeText(base::Value(v.create_time)));
+
+  // The cover (or its placeholder) is cut to the row's shape; a picture the loader delivers later
+  // replaces it as delivered.
+  if (auto shown = VideoImg->image()) VideoImg->setImage(cropCover(shown, type_));
+
+  const double W = screenWidth();
+  const double c = coverHeight(W, type_);
+  description_ = std::make_shared<CTTextDisplayView>(
+      gfx::Rect{16, c + 76, W - 32, v.video_describe.empty() ? 0.0 : 36.0});
+  description_->setStyleModel(descriptionStyle());
+  if (auto self = std::dynamic_pointer_cast<CTTextDisplayViewDelegate>(shared_from_this())) {
+    description_->setDelegate(self);
+  }
+  description_->setBackgroundColor(gfx::Color::clear());
+  contentView()->addSubview(description_);
+  description_->setText(v.video_describe);
+  setNeedsLayout();
+}
+
+void PraiseCell::ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) {
+  if (auto d = delegate.lock()) d->subject(obj);
+}
+
+std::shared_ptr<CTTextStyleModel> PraiseCell::descriptionStyle() {
+  auto s = std::make_shared<CTTextStyleModel>();
+  s->font = text::Font::systemFont(15);
+  s->faceSize = {22, 22};
+  s->tagImgSize = {14, 14};
+  s->faceOffset = 6;
+  s->lineSpace = 1;
+  s->numberOfLines = -1;
+  s->highlightBackgroundRadius = 4;
+  s->highlightBackgroundAdjustHeight = 3;
+  s->highlightBackgroundOffset = 2.5;
+  s->highlightBackgroundColor = gfx::Color::rgb(201, 229, 242);
+  s->atColor = gfx::Color::rgb(202, 158, 126);
+  s->subjectColor = gfx::Color::rgb(202, 158, 126);
+  s->keyColor = gfx::Color::rgb(62, 104, 162);
+  s->emailColor = gfx::Color::rgb(62, 104, 162);
+  s->phoneColor = gfx::Color::rgb(62, 104, 162);
+  s->urlColor = gfx::Color::rgb(62, 104, 162);
+  s->textColor = kGrey;
+  s->urlUnderLine = s->emailUnderLine = s->phoneUnderLine = true;
+  return s;
+}
+
+gfx::Rect PraiseCell::coverCropRect(gfx::Size image, int type) {
+  const double w = image.width, h = image.height;
+  if (!(w > 0) || !(h > 0)) return {};
+  gfx::Rect r;
+  if (type == kSquareCover) {
+    if (std::trunc(w / h) == 1) return {};
+    r = {(w - h) / 2, 0, h - 16, h - 16};
+  } else {
+    if (std::trunc(w * 9 / (h * 16)) == 1) return {};
+    const double band = (w - 16) * 9 / 16;
+    r = {0, (h - band) / 2, w - 16, band};
+  }
+  // A rectangle reaching past the picture is cut to it; nothing left means no cut.
+  if (r.isEmpty()) return {};
+  return r.intersection(gfx::Rect{0, 0, w, h});
+}
+
+gfx::ImageRef PraiseCell::cropCover(const gfx::ImageRef& image, int type) {
+  if (!image) return image;
+  const gfx::Rect r = coverCropRect(image->size(), type);
+  if (r.isEmpty()) return image;
+  const double s = image->scale();
+  const int pw = image->pixelWidth(), ph = image->pixelHeight();
+  const int x0 = std::clamp(static_cast<int>(std::lround(r.minX() * s)), 0, pw);
+  const int y0 = std::clamp(static_cast<int>(std::lround(r.minY() * s)), 0, ph);
+  const int x1 = std::clamp(static_cast<int>(std::lround(r.maxX() * s)), x0, pw);
+  const int y1 = std::clamp(static_cast<int>(std::lround(r.maxY() * s)), y0, ph);
+  if (x1 <= x0 || y1 <= y0) return image;
+  const auto& src = image->rgba();
+  if (src.size() < static_cast<size_t>(pw) * ph * 4) return image;
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+  for (int y = y0; y < y1; ++y) {
+    const auto* row = src.data() + (static_cast<size_t>(y) * pw + x0) * 4;
+    out.insert(out.end(), row, row + static_cast<size_t>(x1 - x0) * 4);
+  }
+  auto cropped = std::make_shared<gfx::Image>(x1 - x0, y1 - y0, std::move(out), s);
+  cropped->setName(image->name());
+  return cropped;
+}
+
+}  // namespace velmor
