@@ -167,6 +167,15 @@ bool ScrollView::flingTo(Point offset) {
 void ScrollView::release(bool withSpeed, Point flingTarget) {
   Point at = contentOffset();
   bool decelerate = withSpeed || restingOffset(at) != at;
+  if (!endDrag(decelerate)) return;
+  decelerating_ = true;
+  applyOffset(restingOffset(withSpeed ? flingTarget : contentOffset()));
+  decelerating_ = false;
+  if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
+}
+
+bool ScrollView::endDrag(bool decelerate) {
+  Point at = contentOffset();
   dragging_ = false;
   if (auto d = delegate()) d->scrollViewDidEndDragging(*this, decelerate);
 
@@ -181,10 +190,56 @@ void ScrollView::release(bool withSpeed, Point flingTarget) {
   if (footer) footer->setPulling(false);
   if (pulledHeader) header->beginRefreshing();
   if (pulledFooter) footer->beginRefreshing();
+  return decelerate;
+}
 
-  if (!decelerate) return;
+bool ScrollView::beginLiveDrag() {
+  if (!scrollEnabled) return false;
+  auto keep = weak_from_this().lock();
+  prepareContent();
+  if (animationTimer_) {
+    animationTimer_->invalidate();
+    animationTimer_.reset();
+  }
+  decelerating_ = false;
+  dragging_ = true;
+  if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+  return true;
+}
+
+void ScrollView::liveDragTo(Point p) {
+  if (!dragging_ || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  auto keep = weak_from_this().lock();
+  Point c = contentOffset();
+  if (!scrollsHorizontally()) p.x = c.x;
+  if (!scrollsVertically()) p.y = c.y;
+  if (!bounces) {
+    Point lo = minimumContentOffset(), hi = maximumContentOffset();
+    p = {clampTo(p.x, lo.x, std::max(lo.x, hi.x)), clampTo(p.y, lo.y, std::max(lo.y, hi.y))};
+  }
+  applyOffset(p);
+  if (header_) header_->setPulling(contentOffset().y <= minimumContentOffset().y - header_->threshold());
+  if (footer_) footer_->setPulling(contentOffset().y >= maximumContentOffset().y + footer_->threshold());
+}
+
+std::optional<Point> ScrollView::endLiveDrag(Point projected) {
+  if (!dragging_) return std::nullopt;
+  auto keep = weak_from_this().lock();
+  if (!std::isfinite(projected.x) || !std::isfinite(projected.y)) projected = contentOffset();
+  Point rest = restingOffset(projected);
+  bool decelerate = rest != contentOffset();
+  if (!endDrag(decelerate)) return std::nullopt;
   decelerating_ = true;
-  applyOffset(restingOffset(withSpeed ? flingTarget : contentOffset()));
+  return rest;
+}
+
+void ScrollView::liveDecelerateTo(Point offset) {
+  if (decelerating_) applyOffset(offset);
+}
+
+void ScrollView::endLiveDeceleration() {
+  if (!decelerating_) return;
+  auto keep = weak_from_this().lock();
   decelerating_ = false;
   if (auto d = delegate()) d->scrollViewDidEndDecelerating(*this);
 }

@@ -9,6 +9,7 @@
 // of several scroll views tells them apart by identity.
 
 #include <memory>
+#include <optional>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/View.h"
@@ -99,6 +100,20 @@ class ScrollView : public View {
   // Drags past the bottom by the footer's threshold (or 60 points without a footer) and lets go.
   bool pullUp();
 
+  // A live finger, for the desktop shell: the delegate calls of the helpers above, spread over the
+  // frames of a real drag. beginLiveDrag (false when scrolling is disabled), liveDragTo for each move
+  // (axes that don't scroll stay; past an edge only when bouncing), then endLiveDrag with the offset
+  // the finger's speed would carry the content to: it returns where the content comes to rest
+  // (clamped, paged) when it decelerates, nullopt when it is already at rest. The shell then moves it
+  // with liveDecelerateTo and ends with endLiveDeceleration.
+  bool beginLiveDrag();
+  void liveDragTo(Point offset);
+  std::optional<Point> endLiveDrag(Point projected);
+  void liveDecelerateTo(Point offset);
+  void endLiveDeceleration();
+  bool canScrollHorizontally() const { return scrollsHorizontally(); }
+  bool canScrollVertically() const { return scrollsVertically(); }
+
   void layoutSubviews() override;
 
  protected:
@@ -116,6 +131,8 @@ class ScrollView : public View {
  private:
   void applyOffset(Point p);
   void release(bool withSpeed, Point flingTarget);
+  // Ends a drag: did-end-dragging and the pull controls; true when the content will move on.
+  bool endDrag(bool decelerate);
   void endAnimation();
 
   Size contentSize_;
