@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/graphics/RecordingContext.h"
 #include "src/richtext/CTTextDisplayView.h"
 #include "src/richtext/CTTextRun.h"
 
@@ -94,8 +95,8 @@ void BM_RowHeightWarmPerDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_RowHeightWarmPerDescription);
 
-// A page of 20 rows: each view is given its text and lays it out (hit areas included), as the first
-// touch or draw does; cold = new descriptions, warm = the same page again.
+// A page of 20 rows: each view is given its text and draws it (parse, layout, hit areas, painting into
+// a recording context); cold = new descriptions, warm = the same page again.
 void pageOf20(benchmark::State& state, bool cold) {
   auto style = CTTextStyleModel::rowStyle();
   std::vector<std::shared_ptr<CTTextDisplayView>> views;
@@ -104,13 +105,15 @@ void pageOf20(benchmark::State& state, bool cold) {
     views.back()->setStyleModel(style);
   }
   int64_t n = 0;
+  gfx::RecordingContext context;
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::string> page = cold ? coldPage(n++) : corpus();
+    context.clear();
     state.ResumeTiming();
     for (size_t k = 0; k < views.size(); ++k) {
       views[k]->setText(page[k]);
-      views[k]->touchesMoved({-100, -100});  // lays out and builds the hit areas, touches nothing
+      views[k]->drawRect(context, views[k]->bounds());
     }
   }
   state.counters["descriptions"] = static_cast<double>(corpus().size());

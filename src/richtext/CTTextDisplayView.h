@@ -15,6 +15,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 #include "src/richtext/CTTextStyleModel.h"
 
@@ -35,7 +36,7 @@ class CTTextDisplayViewDelegate {
   }
 };
 
-class CTTextDisplayView : public ui::View {
+class CTTextDisplayView : public ui::View, public ui::Responder {
  public:
   explicit CTTextDisplayView(const gfx::Rect& frame = {});
 
@@ -65,6 +66,14 @@ class CTTextDisplayView : public ui::View {
   void touchesMoved(gfx::Point p);
   void touchesEnded(gfx::Point p);
   void touchesCancelled();
+
+  // The platform's touch delivery (ui::deliverTap) calls these.
+  ui::View& responderView() override { return *this; }
+  bool handlesTouches() const override { return true; }
+  void touchBegan(gfx::Point p) override { touchesBegan(p); }
+  void touchMoved(gfx::Point p) override { touchesMoved(p); }
+  void touchEnded(gfx::Point p) override { touchesEnded(p); }
+  void touchCancelled() override { touchesCancelled(); }
 
   bool drawsContent() const override { return true; }
   void drawRect(gfx::DrawContext& context, const gfx::Rect& dirty) override;

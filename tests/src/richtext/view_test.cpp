@@ -200,6 +200,34 @@ TEST_F(RichTextViewTest, DrawsTextRunsEmojiImagesAndTheHighlight) {
   EXPECT_EQ(highlights[0]->color, view->styleModel()->highlightBackgroundColor);
 }
 
+TEST_F(RichTextViewTest, PlatformTapInsideARowReachesTheSpan) {
+  auto row = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 200));
+  view->setFrame(gfx::Rect(10, 50, 300, 100));
+  row->addSubview(view);
+  view->setText("<at>Tom</at>");
+  gfx::Point inView = onLine(0, 8);
+  ui::deliverTap(*row, {10 + inView.x, 50 + inView.y});
+  ASSERT_EQ(recorder->taps.size(), 1u);
+  EXPECT_EQ(recorder->taps[0].at("value"), "Tom");
+  EXPECT_EQ(clickTitle(), "");
+}
+
+TEST_F(RichTextViewTest, AutoHeightFitsTheFrameAfterTheFirstDraw) {
+  auto style = CTTextStyleModel::rowStyle();
+  style->autoHeight = true;
+  view->setStyleModel(style);
+  view->setText("一\n二");
+  gfx::RecordingContext ctx;
+  view->drawRect(ctx, view->bounds());
+  EXPECT_TRUE(ctx.texts().empty());  // the draw that starts the fit draws nothing
+  advance(0.01);
+  double pitch = text::fontMetrics(style->font).lineHeight + style->lineSpace;
+  EXPECT_EQ(view->frame().height(), std::round(2 * pitch + style->lineSpace));
+  EXPECT_EQ(view->frame().origin, (gfx::Point{0, 0}));
+  view->drawRect(ctx, view->bounds());
+  EXPECT_FALSE(ctx.texts().empty());
+}
+
 TEST(EmojiTableTest, SharedTableHasTheCodesAndTheirImages) {
   auto& util = velmor::CTTextEmojiUtil::shareInstance();
   const auto& table = *util.emojis();
