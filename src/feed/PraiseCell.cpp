@@ -127,7 +127,7 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
   const double c = coverHeight(W, type_);
   description_ = std::make_shared<CTTextDisplayView>(
       gfx::Rect{16, c + 76, W - 32, v.video_describe.empty() ? 0.0 : 36.0});
-  description_->setStyleModel(descriptionStyle());
+  description_->setStyleModel(CTTextStyleModel::rowStyle());
   if (auto self = std::dynamic_pointer_cast<CTTextDisplayViewDelegate>(shared_from_this())) {
     description_->setDelegate(self);
   }
@@ -139,29 +139,6 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
 
 void PraiseCell::ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) {
   if (auto d = delegate.lock()) d->subject(obj);
-}
-
-std::shared_ptr<CTTextStyleModel> PraiseCell::descriptionStyle() {
-  auto s = std::make_shared<CTTextStyleModel>();
-  s->font = text::Font::systemFont(15);
-  s->faceSize = {22, 22};
-  s->tagImgSize = {14, 14};
-  s->faceOffset = 6;
-  s->lineSpace = 1;
-  s->numberOfLines = -1;
-  s->highlightBackgroundRadius = 4;
-  s->highlightBackgroundAdjustHeight = 3;
-  s->highlightBackgroundOffset = 2.5;
-  s->highlightBackgroundColor = gfx::Color::rgb(201, 229, 242);
-  s->atColor = gfx::Color::rgb(202, 158, 126);
-  s->subjectColor = gfx::Color::rgb(202, 158, 126);
-  s->keyColor = gfx::Color::rgb(62, 104, 162);
-  s->emailColor = gfx::Color::rgb(62, 104, 162);
-  s->phoneColor = gfx::Color::rgb(62, 104, 162);
-  s->urlColor = gfx::Color::rgb(62, 104, 162);
-  s->textColor = kGrey;
-  s->urlUnderLine = s->emailUnderLine = s->phoneUnderLine = true;
-  return s;
 }
 
 gfx::Rect PraiseCell::coverCropRect(gfx::Size image, int type) {

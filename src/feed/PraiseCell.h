@@ -49,8 +49,6 @@ class PraiseCell : public ui::TableViewCell, public CTTextDisplayViewDelegate {
   static gfx::Rect coverCropRect(gfx::Size image, int type);
   // The image cut to coverCropRect (the image itself when there is nothing to cut).
   static gfx::ImageRef cropCover(const gfx::ImageRef& image, int type);
-  // The description style of video rows.
-  static std::shared_ptr<CTTextStyleModel> descriptionStyle();
 
   // Outlets.
   std::shared_ptr<ui::View> cellview;
