@@ -1,16 +1,28 @@
-// The velmor program. Without a window system (or with --headless) it runs the app on the system
-// clock for a while and prints what happens: launch events and the screen stack.
+// The velmor program.
+//
+//   velmor                      a phone-sized desktop window (without a display: as --headless)
+//   velmor --scale 2            the window at two pixels per point
+//   velmor --headless           runs the app on the system clock for --seconds (3) and prints what
+//                               happens: launch events and the screen stack
+//   velmor --screenshot F.png   renders the screen after --seconds (2) to a PNG at scale 2, no display
+//   velmor --screenshots DIR    the home screen's three pages (hot, find, follow) as PNGs in DIR
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/media/FfmpegEngine.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "shell/DesktopWindow.h"
+#include "shell/Renderer.h"
+#include "shell/SdlAudio.h"
 #include "src/app/AppDelegate.h"
 
 namespace {
@@ -41,22 +53,114 @@ void printStack() {
   std::printf("%s\n", line.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  double seconds = 3;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
-  }
-  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  services::Analytics::shared().setSink(std::make_shared<EchoSink>(services::makeHttpAnalyticsSink()));
-  auto delegate = velmor::launchApp();
-  printStack();
+void runFor(double seconds) {
   auto& loop = base::RunLoop::main();
   const double end = loop.now() + seconds;
   loop.runUntil([&] { return loop.now() >= end; }, seconds + 1);
-  printStack();
+}
+
+// The visible button showing `title` (the home screen's page buttons), or nullptr.
+ui::Button* buttonTitled(ui::View& v, const std::string& title) {
+  for (auto* b : v.descendants<ui::Button>()) {
+    if (b->currentTitle() == title && b->isVisibleOnScreen()) return b;
+  }
+  return nullptr;
+}
+
+bool shoot(const std::string& path) {
+  if (!shell::writeScreenshot(path, 2)) {
+    std::fprintf(stderr, "velmor: could not write %s\n", path.c_str());
+    return false;
+  }
+  std::printf("screenshot: %s\n", path.c_str());
+  return true;
+}
+
+int screenshots(const std::string& dir, double seconds) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  runFor(seconds);
+  auto* w = ui::Application::shared().keyWindow();
+  if (!w) return 1;
+  bool ok = true;
+  const struct {
+    const char* title;
+    const char* file;
+  } pages[] = {{"热门", "home-hot.png"}, {"发现", "home-find.png"}, {"关注", "home-follow.png"}};
+  for (const auto& page : pages) {
+    ui::Button* b = buttonTitled(*w, page.title);
+    if (!b && std::strcmp(page.title, "热门")) {
+      std::printf("no \"%s\" button on screen: page skipped\n", page.title);
+      continue;
+    }
+    if (b) {
+      b->tap();
+      runFor(seconds / 2);
+    }
+    ok = shoot((std::filesystem::path(dir) / page.file).string()) && ok;
+  }
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  double seconds = -1, scale = 1;
+  bool headless = false;
+  std::string screenshot, screenshotDir;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
+      seconds = std::atof(argv[++i]);
+    } else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
+      scale = std::atof(argv[++i]) >= 2 ? 2 : 1;
+    } else if (!std::strcmp(argv[i], "--headless")) {
+      headless = true;
+    } else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
+      screenshot = argv[++i];
+    } else if (!std::strcmp(argv[i], "--screenshots") && i + 1 < argc) {
+      screenshotDir = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: velmor [--scale 1|2] [--headless] [--seconds N] [--screenshot FILE.png] "
+                   "[--screenshots DIR]\n");
+      return 2;
+    }
+  }
+  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  services::Analytics::shared().setSink(std::make_shared<EchoSink>(services::makeHttpAnalyticsSink()));
+
+  const bool window = !headless && screenshot.empty() && screenshotDir.empty();
+  if (window && !shell::haveDisplay()) {
+    std::printf("no display: running headless (use --screenshot FILE.png for a picture)\n");
+    headless = true;
+  }
+  if (window && !headless) {
+    // Real video and sound in the window; headless runs keep the simulated engine.
+    media::Engine::setFactory(
+        [] { return std::make_shared<media::FfmpegEngine>(shell::makeSdlAudioOutput); });
+  }
+
+  auto delegate = velmor::launchApp();
+  int status = 0;
+  if (!screenshot.empty() || !screenshotDir.empty()) {
+    shell::installSnapshotRenderer();
+    const double wait = seconds >= 0 ? seconds : 2;
+    if (!screenshot.empty()) {
+      runFor(wait);
+      status = shoot(screenshot) ? 0 : 1;
+    }
+    if (!screenshotDir.empty()) status = screenshots(screenshotDir, wait) || status;
+  } else if (headless) {
+    printStack();
+    runFor(seconds >= 0 ? seconds : 3);
+    printStack();
+  } else {
+    std::string error;
+    status = shell::runDesktopWindow(scale, &error);
+    if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
+  }
   ui::Application::shared().terminate();
-  loop.runUntilIdle();
-  return 0;
+  base::RunLoop::main().runUntilIdle();
+  media::Engine::setFactory(nullptr);
+  return status;
 }

@@ -1,0 +1,132 @@
+// Drawing the home screen with its hot feed at scale 2, as the desktop window does for every frame it
+// redraws: yellow title bar with its five buttons, the tab strip of video types, and a two-column
+// waterfall of cards (cover picture, rounded avatar, author and description). Target: under 4 ms a
+// frame (a quarter of a 60 Hz frame).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/CairoContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
+#include "shell/Renderer.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Rect;
+
+gfx::ImageRef picture(int w, int h, int seed) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>((x * 3 + seed * 40) & 0xFF);
+      p[1] = static_cast<uint8_t>((y * 2 + seed * 17) & 0xFF);
+      p[2] = static_cast<uint8_t>((x + y) & 0xFF);
+      p[3] = 255;
+    }
+  return std::make_shared<gfx::Image>(w, h, std::move(px), 2.0);
+}
+
+std::shared_ptr<ui::View> homeScreen() {
+  const double W = 375, H = 667;
+  const Color yellow = Color::rgb(244, 186, 11);
+  auto root = std::make_shared<ui::View>(Rect(0, 0, W, H));
+  root->setBackgroundColor(Color::whiteColor());
+
+  auto title = std::make_shared<ui::View>(Rect(0, 0, W, 64));
+  title->setBackgroundColor(yellow);
+  root->addSubview(title);
+  const char* names[] = {"热门", "发现", "关注"};
+  for (int i = 0; i < 3; ++i) {
+    auto b = std::make_shared<ui::Button>(Rect(W / 2 - 85 + 60 * i, 32, 60, 23));
+    b->setTitle(names[i]);
+    b->setFont(text::Font::systemFont(16));
+    b->setCornerRadius(13);
+    b->setClipsToBounds(true);
+    if (i == 0) b->setBackgroundColor(Color::rgb(229, 144, 7));
+    title->addSubview(b);
+  }
+  for (double x : {0.0, W - 38}) {
+    auto b = std::make_shared<ui::Button>(Rect(x, 28, x == 0 ? 50 : 25, x == 0 ? 29 : 25));
+    b->setImage(picture(x == 0 ? 40 : 50, x == 0 ? 40 : 50, 3));
+    title->addSubview(b);
+  }
+
+  auto strip = std::make_shared<ui::ScrollView>(Rect(0, 64, W - 40, 40));
+  strip->setBackgroundColor(Color::rgb(246, 246, 246));
+  strip->setClipsToBounds(true);
+  const char* types[] = {"推荐", "搞笑", "萌宠", "美食", "旅行", "音乐", "运动"};
+  for (int i = 0; i < 7; ++i) {
+    auto l = std::make_shared<ui::Label>(Rect(10 + 60 * i, 0, 50, 40));
+    l->setText(types[i]);
+    l->setFont(text::Font::systemFont(15));
+    l->setTextColor(Color::rgb(82, 82, 82));
+    l->setTextAlignment(ui::TextAlignment::Center);
+    strip->addSubview(l);
+  }
+  strip->setContentSize({430, 40});
+  root->addSubview(strip);
+
+  // The waterfall: two columns of cards with cover pictures of varying height.
+  auto feed = std::make_shared<ui::ScrollView>(Rect(0, 104, W, H - 104));
+  feed->setBackgroundColor(Color::rgb(240, 240, 240));
+  feed->setClipsToBounds(true);
+  root->addSubview(feed);
+  const double colW = (W - 15) / 2;
+  double y[2] = {5, 5};
+  for (int i = 0; i < 12; ++i) {
+    int col = y[0] <= y[1] ? 0 : 1;
+    const double coverH = colW * (1.0 + 0.35 * ((i * 7) % 5) / 4.0);
+    auto card = std::make_shared<ui::View>(Rect(5 + col * (colW + 5), y[col], colW, coverH + 70));
+    card->setBackgroundColor(Color::whiteColor());
+    card->setCornerRadius(4);
+    card->setClipsToBounds(true);
+    auto cover = std::make_shared<ui::ImageView>(picture(360, static_cast<int>(360 * coverH / colW), i));
+    cover->setFrame(Rect(0, 0, colW, coverH));
+    cover->setContentMode(ui::ContentMode::ScaleAspectFill);
+    cover->setClipsToBounds(true);
+    card->addSubview(cover);
+    auto desc = std::make_shared<ui::Label>(Rect(5, coverH + 4, colW - 10, 36));
+    desc->setNumberOfLines(2);
+    desc->setFont(text::Font::systemFont(13));
+    desc->setText("周末和朋友一起去海边玩，天气特别好，拍了好多好看的视频 #旅行#");
+    card->addSubview(desc);
+    auto avatar = std::make_shared<ui::ImageView>(picture(60, 60, i + 5));
+    avatar->setFrame(Rect(5, coverH + 44, 22, 22));
+    avatar->setCornerRadius(11);
+    avatar->setClipsToBounds(true);
+    card->addSubview(avatar);
+    auto name = std::make_shared<ui::Label>(Rect(32, coverH + 44, colW - 80, 22));
+    name->setFont(text::Font::systemFont(12));
+    name->setTextColor(Color::rgb(82, 82, 82));
+    name->setText("小明同学");
+    card->addSubview(name);
+    auto plays = std::make_shared<ui::Label>(Rect(colW - 50, coverH + 44, 45, 22));
+    plays->setFont(text::Font::systemFont(11));
+    plays->setTextAlignment(ui::TextAlignment::Right);
+    plays->setText("1234");
+    card->addSubview(plays);
+    feed->addSubview(card);
+    y[col] += coverH + 75;
+  }
+  feed->setContentSize({W, std::max(y[0], y[1])});
+  return root;
+}
+
+void BM_HomeScreenFrame(benchmark::State& state) {
+  auto root = homeScreen();
+  gfx::CairoContext canvas(375, 667, 2.0);
+  for (auto _ : state) {
+    canvas.clear(Color::black());
+    shell::Renderer::draw(*root, canvas);
+  }
+  state.SetLabel("375x667 points at scale 2");
+}
+BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,461 @@
+#include "shell/TouchRouter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Gesture.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+
+namespace shell {
+
+using gfx::Point;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+constexpr double kPagingDuration = 0.3;
+constexpr double kWheelSettleDelay = 0.15;
+
+double dist(Point a, Point b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+base::RunLoop& loop() {
+  return base::RunLoop::main();
+}
+
+// Past an edge the content follows the finger at half speed.
+double rubber(double v, double lo, double hi) {
+  if (v < lo) return lo - (lo - v) / 2;
+  if (v > hi) return hi + (v - hi) / 2;
+  return v;
+}
+
+ui::NavigationController* topNavigation(ui::View& root) {
+  auto* window = dynamic_cast<ui::Window*>(&root);
+  ui::ViewController* top = window ? window->topViewController() : nullptr;
+  if (!top) return nullptr;
+  if (auto* nav = dynamic_cast<ui::NavigationController*>(top)) return nav;
+  return top->navigationController();
+}
+
+}  // namespace
+
+struct TouchRouter::Animation {
+  std::weak_ptr<ui::ScrollView> view;
+  Point from, to;
+  double start = 0, duration = 0;
+};
+
+TouchRouter::~TouchRouter() {
+  if (frameTimer_) frameTimer_->invalidate();
+  if (wheelTimer_) wheelTimer_->invalidate();
+}
+
+bool TouchRouter::swipeBack(ui::View& root) {
+  auto* nav = topNavigation(root);
+  if (!nav || nav->viewControllers().size() < 2 || !nav->interactivePopEnabled) return false;
+  return nav->swipeBack();
+}
+
+Point TouchRouter::localDelta(const ui::ScrollView& sv, Point from, Point to) const {
+  auto r = root();
+  const ui::View* parent = sv.superview();
+  Point a = from, b = to;
+  if (parent && r) {
+    a = parent->convertPointFromView(from, r.get());
+    b = parent->convertPointFromView(to, r.get());
+  }
+  Point d{b.x - a.x, b.y - a.y};
+  const auto t = sv.transform();
+  if (t.isIdentity()) return d;
+  const auto inv = t.inverted();
+  return {inv.a * d.x + inv.c * d.y, inv.b * d.x + inv.d * d.y};
+}
+
+void TouchRouter::touchBegan(Point p) {
+  auto r = root();
+  if (!r) return;
+  if (mode_ != Mode::None) touchCancelled();
+  start_ = last_ = p;
+  samples_.clear();
+  chain_.clear();
+  control_.reset();
+  scrolling_.reset();
+  pan_.reset();
+  stoppedAnimation_ = false;
+  ui::View* hit = r->hitTest(p);
+  hit_ = hit ? hit->weak_from_this() : std::weak_ptr<ui::View>();
+  mode_ = Mode::Tap;
+  for (ui::View* v = hit; v; v = v == r.get() ? nullptr : v->superview())
+    chain_.push_back(v->weak_from_this());
+
+  // A finger on a moving scroll view stops it, and that touch is no tap.
+  for (auto& w : chain_) {
+    if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(w.lock())) {
+      if (sv->isDecelerating() || sv.get() == wheelView_.lock().get()) {
+        stopAnimation(sv.get());
+        stoppedAnimation_ = true;
+      }
+    }
+  }
+  if (stoppedAnimation_) return;
+
+  for (auto& w : chain_) {
+    auto v = w.lock();
+    auto* c = dynamic_cast<ui::Control*>(v.get());
+    if (!c || !c->isEnabled()) continue;
+    control_ = v;
+    if (auto* slider = dynamic_cast<ui::Slider*>(c)) {
+      mode_ = Mode::Slider;
+      slider->beginTracking();
+      slider->trackTo(slider->valueForLocation(slider->convertPointFromView(p, r.get())));
+      return;
+    }
+    c->setHighlighted(true);
+    c->setNeedsDisplay();
+    c->sendActions(ui::ControlEvent::TouchDown);
+    break;
+  }
+}
+
+void TouchRouter::cancelControl() {
+  auto v = control_.lock();
+  control_.reset();
+  if (auto* c = dynamic_cast<ui::Control*>(v.get())) {
+    c->setHighlighted(false);
+    c->sendActions(ui::ControlEvent::TouchCancel);
+  }
+}
+
+void TouchRouter::startDrag(Point p) {
+  auto r = root();
+  if (!r) return;
+  const double dx = p.x - start_.x, dy = p.y - start_.y;
+  const bool horizontal = std::fabs(dx) > std::fabs(dy);
+
+  if (start_.x < kEdgeWidth && horizontal && dx > 0) {
+    auto* nav = topNavigation(*r);
+    if (nav && nav->viewControllers().size() > 1 && nav->interactivePopEnabled) {
+      cancelControl();
+      mode_ = Mode::EdgeSwipe;
+      return;
+    }
+  }
+  for (auto& w : chain_) {
+    auto v = w.lock();
+    if (!v) continue;
+    for (auto& g : v->gestureRecognizers()) {
+      auto pan = std::dynamic_pointer_cast<ui::PanGestureRecognizer>(g);
+      if (!pan || !pan->isEnabled()) continue;
+      cancelControl();
+      mode_ = Mode::Pan;
+      pan_ = pan;
+      panView_ = v;
+      pan->setLocation(v->convertPointFromView(p, r.get()));
+      pan->setTranslation({0, 0});
+      pan->setVelocity({0, 0});
+      pan->fire(ui::GestureState::Began);
+      return;
+    }
+    auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v);
+    if (!sv || !sv->scrollEnabled) continue;
+    const Point d = localDelta(*sv, start_, p);
+    const bool alongX = std::fabs(d.x) > std::fabs(d.y);
+    // A scroll view that cannot move on the drag's axis lets an outer one take it.
+    if (alongX ? !sv->canScrollHorizontally() : !sv->canScrollVertically()) continue;
+    cancelControl();
+    if (!sv->beginLiveDrag()) continue;
+    mode_ = Mode::Scroll;
+    scrolling_ = sv;
+    scrollStartOffset_ = pageStart_ = sv->contentOffset();
+    samples_.push_back({loop().now(), sv->contentOffset()});
+    return;
+  }
+  // A drag nothing takes: the control (if any) tracks inside/outside.
+  mode_ = Mode::Tap;
+  hit_.reset();  // no tap at the end
+}
+
+void TouchRouter::touchMoved(Point p) {
+  auto r = root();
+  if (!r || mode_ == Mode::None) return;
+  last_ = p;
+  if (stoppedAnimation_) return;
+  if (mode_ == Mode::Slider) {
+    if (auto* s = dynamic_cast<ui::Slider*>(control_.lock().get()))
+      s->trackTo(s->valueForLocation(s->convertPointFromView(p, r.get())));
+    return;
+  }
+  if (mode_ == Mode::Tap && !hit_.expired() && dist(p, start_) > kSlop) startDrag(p);
+  switch (mode_) {
+    case Mode::Scroll: {
+      auto sv = scrolling_.lock();
+      if (!sv) return;
+      const Point d = localDelta(*sv, start_, p);
+      Point target{scrollStartOffset_.x - d.x, scrollStartOffset_.y - d.y};
+      const Point lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
+      target = {rubber(target.x, lo.x, hi.x), rubber(target.y, lo.y, hi.y)};
+      sv->liveDragTo(target);
+      samples_.push_back({loop().now(), sv->contentOffset()});
+      if (samples_.size() > 8) samples_.erase(samples_.begin());
+      break;
+    }
+    case Mode::Pan: {
+      auto v = panView_.lock();
+      if (!v || !pan_) return;
+      const Point a = v->convertPointFromView(start_, r.get()), b = v->convertPointFromView(p, r.get());
+      pan_->setLocation(b);
+      pan_->setTranslation({b.x - a.x, b.y - a.y});
+      pan_->fire(ui::GestureState::Changed);
+      break;
+    }
+    case Mode::Tap:
+      if (auto v = control_.lock()) {
+        auto* c = static_cast<ui::Control*>(v.get());
+        c->setHighlighted(v->pointInside(v->convertPointFromView(p, r.get())));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TouchRouter::touchEnded(Point p) {
+  auto r = root();
+  const Mode mode = mode_;
+  mode_ = Mode::None;
+  if (!r || mode == Mode::None || stoppedAnimation_) return;
+  last_ = p;
+  switch (mode) {
+    case Mode::Slider:
+      if (auto v = control_.lock()) {
+        auto* s = static_cast<ui::Slider*>(v.get());
+        s->endTracking(v->pointInside(v->convertPointFromView(p, r.get())));
+      }
+      break;
+    case Mode::Scroll: {
+      auto sv = scrolling_.lock();
+      if (!sv) break;
+      // The finger's speed over its last tenth of a second.
+      Point velocity{0, 0};
+      const double now = loop().now();
+      auto first =
+          std::find_if(samples_.begin(), samples_.end(), [&](const Sample& s) { return now - s.t <= 0.1; });
+      if (first != samples_.end() && samples_.size() >= 2) {
+        const Sample& a = *first;
+        const Sample& b = samples_.back();
+        const double dt = std::max(b.t - a.t, 1e-3);
+        if (&a != &b) velocity = {(b.offset.x - a.offset.x) / dt, (b.offset.y - a.offset.y) / dt};
+      }
+      settle(sv, velocity);
+      break;
+    }
+    case Mode::Pan:
+      if (pan_) {
+        pan_->setVelocity({0, 0});
+        pan_->fire(ui::GestureState::Ended);
+      }
+      pan_.reset();
+      break;
+    case Mode::EdgeSwipe:
+      if (p.x - start_.x > 50) swipeBack(*r);
+      break;
+    case Mode::Tap: {
+      if (auto v = control_.lock()) {
+        auto* c = static_cast<ui::Control*>(v.get());
+        const bool inside = v->pointInside(v->convertPointFromView(p, r.get()));
+        c->setHighlighted(false);
+        c->setNeedsDisplay();
+        control_.reset();
+        c->sendActions(inside ? ui::ControlEvent::TouchUpInside : ui::ControlEvent::TouchUpOutside);
+        if (auto* resp = dynamic_cast<ui::Responder*>(c); inside && resp && resp->canBecomeFirstResponder())
+          resp->becomeFirstResponder();
+        break;
+      }
+      if (hit_.expired()) {
+        // A drag that nothing scrolled: a swipe for a recogniser that wants one.
+        const double dx = p.x - start_.x, dy = p.y - start_.y;
+        if (std::max(std::fabs(dx), std::fabs(dy)) < 30) break;
+        ui::SwipeDirection dir = std::fabs(dx) > std::fabs(dy)
+                                     ? (dx > 0 ? ui::SwipeDirection::Right : ui::SwipeDirection::Left)
+                                     : (dy > 0 ? ui::SwipeDirection::Down : ui::SwipeDirection::Up);
+        for (auto& w : chain_) {
+          auto v = w.lock();
+          if (!v) continue;
+          for (auto& g : v->gestureRecognizers()) {
+            auto* s = dynamic_cast<ui::SwipeGestureRecognizer*>(g.get());
+            if (s && s->isEnabled() && (static_cast<int>(s->direction) & static_cast<int>(dir))) {
+              auto hold = g;
+              s->setLocation(v->convertPointFromView(p, r.get()));
+              s->swipe();
+              return;
+            }
+          }
+        }
+        break;
+      }
+      // A tap: the nearest table or collection hands it to its row (touch order of the platform).
+      for (auto& w : chain_) {
+        auto v = w.lock();
+        if (auto* t = dynamic_cast<ui::TableView*>(v.get())) {
+          t->tapRowAtPoint(t->convertPointFromView(start_, r.get()));
+          return;
+        }
+        if (auto* c = dynamic_cast<ui::CollectionView*>(v.get())) {
+          c->tapItemAtPoint(c->convertPointFromView(start_, r.get()));
+          return;
+        }
+      }
+      ui::deliverTap(*r, start_);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TouchRouter::touchCancelled() {
+  const Mode mode = mode_;
+  mode_ = Mode::None;
+  if (mode == Mode::Slider) {
+    if (auto* s = dynamic_cast<ui::Slider*>(control_.lock().get())) s->endTracking(false);
+  } else if (mode == Mode::Scroll) {
+    if (auto sv = scrolling_.lock()) settle(sv, {0, 0});
+  } else if (mode == Mode::Pan && pan_) {
+    pan_->fire(ui::GestureState::Cancelled);
+    pan_.reset();
+  } else {
+    cancelControl();
+  }
+}
+
+void TouchRouter::settle(const std::shared_ptr<ui::ScrollView>& sv, Point velocity) {
+  const Point cur = sv->contentOffset();
+  Point projected{cur.x + velocity.x * 0.4, cur.y + velocity.y * 0.4};
+  const gfx::Size page = sv->bounds().size;
+  if (sv->pagingEnabled) {
+    // One page at most from where the drag began, in the direction of a quick flick.
+    auto axis = [](double c, double v, double startPos, double size) {
+      if (size <= 0) return c;
+      const double startPage = std::round(startPos / size);
+      double target = std::round(c / size);
+      if (v > 300) target = std::floor(c / size) + 1;
+      if (v < -300) target = std::ceil(c / size) - 1;
+      target = std::clamp(target, startPage - 1, startPage + 1);
+      return target * size;
+    };
+    projected = {axis(cur.x, velocity.x, pageStart_.x, page.width),
+                 axis(cur.y, velocity.y, pageStart_.y, page.height)};
+  }
+  auto rest = sv->endLiveDrag(projected);
+  if (!rest) return;
+  const double d = dist(*rest, cur);
+  const double speed = std::hypot(velocity.x, velocity.y);
+  double duration = kPagingDuration;
+  if (!sv->pagingEnabled && speed > 1) duration = std::clamp(2.5 * d / speed, 0.25, 1.2);
+  animate(sv, *rest, duration);
+}
+
+void TouchRouter::animate(const std::shared_ptr<ui::ScrollView>& sv, Point to, double duration) {
+  stopAnimation(sv.get());
+  auto a = std::make_shared<Animation>();
+  a->view = sv;
+  a->from = sv->contentOffset();
+  a->to = to;
+  a->start = loop().now();
+  a->duration = duration;
+  animations_.push_back(a);
+  if (!frameTimer_) frameTimer_ = loop().schedule(kFrame, true, [this](base::Timer&) { step(); });
+}
+
+void TouchRouter::stopAnimation(const ui::ScrollView* sv) {
+  if (auto w = wheelView_.lock(); w && w.get() == sv) {
+    if (wheelTimer_) wheelTimer_->invalidate();
+    wheelTimer_.reset();
+    wheelView_.reset();
+    w->endLiveDrag(w->contentOffset());
+    w->endLiveDeceleration();
+  }
+  for (auto it = animations_.begin(); it != animations_.end();) {
+    auto v = (*it)->view.lock();
+    if (!v || v.get() == sv) {
+      it = animations_.erase(it);
+      if (v) v->endLiveDeceleration();
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TouchRouter::step() {
+  const double now = loop().now();
+  auto copy = animations_;
+  for (auto& a : copy) {
+    auto sv = a->view.lock();
+    const double f = a->duration > 0 ? std::clamp((now - a->start) / a->duration, 0.0, 1.0) : 1.0;
+    const double e = 1 - std::pow(1 - f, 3);  // ease out
+    if (sv)
+      sv->liveDecelerateTo({a->from.x + (a->to.x - a->from.x) * e, a->from.y + (a->to.y - a->from.y) * e});
+    if (!sv || f >= 1) {
+      animations_.erase(std::remove(animations_.begin(), animations_.end(), a), animations_.end());
+      if (sv) sv->endLiveDeceleration();
+    }
+  }
+  if (animations_.empty() && frameTimer_) {
+    frameTimer_->invalidate();
+    frameTimer_.reset();
+  }
+}
+
+void TouchRouter::scroll(Point at, double dx, double dy) {
+  auto r = root();
+  if (!r || (dx == 0 && dy == 0)) return;
+  ui::View* hit = r->hitTest(at);
+  std::shared_ptr<ui::ScrollView> target;
+  Point delta;
+  for (ui::View* v = hit; v; v = v == r.get() ? nullptr : v->superview()) {
+    auto* sv = dynamic_cast<ui::ScrollView*>(v);
+    if (!sv || !sv->scrollEnabled) continue;
+    // The wheel's movement in the scroll view's own axes (a turned pager turns it too).
+    Point d = localDelta(*sv, {0, 0}, {dx, dy});
+    const bool alongX = std::fabs(d.x) > std::fabs(d.y);
+    if (alongX ? !sv->canScrollHorizontally() : !sv->canScrollVertically()) continue;
+    target = std::static_pointer_cast<ui::ScrollView>(sv->shared_from_this());
+    delta = d;
+    break;
+  }
+  if (!target) return;
+  auto current = wheelView_.lock();
+  if (current != target) {
+    if (current) {
+      if (wheelTimer_) wheelTimer_->invalidate();
+      wheelTimer_.reset();
+      wheelView_.reset();
+      settle(current, {0, 0});
+    }
+    stopAnimation(target.get());
+    if (!target->beginLiveDrag()) return;
+    wheelView_ = target;
+    pageStart_ = target->contentOffset();
+  }
+  const Point lo = target->minimumContentOffset(), hi = target->maximumContentOffset();
+  const Point c = target->contentOffset();
+  target->liveDragTo({std::clamp(c.x + delta.x, lo.x, std::max(lo.x, hi.x)),
+                      std::clamp(c.y + delta.y, lo.y, std::max(lo.y, hi.y))});
+  if (wheelTimer_) wheelTimer_->invalidate();
+  wheelTimer_ = loop().after(kWheelSettleDelay, [this] {
+    wheelTimer_.reset();
+    auto sv = wheelView_.lock();
+    wheelView_.reset();
+    if (sv) settle(sv, {0, 0});
+  });
+}
+
+}  // namespace shell

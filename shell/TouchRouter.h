@@ -1,0 +1,90 @@
+#pragma once
+// Turns one pointer (the desktop mouse) into touches on a view tree, in the root's coordinates:
+//
+// - A press finds the deepest visible, interactive view (through transforms). A control under it is
+//   highlighted and gets TouchDown; lifting inside sends TouchUpInside (a text input then takes the
+//   keyboard), outside TouchUpOutside.
+// - A tap without a control goes to the nearest table or collection (its row or item tap, in the
+//   platform's touch order), else to the views under it (touch-following views, tap recognisers).
+// - Moving past a small slop turns the touch into a drag: of the nearest pan recogniser or scroll view
+//   on the drag's axis (a control under it is cancelled). Scroll views follow the finger with a rubber
+//   band past their edges, then decelerate from the finger's speed (a page at most when paging) on
+//   the main run loop's timers, reporting the scroll delegate calls as they go.
+// - A drag from the left edge to the right, or swipeBack() (Escape), pops the top navigation stack.
+// - The wheel scrolls the scroll view under the pointer and settles (on a page when paging).
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/base/RunLoop.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+class Control;
+class PanGestureRecognizer;
+}  // namespace ui
+
+namespace shell {
+
+class TouchRouter {
+ public:
+  // Touches go to `root` (normally the key window); it is not owned.
+  explicit TouchRouter(std::weak_ptr<ui::View> root) : root_(std::move(root)) {}
+  ~TouchRouter();
+  void setRoot(std::weak_ptr<ui::View> root) { root_ = std::move(root); }
+
+  void touchBegan(gfx::Point p);
+  void touchMoved(gfx::Point p);
+  void touchEnded(gfx::Point p);
+  void touchCancelled();
+  // Wheel movement in points (positive dy shows content further down).
+  void scroll(gfx::Point at, double dx, double dy);
+  // Pops the top navigation stack when it holds a pushed screen.
+  static bool swipeBack(ui::View& root);
+
+  // A scroll view is still moving on its own (deceleration or wheel settling).
+  bool isAnimating() const { return !animations_.empty() || wheelTimer_ != nullptr; }
+
+  static constexpr double kSlop = 8;
+  static constexpr double kEdgeWidth = 20;
+
+ private:
+  enum class Mode { None, Tap, Scroll, Pan, EdgeSwipe, Slider };
+  struct Sample {
+    double t;
+    gfx::Point offset;
+  };
+  struct Animation;
+
+  std::shared_ptr<ui::View> root() const { return root_.lock(); }
+  void startDrag(gfx::Point p);
+  void cancelControl();
+  gfx::Point localDelta(const ui::ScrollView& sv, gfx::Point from, gfx::Point to) const;
+  void settle(const std::shared_ptr<ui::ScrollView>& sv, gfx::Point velocity);
+  void animate(const std::shared_ptr<ui::ScrollView>& sv, gfx::Point to, double duration);
+  void stopAnimation(const ui::ScrollView* sv);
+  void step();
+
+  std::weak_ptr<ui::View> root_;
+  Mode mode_ = Mode::None;
+  gfx::Point start_, last_;
+  std::weak_ptr<ui::View> hit_;
+  std::weak_ptr<ui::View> control_;
+  std::vector<std::weak_ptr<ui::View>> chain_;  // hit view up to the root
+  std::weak_ptr<ui::ScrollView> scrolling_;
+  gfx::Point scrollStartOffset_;
+  gfx::Point pageStart_;
+  std::vector<Sample> samples_;
+  std::weak_ptr<ui::View> panView_;
+  std::shared_ptr<ui::PanGestureRecognizer> pan_;
+  bool stoppedAnimation_ = false;  // the press caught a moving scroll view: no tap
+
+  std::vector<std::shared_ptr<Animation>> animations_;
+  base::TimerRef frameTimer_;
+  std::weak_ptr<ui::ScrollView> wheelView_;
+  base::TimerRef wheelTimer_;
+};
+
+}  // namespace shell

@@ -1,0 +1,72 @@
+// The FFmpeg engine behind the player: bad addresses fail the item; a real clip becomes ready with its
+// duration and picture, seeks, and plays to its end (silently, on the system clock).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/base/NotificationCenter.h"
+#include "platform/media/FfmpegEngine.h"
+#include "platform/media/Player.h"
+#include "support/Fixture.h"
+
+namespace {
+
+class FfmpegEngineTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    media::Engine::setFactory([] { return std::make_shared<media::FfmpegEngine>(); });
+  }
+  void TearDown() override {
+    media::Engine::setFactory(nullptr);
+    PlatformTest::TearDown();
+  }
+  // Runs the main loop (tasks posted by the decoding thread) until `pred` or five real seconds.
+  bool waitFor(const std::function<bool()>& pred) { return loop().runUntil(pred, 5.0); }
+};
+
+TEST_F(FfmpegEngineTest, MissingAndBrokenFilesFailTheItem) {
+  testsupport::TempDir dir;
+  const auto junk = dir.path() / "junk.mp4";
+  std::ofstream(junk) << "this is not a video";
+  for (const std::string& url : {(dir.path() / "missing.mp4").string(), junk.string()}) {
+    auto item = media::PlayerItem::make(url);
+    ASSERT_TRUE(waitFor([&] { return item->status() != media::ItemStatus::Unknown; })) << url;
+    EXPECT_EQ(item->status(), media::ItemStatus::Failed) << url;
+    EXPECT_FALSE(item->error().empty());
+  }
+}
+
+TEST_F(FfmpegEngineTest, ClipBecomesReadyShowsItsPictureSeeksAndEnds) {
+  testsupport::TempDir dir;
+  const auto clip = (dir.path() / "clip.mp4").string();
+  const std::string cmd =
+      "ffmpeg -v quiet -f lavfi -i testsrc=size=64x48:rate=25:duration=0.5 -f lavfi -i "
+      "sine=duration=0.5 -shortest -pix_fmt yuv420p -y '" +
+      clip + "' >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no ffmpeg command to make a clip";
+
+  auto item = media::PlayerItem::make(clip);
+  auto player = media::Player::make(item);
+  ASSERT_TRUE(
+      waitFor([&] { return item->status() == media::ItemStatus::ReadyToPlay && item->currentFrame(); }));
+  EXPECT_NEAR(item->duration(), 0.5, 0.1);
+  EXPECT_EQ(item->currentFrame()->pixelWidth(), 64);
+  EXPECT_EQ(item->currentFrame()->pixelHeight(), 48);
+
+  bool sought = false, ended = false;
+  auto token = base::NotificationCenter::defaultCenter().addObserver(
+      media::PlayerItemDidPlayToEndTimeNotification, nullptr,
+      [&](const base::Notification&) { ended = true; });
+  item->seekToTime(0.4, [&](bool finished) { sought = finished; });
+  EXPECT_NEAR(item->currentTime(), 0.4, 0.01);
+  ASSERT_TRUE(waitFor([&] { return sought; }));
+  player->play();
+  ASSERT_TRUE(waitFor([&] { return ended; }));
+  EXPECT_EQ(player->rate(), 0);
+  EXPECT_FALSE(item->loadedTimeRanges().empty());
+  base::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+}  // namespace
