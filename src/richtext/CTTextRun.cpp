@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "platform/base/Utf16.h"
@@ -52,11 +53,53 @@ const icu::RegexPattern* pattern(Pass p) {
   return compiled[static_cast<size_t>(p)].get();
 }
 
+bool containsAsciiCaseless(std::u16string_view s, std::u16string_view lowerNeedle) {
+  if (s.size() < lowerNeedle.size()) return false;
+  for (size_t i = 0; i + lowerNeedle.size() <= s.size(); ++i) {
+    size_t k = 0;
+    while (k < lowerNeedle.size()) {
+      char16_t c = s[i + k];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      if (c != lowerNeedle[k]) break;
+      ++k;
+    }
+    if (k == lowerNeedle.size()) return true;
+  }
+  return false;
+}
+
+// Whether a pass's pattern can match at all: most descriptions hold little markup, and matching is
+// the dearest part of parsing. Each test is a necessary condition of its pattern, so skipping a pass
+// when it fails changes nothing.
+bool mayMatch(Pass p, std::u16string_view s) {
+  switch (p) {
+    case kTag:
+      return s.find(u'<') != std::u16string_view::npos;
+    case kURL:  // "://" of the http and ftp forms; "www" has no case variants beyond ASCII
+      return s.find(u"://") != std::u16string_view::npos || containsAsciiCaseless(s, u"www");
+    case kEmail:
+      return s.find(u'@') != std::u16string_view::npos;
+    case kPhone: {  // every alternative holds seven digits in a row
+      size_t run = 0;
+      for (char16_t c : s) {
+        bool digit = (c >= u'0' && c <= u'9') || (c >= 0x80 && u_isdigit(c));
+        run = digit ? run + 1 : 0;
+        if (run >= 7) return true;
+      }
+      return false;
+    }
+    case kOther:
+      return s.find_first_of(u"<{[") != std::u16string_view::npos;
+    default:
+      return true;
+  }
+}
+
 // Every non-overlapping match over the whole text, left to right.
 std::vector<Range> findAll(Pass p, const std::u16string& s) {
   std::vector<Range> out;
   const icu::RegexPattern* rp = pattern(p);
-  if (!rp || s.empty()) return out;
+  if (!rp || s.empty() || !mayMatch(p, s)) return out;
   // A matcher per thread and pattern: creating one per parse costs more than the matching itself.
   thread_local std::array<std::unique_ptr<icu::RegexMatcher>, kPassCount> matchers;
   auto& m = matchers[static_cast<size_t>(p)];
