@@ -19,13 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths to try for one face, best first: the environment's choice, then the usual places, then a
-// search of the font folders by file name.
+// Paths to try for one face, best first: the environment's choice, then the usual places.
 std::vector<std::string> candidates(const char* envVar, std::initializer_list<const char*> dirs,
                                     const char* name) {
   std::vector<std::string> out;
   if (const char* v = std::getenv(envVar); v && *v) out.emplace_back(v);
   for (const char* d : dirs) out.push_back(std::string(d) + "/" + name);
+  return out;
+}
+
+// Failing those, the font folders searched for the file name.
+std::vector<std::string> search(const std::string& name) {
+  std::vector<std::string> out;
   for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) continue;
@@ -84,11 +89,13 @@ FT_Library library() {
   return lib;
 }
 
-GlyphCache::Face* openFirst(const std::vector<std::string>& paths, const char* envVar, const char* what) {
+GlyphCache::Face* openFirst(std::vector<std::string> paths, const char* envVar, const char* what) {
   FT_Library lib = library();
-  if (!lib) return nullptr;
+  if (!lib || paths.empty()) return nullptr;
   const char* env = std::getenv(envVar);
-  for (const auto& p : paths) {
+  bool searched = false;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::string p = paths[i];
     FT_Face f = nullptr;
     if (FT_New_Face(lib, p.c_str(), 0, &f) == 0 && f->units_per_EM > 0) {
       return new GlyphCache::Face{f, p, 0, static_cast<double>(f->units_per_EM)};
@@ -96,6 +103,11 @@ GlyphCache::Face* openFirst(const std::vector<std::string>& paths, const char* e
     if (f) FT_Done_Face(f);
     if (env && p == env)
       base::logWarning(std::string("text: cannot read the font file in ") + envVar + ": " + p);
+    if (i + 1 == paths.size() && !searched) {
+      searched = true;
+      auto more = search(fs::path(paths.back()).filename().string());
+      paths.insert(paths.end(), more.begin(), more.end());
+    }
   }
   base::logWarning(std::string("text: no ") + what + " font file found; using stand-in metrics");
   return nullptr;
