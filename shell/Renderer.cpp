@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/TextField.h"
@@ -270,13 +271,32 @@ void drawNavigationBar(ui::NavigationBar& bar, gfx::DrawContext& c) {
 
 void drawSubviews(ui::View& v, gfx::DrawContext& c);
 
+// Scroll views clip their content, as a phone's do by default.
+bool clips(ui::View& v) {
+  return v.clipsToBounds() || dynamic_cast<ui::ScrollView*>(&v);
+}
+
+// The phone's status bar over the top 20 points: the time and a battery, dark or light.
+void drawStatusBar(gfx::DrawContext& c, double width) {
+  const auto& app = ui::Application::shared();
+  if (app.statusBarHidden) return;
+  const Color ink =
+      app.statusBarStyle == ui::StatusBarStyle::LightContent ? Color::whiteColor() : Color::black();
+  drawTextBlock(c, "9:41", text::Font::boldSystemFont(12), ink, Rect(0, 0, width, 20),
+                ui::TextAlignment::Center, 1, ui::LineBreakMode::Clip);
+  const Rect battery(width - 32, 6, 22, 9);
+  c.strokeRect(battery, 2, ink, 1);
+  c.fillRect(Rect(battery.maxX() + 1, 9, 1.5, 3), ink);
+  c.fillRoundedRect(battery.insetBy(2, 2), 1, ink);
+}
+
 void drawTree(ui::View& v, gfx::DrawContext& c) {
   if (v.isHidden() || v.alpha() <= 0.01) return;
   c.save();
   c.setAlpha(c.alpha() * v.alpha());
   Renderer::drawContent(v, c);
   if (!v.subviews().empty()) {
-    if (v.clipsToBounds()) c.clip(v.bounds(), v.cornerRadius());
+    if (clips(v)) c.clip(v.bounds(), v.cornerRadius());
     drawSubviews(v, c);
   }
   // The border lies above the subviews, as a layer's border does.
@@ -290,11 +310,12 @@ void drawTree(ui::View& v, gfx::DrawContext& c) {
 
 void drawSubviews(ui::View& v, gfx::DrawContext& c) {
   const Rect visible = v.bounds();
+  const bool clipping = clips(v);
   // Copy: a custom drawRect may change the tree.
   auto subs = v.subviews();
   for (auto& s : subs) {
     if (s->isHidden() || s->alpha() <= 0.01) continue;
-    if (v.clipsToBounds() && !s->frame().intersects(visible)) continue;
+    if (clipping && !s->frame().intersects(visible)) continue;
     c.save();
     const Point center = s->center();
     const Rect sb = s->bounds();
@@ -380,6 +401,7 @@ std::unique_ptr<gfx::CairoContext> renderView(ui::View& root, double scale) {
   auto c = std::make_unique<gfx::CairoContext>(s.width, s.height, scale);
   c->clear(Color::black());
   Renderer::draw(root, *c);
+  if (dynamic_cast<ui::Window*>(&root)) drawStatusBar(*c, s.width);
   return c;
 }
 
