@@ -88,8 +88,10 @@ bool Application::openURL(const std::string& url) {
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const std::string& mainStoryboard) {
   delegate_ = std::move(delegate);
   window = std::make_shared<Window>(screenBounds());
-  if (auto root = Storyboard(mainStoryboard).instantiateInitialViewController()) window->setRootViewController(root);
   bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, base::Json::object()) : true;
+  // As on a phone, the first screen loads once the launch has finished (its kits and analytics are
+  // set up by then).
+  if (auto root = Storyboard(mainStoryboard).instantiateInitialViewController()) window->setRootViewController(root);
   window->makeKeyAndVisible();
   if (delegate_) delegate_->applicationDidBecomeActive(*this);
   return ok;

@@ -77,9 +77,9 @@ class Application {
   const std::vector<std::string>& openedURLs() const { return opened_; }
   std::function<bool(const std::string&)> urlOpener;
 
-  // Launch as the platform's application main does: the main storyboard's initial controller
-  // becomes the root of a new key window, the delegate hears didFinishLaunching, then the window
-  // is shown. Returns the delegate's answer.
+  // Launch as the platform's application main does: a new main window, the delegate hears
+  // didFinishLaunching, then the main storyboard's initial controller becomes the window's root (its
+  // view loads now) and the window is shown as the key window. Returns the delegate's answer.
   bool launch(std::shared_ptr<ApplicationDelegate> delegate, const std::string& mainStoryboard = "Main");
   // Another app opens us with a URL: the delegate decides.
   bool openIncomingURL(const std::string& url, const std::string& sourceApplication = "");

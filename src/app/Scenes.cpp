@@ -2,6 +2,7 @@
 
 #include "platform/ui/Storyboard.h"
 #include "src/app/MainNavigationController.h"
+#include "src/feed/ViewController.h"
 
 namespace velmor {
 
@@ -19,6 +20,7 @@ void registerScenes() {
     auto home = Storyboard("Main").instantiate("home");
     return std::make_shared<ui::NavigationController>(home);
   });
+  Storyboard::registerScene("Main", "home", [] { return std::make_shared<ViewController>(); });
   Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
 }
 

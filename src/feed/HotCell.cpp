@@ -1,0 +1,131 @@
+#include "src/feed/HotCell.h"
+
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/Window.h"
+#include "src/model/DefaultsKeys.h"
+
+namespace velmor {
+
+namespace {
+const gfx::Color kPageGrey = gfx::Color::rgb(231, 231, 231);
+}
+
+HotCell::HotCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
+
+void HotCell::awakeFromNib() {
+  const double W = ui::Application::shared().screenSize().width;
+  auto self = std::static_pointer_cast<HotCell>(shared_from_this());
+
+  layout = std::make_shared<WaterfallLayout>();
+  layout->columnCount = 2;
+  layout->itemWidth = W / 2 - 10;
+  layout->sectionInset = {10, 5, 10, 5};
+  layout->delegate = self;
+
+  collection = std::make_shared<ui::CollectionView>(contentView()->bounds(), layout);
+  collection->setAccessibilityIdentifier("collection");
+  collection->setDelegate(self);
+  collection->setDataSource(self);
+  collection->setBackgroundColor(kPageGrey);
+  collection->showsVerticalScrollIndicator = true;
+  collection->registerCell<HotCollectionViewCell>(HotCollectionViewCell::kReuseIdentifier);
+  std::weak_ptr<HotCell> weak = self;
+  ui::RefreshHeader::attach(*collection, [weak] {
+    if (auto s = weak.lock()) s->new_();
+  });
+  ui::RefreshFooter::attach(*collection, [weak] {
+    if (auto s = weak.lock()) s->more();
+  });
+  contentView()->addSubview(collection);
+}
+
+void HotCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  auto& content = *contentView();
+  // A content view turned a quarter turn stands upright in a page of the turned pager: its own
+  // bounds are the cell's with width and height swapped.
+  const gfx::AffineTransform t = content.transform();
+  if (!t.isIdentity() && t.a == 0 && t.d == 0) {
+    const gfx::Rect b = bounds();
+    content.setBounds(gfx::Rect(0, 0, b.height(), b.width()));
+  }
+  if (collection) collection->setFrame(content.bounds());
+}
+
+void HotCell::refreshUI(const std::vector<HotModel>& list) {
+  dataArr_ = list;
+  const double W = ui::Application::shared().screenSize().width;
+  heights_.clear();
+  heights_.reserve(dataArr_.size());
+  for (const auto& m : dataArr_) heights_.push_back(HotCollectionViewCell::metrics(m, W).itemHeight);
+  if (collection) collection->reloadData();
+}
+
+int HotCell::numberOfItemsInSection(ui::CollectionView&, int) {
+  return static_cast<int>(dataArr_.size());
+}
+
+std::shared_ptr<ui::CollectionViewCell> HotCell::cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                        const ui::IndexPath& ip) {
+  const int n = ip.item();
+  auto card = cv.dequeueReusableCellAs<HotCollectionViewCell>(HotCollectionViewCell::kReuseIdentifier, ip);
+  if (!card || n < 0 || static_cast<size_t>(n) >= dataArr_.size()) return card;
+  std::weak_ptr<HotCell> weak = std::static_pointer_cast<HotCell>(shared_from_this());
+  auto wire = [&](ui::Button& b, long tag) {
+    b.setTag(static_cast<int>(tag));
+    // A reused card is wired again: one report per tap.
+    b.removeTargets(ui::ControlEvent::TouchUpInside);
+    b.addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
+      if (auto s = weak.lock()) s->click(static_cast<ui::Button&>(sender));
+    });
+  };
+  wire(*card->focus_btn, n + kFollowBase);
+  wire(*card->img_btn, n + kAvatarBase);
+  card->setCornerRadius(3);
+  card->setClipsToBounds(true);
+  card->delegate = std::static_pointer_cast<HotCell>(shared_from_this());
+  card->refresh(dataArr_[static_cast<size_t>(n)]);
+  return card;
+}
+
+double HotCell::heightForItemAtIndexPath(ui::CollectionView&, WaterfallLayout&, const ui::IndexPath& ip) {
+  const int n = ip.item();
+  if (n < 0 || static_cast<size_t>(n) >= heights_.size()) return 0;
+  return heights_[static_cast<size_t>(n)];
+}
+
+void HotCell::didSelectItemAtIndexPath(ui::CollectionView& cv, const ui::IndexPath& ip) {
+  auto& defaults = base::UserDefaults::standard();
+  bool onDescription = defaults.stringForKey(defaults::click_title) == "1";
+  if (auto card = std::dynamic_pointer_cast<HotCollectionViewCell>(cv.cellForItemAtIndexPath(ip))) {
+    // Asked every time, so a flag never outlives its own tap.
+    onDescription = card->takeDescriptionTouch() || onDescription;
+  }
+  if (!onDescription) report(ip.item() + 1);
+  defaults.setObject("", defaults::click_title);
+}
+
+void HotCell::new_() {
+  report(kPullDown);
+  if (collection && collection->refreshHeader()) collection->refreshHeader()->endRefreshing();
+}
+
+void HotCell::more() {
+  report(kPullUp);
+  if (collection && collection->refreshFooter()) collection->refreshFooter()->endRefreshing();
+}
+
+void HotCell::click(ui::Button& sender) {
+  report(sender.tag());
+}
+
+void HotCell::subject(const CTTextTapInfo& obj) {
+  if (auto d = delegate.lock()) d->subjectcell(obj);
+}
+
+void HotCell::report(long code) {
+  auto keep = std::static_pointer_cast<HotCell>(shared_from_this());
+  if (auto d = delegate.lock()) d->clickhotindex(*this, code);
+}
+
+}  // namespace velmor

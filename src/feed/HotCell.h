@@ -1,0 +1,77 @@
+#pragma once
+// One page of the hot pager: a two-column waterfall of video cards with pull-down refresh and
+// pull-up paging. The page reports to its delegate by code: -1 pull-down, -2 pull-up, n + 1 a tap on
+// card n, n + 10000 its follow-state icon, n + 100000 its avatar (n indexes the page's own list).
+
+#include <memory>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Refresh.h"
+#include "platform/ui/TableView.h"
+#include "src/feed/HotCollectionViewCell.h"
+#include "src/feed/WaterfallLayout.h"
+#include "src/model/Models.h"
+
+namespace velmor {
+
+class HotCell;
+
+class hotcellDelegate {
+ public:
+  virtual ~hotcellDelegate() = default;
+  // `cell` is the page that reports, so the code resolves against the list that page shows.
+  virtual void clickhotindex(HotCell& cell, long code) = 0;
+  virtual void subjectcell(const CTTextTapInfo& obj) = 0;
+};
+
+class HotCell : public ui::TableViewCell,
+                public ui::CollectionViewDataSource,
+                public ui::CollectionViewDelegate,
+                public WaterfallLayoutDelegate,
+                public HotCollectionViewCellDelegate {
+ public:
+  static constexpr const char* kReuseIdentifier = "cell";
+  // Codes a page reports.
+  static constexpr long kPullDown = -1;
+  static constexpr long kPullUp = -2;
+  static constexpr long kFollowBase = 10000;
+  static constexpr long kAvatarBase = 100000;
+
+  HotCell();
+  void awakeFromNib() override;
+
+  // Shows `list` (kept as a copy) and reloads the waterfall.
+  void refreshUI(const std::vector<HotModel>& list);
+  const std::vector<HotModel>& dataArr() const { return dataArr_; }
+
+  // The refresh header's and load-more footer's actions; both controls stop at once.
+  void new_();
+  void more();
+  // The card buttons' action.
+  void click(ui::Button& sender);
+
+  // HotCollectionViewCellDelegate
+  void subject(const CTTextTapInfo& obj) override;
+
+  // Collection
+  int numberOfItemsInSection(ui::CollectionView&, int section) override;
+  std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView& cv,
+                                                                 const ui::IndexPath& ip) override;
+  void didSelectItemAtIndexPath(ui::CollectionView& cv, const ui::IndexPath& ip) override;
+  double heightForItemAtIndexPath(ui::CollectionView&, WaterfallLayout&, const ui::IndexPath& ip) override;
+
+  void layoutSubviews() override;
+
+  std::weak_ptr<hotcellDelegate> delegate;
+  std::shared_ptr<ui::CollectionView> collection;
+  std::shared_ptr<WaterfallLayout> layout;
+
+ private:
+  void report(long code);
+  std::vector<HotModel> dataArr_;
+  // Item heights of dataArr_, worked out once per refresh.
+  std::vector<double> heights_;
+};
+
+}  // namespace velmor

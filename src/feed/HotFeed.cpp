@@ -1,0 +1,210 @@
+#include "src/feed/HotFeed.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Session.h"
+#include "src/model/ModelMapper.h"
+#include "src/net/Api.h"
+#include "src/net/Reply.h"
+#include "src/ui/HUD.h"
+
+namespace velmor {
+
+namespace {
+
+const gfx::Color kPagerGrey = gfx::Color::rgb(231, 231, 231);
+const gfx::Color kSystemYellow = gfx::Color::rgb(255, 255, 0);
+constexpr double kTopOfPager = 104;
+
+const HotModel* itemAt(const std::vector<HotModel>& list, long index) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+  return &list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+std::vector<HotType> HotFeed::mapTypeList(const base::Json& reply) {
+  return mapList<HotType>(base::Value::at(reply, "type_list").json(), [](const base::Json& item) {
+    return HotType{base::Value::at(item, "week_cover").text(),
+                   static_cast<long>(base::Value::at(item, "video_id").integerValue())};
+  });
+}
+
+std::vector<HotModel> HotFeed::mapHotList(const base::Json& reply) {
+  return mapListAt<HotModel>(reply, "video_list");
+}
+
+void HotFeed::build(ui::View& hostView) {
+  const gfx::Size screen = ui::Application::shared().screenSize();
+  const double W = screen.width, H = screen.height;
+  myview = std::make_shared<ui::View>(gfx::Rect(0, kTopOfPager, W, H - kTopOfPager));
+  myview->setAccessibilityIdentifier("myview");
+  hostView.addSubview(myview);
+
+  // A table turned a quarter turn anticlockwise: its rows lie side by side and its vertical
+  // scrolling pages horizontally.
+  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, 0, H - kTopOfPager, W));
+  tableView->setCenter(myview->center());
+  tableView->setTransform(gfx::AffineTransform::rotation(-std::numbers::pi / 2));
+  tableView->setAccessibilityIdentifier("hotPager");
+  tableView->pagingEnabled = true;
+  tableView->showsVerticalScrollIndicator = false;
+  tableView->rowHeight = W;
+  tableView->setTag(1);
+  tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  tableView->setBackgroundColor(kPagerGrey);
+  auto self = shared_from_this();
+  tableView->setDelegate(self);
+  tableView->setDataSource(self);
+  tableView->registerCell<HotCell>(HotCell::kReuseIdentifier);
+  hostView.addSubview(tableView);
+}
+
+void HotFeed::showLoadingHint() {
+  auto& screen = host_->hotFeedScreen();
+  showHudInView(screen, *screen.view(), "数据加载中", gfx::Color::clear());
+}
+
+void HotFeed::requestData_type() {
+  auto self = shared_from_this();
+  api::typeList().send([self](const RequestError* error, const std::optional<std::string>& data) {
+    handleReply(
+        self->host_->hotFeedScreen(), error, data,
+        [&](const base::Json& root) {
+          self->type_list = mapTypeList(root);
+          // The first page is the first type's.
+          if (!self->type_list.empty()) self->type_id = self->type_list.front().video_id;
+          self->host_->hotFeedDidLoadTypes();
+          self->requestData_hot(self->hotPager_.refresh());
+          self->tableView->reloadData();
+        },
+        ReplyOptions().noStatusTest());
+  });
+}
+
+void HotFeed::requestData_hot(const PageRequest& r) {
+  auto self = shared_from_this();
+  const long typeId = type_id;
+  api::hotList(r.page, typeId, currentUserId())
+      .send([self, typeId, r](const RequestError* error, const std::optional<std::string>& data) {
+        self->applyHotReply(typeId, r, error, data);
+      });
+}
+
+void HotFeed::applyHotReply(long typeId, const PageRequest& r, const RequestError* error,
+                            const std::optional<std::string>& data) {
+  const bool ok = handleReply(host_->hotFeedScreen(), error, data, [&](const base::Json& root) {
+    auto items = mapHotList(root);
+    if (r.replacesList()) allData_dic[cacheKey(typeId)] = items;
+    // A reply for a type that is no longer current only renews that type's cache.
+    if (typeId == type_id) hotPager_.succeeded(r, collectionArr, std::move(items));
+    tableView->reloadData();
+  });
+  if (!ok && typeId == type_id) hotPager_.failed(r);
+}
+
+void HotFeed::selectType(size_t index) {
+  if (index >= type_list.size()) return;
+  tableView->selectRow(ui::IndexPath::forRow(static_cast<int>(index), 0), true,
+                       ui::TableViewScrollPosition::Middle);
+  switchToType(index);
+}
+
+void HotFeed::switchToType(size_t index) {
+  if (index >= type_list.size()) return;
+  type_id = type_list[index].video_id;
+  hotPager_.reset();
+  auto cached = allData_dic.find(cacheKey(type_id));
+  if (cached != allData_dic.end() && !cached->second.empty()) {
+    collectionArr = cached->second;
+    // The cache is the type's first page: the next pull-up asks for page 2.
+    hotPager_.succeeded(hotPager_.refresh());
+    return;
+  }
+  showLoadingHint();
+  collectionArr.clear();
+  requestData_hot(hotPager_.refresh());
+}
+
+const std::vector<HotModel>& HotFeed::listForRow(size_t row) const {
+  static const std::vector<HotModel> kNone;
+  if (row >= type_list.size()) return kNone;
+  const long id = type_list[row].video_id;
+  if (id == type_id) return collectionArr;
+  auto cached = allData_dic.find(cacheKey(id));
+  return cached == allData_dic.end() ? kNone : cached->second;
+}
+
+int HotFeed::numberOfRowsInSection(ui::TableView&, int) {
+  return static_cast<int>(type_list.size());
+}
+
+double HotFeed::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+  return ui::Application::shared().screenSize().width;
+}
+
+std::shared_ptr<ui::TableViewCell> HotFeed::cellForRowAtIndexPath(ui::TableView& tv,
+                                                                  const ui::IndexPath& ip) {
+  auto cell = tv.dequeueReusableCellAs<HotCell>(HotCell::kReuseIdentifier);
+  if (!cell) return nullptr;
+  cell->setBackgroundColor(kSystemYellow);
+  cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+  // Turned back a quarter turn, the page stands upright.
+  cell->contentView()->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+  cell->setNeedsLayout();
+  cell->refreshUI(listForRow(static_cast<size_t>(std::max(0, ip.row))));
+  cell->delegate = shared_from_this();
+  return cell;
+}
+
+void HotFeed::scrollViewDidScroll(ui::ScrollView& sv) {
+  if (&sv != tableView.get()) return;
+  const double W = ui::Application::shared().screenSize().width;
+  host_->hotFeedPagerDidScroll(sv.contentOffset().y / W);
+}
+
+void HotFeed::scrollViewDidEndDecelerating(ui::ScrollView& sv) {
+  if (&sv != tableView.get()) return;
+  const double W = ui::Application::shared().screenSize().width;
+  const double k = std::trunc(sv.contentOffset().y / W);
+  if (!(k >= 0) || k >= static_cast<double>(type_list.size())) return;
+  switchToType(static_cast<size_t>(k));
+}
+
+void HotFeed::clickhotindex(HotCell& cell, long code) {
+  auto& screen = host_->hotFeedScreen();
+  auto* nav = screen.navigationController();
+  if (code >= HotCell::kAvatarBase) {
+    const HotModel* item = itemAt(cell.dataArr(), code - HotCell::kAvatarBase);
+    if (!item || !nav) return;
+    auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+    page->setValue("user_id", base::Value(item->author_id));
+    nav->pushViewController(page, true);
+  } else if (code >= HotCell::kFollowBase) {
+    // The follow-state icon only shows the state.
+  } else if (code < 0) {
+    auto r =
+        code == HotCell::kPullDown ? std::optional<PageRequest>(hotPager_.refresh()) : hotPager_.loadMore();
+    // A pull-up while a page is still on its way waits for it.
+    if (!r) return;
+    showLoadingHint();
+    requestData_hot(*r);
+  } else if (code >= 1) {
+    const HotModel* item = itemAt(cell.dataArr(), code - 1);
+    if (!item || !nav) return;
+    auto player = ui::Storyboard("Main").instantiate("player");
+    player->setValue("url", base::Value(item->video_url));
+    player->setValue("video_id", base::Value(item->video_id));
+    nav->pushViewController(player, true);
+  }
+}
+
+void HotFeed::subjectcell(const CTTextTapInfo& obj) {
+  host_->subjectcell(obj);
+}
+
+}  // namespace velmor

@@ -1,0 +1,475 @@
+#include "src/feed/ViewController.h"
+
+#include <algorithm>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Config.h"
+#include "src/app/Session.h"
+#include "src/model/DefaultsKeys.h"
+#include "src/net/Api.h"
+#include "src/net/Reply.h"
+#include "src/ui/HUD.h"
+#include "src/ui/ToolClassController.h"
+#include "src/ui/coverButtonClass.h"
+
+namespace velmor {
+
+namespace {
+
+constexpr const char* kLoadingText = "数据加载中";
+const gfx::Color kStripGrey = gfx::Color::rgb(246, 246, 246);
+const gfx::Color kTabGrey = gfx::Color::rgb(82, 82, 82);
+constexpr double kStripTop = 64;
+constexpr double kStripHeight = 40;
+constexpr double kUnderlineWidth = 30;
+constexpr double kStripAnimation = 0.3;
+constexpr double kPanelAnimation = 0.3;
+
+// The profile values the drawer header shows, in the order they are written.
+constexpr const char* kProfileKeys[] = {
+    defaults::user_avatar,   defaults::praise_num,   defaults::nick_name, defaults::video_num,
+    defaults::attention_num, defaults::followed_num, defaults::newInfo};
+
+gfx::Size screen() {
+  return ui::Application::shared().screenSize();
+}
+
+void track(const char* event) {
+  services::Analytics::shared().track(event);
+}
+
+// The app's own page in the store.
+std::string storePageURL() {
+  return "https://apps.store.example/app/id" + config::appStoreId();
+}
+
+}  // namespace
+
+std::shared_ptr<ViewController> ViewController::self() {
+  return std::static_pointer_cast<ViewController>(shared_from_this());
+}
+
+void ViewController::viewDidLoad() {
+  track("hotPage");
+  type_dic["type"] = kHotPage;
+
+  paintNavigationBar();
+  user_id = currentUserId();
+  is_open = false;
+  setNavigationBarHidden(true);
+
+  titleBar = titleView::create();
+  titleBar->delegate = self();
+  view()->addSubview(titleBar);
+
+  requestNewInfo();
+
+  hotFeed = std::make_shared<HotFeed>(*this);
+  hotFeed->build(*view());
+
+  FindFollowFeeds::Hooks hooks;
+  std::weak_ptr<ViewController> weak = self();
+  hooks.isDrawerOpen = [weak] {
+    auto s = weak.lock();
+    return s && s->is_open;
+  };
+  hooks.hideDrawer = [weak] {
+    if (auto s = weak.lock(); s && s->sideSlipView) s->sideSlipView->hide();
+  };
+  feeds = FindFollowFeeds::create(weak, std::move(hooks));
+
+  creatTheDrawer();
+  creatPhoto();
+
+  showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
+  hotFeed->requestData_type();
+
+  // The share panel of the feed rows, parked below the screen behind its dimming cover.
+  projectNoShowView = PhotosShentView::projectNoShowView();
+  projectShowView = PhotosShentView::projectShowView();
+  photoshentView = PhotosShentView::loadFromNib();
+  photoshentView->setFrame(projectNoShowView);
+  photoshentView->delegate = self();
+  photoshentView->setHidden(true);
+  coverButton = coverButtonClass::buttonCreateFrame(view()->frame(), self(), &ViewController::coverAction);
+  coverButton->setHidden(true);
+  view()->addSubview(coverButton);
+  view()->addSubview(photoshentView);
+}
+
+void ViewController::paintNavigationBar() {
+  auto* nav = navigationController();
+  if (nav && nav->navigationBar()) nav->navigationBar()->setBackgroundColor(titleView::themeYellow());
+}
+
+void ViewController::viewWillAppear(bool) {
+  // The stack may build its bar only after its root has loaded.
+  paintNavigationBar();
+  ui::Application::shared().statusBarHidden = false;
+  setNavigationBarHidden(true);
+  if (currentUserId() != user_id) userChanged();
+  requestNewInfo();
+}
+
+void ViewController::viewWillDisappear(bool) {
+  if (feeds) feeds->viewWillDisappear();
+}
+
+void ViewController::userChanged() {
+  user_id = currentUserId();
+  // What the screen shows for the previous user goes: the badge, and the feeds that depend on who
+  // is signed in.
+  showBadge(false);
+  if (feeds) feeds->userChanged();
+}
+
+void ViewController::setNavigationBarHidden(bool hidden) {
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(hidden, true);
+}
+
+void ViewController::push(const std::shared_ptr<ui::ViewController>& vc) {
+  if (auto* nav = navigationController()) nav->pushViewController(vc, true);
+}
+
+// ---- title bar ----
+
+void ViewController::titleViewAction(long tag) {
+  if (tag < 1 || tag > 5) return;
+  if (feeds) feeds->closePlayer();
+  switch (tag) {
+    case 1:
+      setNavigationBarHidden(true);
+      btn->setHidden(true);
+      is_open = true;
+      requestData();
+      view()->bringSubviewToFront(sideSlipView.get());
+      sideSlipView->switchMenu();
+      break;
+    case 2:
+      track("hotPage");
+      type_dic["type"] = kHotPage;
+      setHotPageViewsHidden(false);
+      feeds->hideTables();
+      break;
+    case 3:
+      type_dic["type"] = kFindPage;
+      setHotPageViewsHidden(true);
+      feeds->showFind();
+      track("findPage");
+      break;
+    case 4:
+      setHotPageViewsHidden(true);
+      feeds->showFollow();
+      type_dic["type"] = kFollowPage;
+      if (!isLoggedIn()) {
+        push(ui::Storyboard("Mine").instantiate("Login"));
+      } else if (feeds->focus_is_click() == 1) {
+        track("focusPage");
+        feeds->requestData_focus();
+      }
+      break;
+    case 5:
+      if (is_open) {
+        sideSlipView->hide();
+        return;
+      }
+      if (!isLoggedIn()) {
+        push(ui::Storyboard("Mine").instantiate("Login"));
+      } else {
+        auto comment = ui::Storyboard("Mine").instantiate("Comment");
+        comment->setValue("user_id", base::Value(user_id));
+        push(comment);
+      }
+      break;
+  }
+}
+
+void ViewController::setHotPageViewsHidden(bool hidden) {
+  if (search_btn) search_btn->setHidden(hidden);
+  if (mainScrollView) mainScrollView->setHidden(hidden);
+  if (btn) btn->setHidden(hidden);
+  if (hotFeed && hotFeed->tableView) hotFeed->tableView->setHidden(hidden);
+}
+
+// ---- badge and profile counts ----
+
+void ViewController::showBadge(bool shown) {
+  if (!red_lb) {
+    if (!shown) return;
+    const double W = screen().width;
+    red_lb = std::make_shared<ui::Label>(gfx::Rect(W - 15, 30, 6, 6));
+    red_lb->setBackgroundColor(gfx::Color::rgb(255, 0, 0));
+    red_lb->setCornerRadius(3);
+    red_lb->setClipsToBounds(true);
+    red_lb->setAccessibilityIdentifier("red_lb");
+    view()->insertSubviewAbove(red_lb, titleBar.get());
+  }
+  red_lb->setHidden(!shown);
+}
+
+void ViewController::requestNewInfo() {
+  if (!isLoggedIn()) return;
+  auto s = self();
+  api::queryNewInfo(currentUserId())
+      .send([s](const RequestError* error, const std::optional<std::string>& data) {
+        handleReply(
+            *s, error, data,
+            [&](const base::Json& root) {
+              bool any = false;
+              for (const char* key : {"is_new_comment", "is_new_like", "is_new_ait"}) {
+                any = any || base::Value::at(root, key).integerValue() != 0;
+              }
+              s->showBadge(any);
+            },
+            ReplyOptions().quietOnFailure());
+      });
+}
+
+void ViewController::requestData() {
+  auto& d = base::UserDefaults::standard();
+  if (!isLoggedIn()) {
+    for (const char* key : kProfileKeys) d.setObject("", key);
+    d.synchronize();
+    if (auto table = menu ? menu->myTableView() : nullptr) table->reloadData();
+    return;
+  }
+  auto s = self();
+  api::getUserInfo(currentUserId())
+      .send([s](const RequestError* error, const std::optional<std::string>& data) {
+        handleReply(
+            *s, error, data,
+            [&](const base::Json& root) {
+              auto& store = base::UserDefaults::standard();
+              const base::Json map = base::Value::at(root, "map").json();
+              // The avatar address is text like the rest; a missing or null one is no address.
+              store.setObject(base::Value::at(map, defaults::user_avatar).text(), defaults::user_avatar);
+              for (const char* key : kProfileKeys) {
+                if (std::string_view(key) == defaults::user_avatar) continue;
+                store.setObject(base::Value::at(map, key).description(), key);
+              }
+              store.synchronize();
+              if (auto table = s->menu ? s->menu->myTableView() : nullptr) table->reloadData();
+            },
+            ReplyOptions().hideOnlyWithoutData());
+      });
+}
+
+// ---- drawer ----
+
+void ViewController::creatTheDrawer() {
+  sideSlipView = JKSideSlipView::initWithSender(self());
+  sideSlipView->setDelegate(self());
+  menu = MenuView::menuView();
+  std::weak_ptr<ViewController> weak = self();
+  menu->didSelectRowAtIndexPath([weak](const base::Value&, const ui::IndexPath& indexPath) {
+    if (auto s = weak.lock()) s->didSelectMenuRow(indexPath.row);
+  });
+  sideSlipView->setContentView(menu);
+  view()->addSubview(sideSlipView);
+}
+
+void ViewController::didSelectMenuRow(long tag) {
+  sideSlipView->hide();
+  struct Route {
+    long tag;
+    const char* scene;
+    bool needsUser;
+    bool withUserId;
+  };
+  static constexpr Route kRoutes[] = {
+      {1, "Praise", true, false},    {2, "SystemNotes", true, false}, {4, "UsageMethods", false, false},
+      {5, "Setter", false, false},   {100, "MyDate", true, false},    {101, "Findfriend", true, false},
+      {102, "MyVideo", true, false}, {103, "Care", true, true},       {104, "Fans", true, true},
+  };
+  if (tag == 3) {
+    ui::Application::shared().openURL(storePageURL());
+    return;
+  }
+  const auto route =
+      std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& r) { return r.tag == tag; });
+  if (route == std::end(kRoutes)) return;
+  if (route->needsUser && !isLoggedIn()) {
+    push(ui::Storyboard("Mine").instantiate("Login"));
+  } else {
+    auto page = ui::Storyboard("Mine").instantiate(route->scene);
+    if (route->withUserId) page->setValue("user_id", base::Value(currentUserId()));
+    push(page);
+  }
+  setNavigationBarHidden(false);
+}
+
+void ViewController::closemine() {
+  if (btn) btn->setHidden(currentPage() != kHotPage);
+  is_open = false;
+}
+
+// ---- tab strip ----
+
+void ViewController::insertBelowOverlays(const std::shared_ptr<ui::View>& v) {
+  const auto& subs = view()->subviews();
+  const ui::View* overlays[] = {sideSlipView.get(), btn.get(), coverButton.get(), photoshentView.get()};
+  size_t index = subs.size();
+  for (size_t i = 0; i < subs.size(); ++i) {
+    if (std::find(std::begin(overlays), std::end(overlays), subs[i].get()) != std::end(overlays)) {
+      index = std::min(index, i);
+    }
+  }
+  view()->insertSubview(v, index);
+}
+
+void ViewController::creatTABbar() {
+  if (mainScrollView) return;
+  const double W = screen().width;
+  const double tabWidth = W / 6;
+  const auto& types = hotFeed->type_list;
+  std::weak_ptr<ViewController> weak = self();
+  auto onTap = [weak](ui::Control& sender) {
+    if (auto s = weak.lock()) s->clicktab(static_cast<ui::Button&>(sender));
+  };
+
+  search_btn = std::make_shared<ui::Button>(gfx::Rect(W - tabWidth, kStripTop, tabWidth, kStripHeight));
+  search_btn->setFont(text::Font::systemFont(15));
+  search_btn->setTitleColor(gfx::Color::whiteColor());
+  search_btn->setBackgroundColor(kStripGrey);
+  search_btn->setImage(gfx::Image::named("搜索"));
+  search_btn->setTag(kSearchButtonTag);
+  search_btn->setAccessibilityIdentifier("search_btn");
+  search_btn->addTarget(ui::ControlEvent::TouchUpInside, onTap);
+
+  mainScrollView = std::make_shared<ui::ScrollView>(gfx::Rect(0, kStripTop, W - tabWidth, kStripHeight));
+  mainScrollView->setBackgroundColor(kStripGrey);
+  mainScrollView->setShowsIndicators(false);
+  mainScrollView->setDelegate(self());
+  mainScrollView->setTag(2);
+  mainScrollView->setAccessibilityIdentifier("mainScrollView");
+  mainScrollView->setContentSize({tabWidth * static_cast<double>(types.size()), 0});
+
+  lab = std::make_shared<ui::Label>(gfx::Rect((tabWidth - kUnderlineWidth) / 2, 37, kUnderlineWidth, 2));
+  lab->setBackgroundColor(titleView::themeYellow());
+  lab->setAccessibilityIdentifier("lab");
+  mainScrollView->addSubview(lab);
+
+  for (size_t i = 0; i < types.size(); ++i) {
+    auto tab =
+        std::make_shared<ui::Button>(gfx::Rect(tabWidth * static_cast<double>(i), 0, tabWidth, kStripHeight));
+    tab->setTitle(types[i].week_cover);
+    tab->setFont(text::Font::systemFont(14));
+    tab->setTitleColor(kTabGrey);
+    tab->setTag(static_cast<int>(i + 1));
+    tab->addTarget(ui::ControlEvent::TouchUpInside, onTap);
+    mainScrollView->addSubview(tab);
+  }
+
+  insertBelowOverlays(mainScrollView);
+  insertBelowOverlays(search_btn);
+  // The types may arrive while another page shows.
+  const bool onHot = currentPage() == kHotPage;
+  mainScrollView->setHidden(!onHot);
+  search_btn->setHidden(!onHot);
+}
+
+void ViewController::clicktab(ui::Button& sender) {
+  if (sender.tag() == kSearchButtonTag) {
+    if (is_open) {
+      sideSlipView->hide();
+      return;
+    }
+    push(ui::Storyboard("Mine").instantiate("search"));
+    setNavigationBarHidden(false);
+    return;
+  }
+  if (sender.tag() >= 1) hotFeed->selectType(static_cast<size_t>(sender.tag() - 1));
+}
+
+void ViewController::hotFeedPagerDidScroll(double p) {
+  const double W = screen().width;
+  const double tabWidth = W / 6;
+  const double n = static_cast<double>(hotFeed->type_list.size());
+  // The strip keeps the current tab in view only away from its two ends.
+  if (mainScrollView && 2 < p && p < n - 3) mainScrollView->setContentOffset({(p - 2) * tabWidth, 0}, true);
+  if (!lab) return;
+  auto underline = lab;
+  ui::View::animate(kStripAnimation,
+                    [&] {
+                      underline->setFrame(
+                          gfx::Rect((tabWidth - kUnderlineWidth) / 2 + p * tabWidth, 37, kUnderlineWidth, 2));
+                    },
+                    nullptr, {underline});
+}
+
+// ---- rich-text spans of hot cards ----
+
+void ViewController::subjectcell(const CTTextTapInfo& obj) {
+  if (!isLoggedIn()) {
+    push(ui::Storyboard("Mine").instantiate("Login"));
+    setNavigationBarHidden(false);
+    return;
+  }
+  auto get = [&](const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? std::string() : it->second;
+  };
+  auto mark = ui::Storyboard("Mine").instantiate("Mark");
+  mark->setValue("searchType", base::Value(get("key")));
+  mark->setValue("searchText", base::Value(get("value")));
+  mark->setTitle(get("value"));
+  push(mark);
+}
+
+// ---- record button ----
+
+void ViewController::creatPhoto() {
+  const auto s = screen();
+  btn = ToolClassController::creatButtontype(2, gfx::Rect(s.width * 0.5 - 47, s.height - 100, 94, 94), "", 1,
+                                             gfx::Color::black());
+  btn->setImage(gfx::Image::named("拍照"));
+  btn->setAccessibilityIdentifier("btn");
+  std::weak_ptr<ViewController> weak = self();
+  btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->takephoto();
+  });
+  view()->insertSubview(btn, view()->subviews().size());
+}
+
+void ViewController::takephoto() {
+  if (!isLoggedIn()) push(ui::Storyboard("Mine").instantiate("Login"));
+}
+
+// ---- share panel ----
+
+void ViewController::showPhotosview() {
+  auto panel = photoshentView;
+  auto cover = coverButton;
+  panel->setHidden(false);
+  const gfx::Rect target = projectShowView;
+  ui::View::animate(
+      kPanelAnimation, [&] { panel->setFrame(target); }, [cover](bool) { cover->setHidden(false); }, {panel});
+}
+
+void ViewController::hidePhotosview() {
+  auto panel = photoshentView;
+  auto cover = coverButton;
+  const gfx::Rect target = projectNoShowView;
+  ui::View::animate(
+      kPanelAnimation, [&] { panel->setFrame(target); },
+      [panel, cover](bool) {
+        cover->setHidden(true);
+        panel->setHidden(true);
+      },
+      {panel});
+}
+
+void ViewController::coverAction() {
+  hidePhotosview();
+}
+
+void ViewController::PhotosShentViewClickedButonCount(int count) {
+  if (count == 8) hidePhotosview();
+}
+
+}  // namespace velmor

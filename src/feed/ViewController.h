@@ -1,0 +1,108 @@
+#pragma once
+// The home screen, root of the main navigation stack: the title bar, the hot page (tab strip and
+// pager), the find and follow pages, the messages badge, the side drawer with its menu, the share
+// panel of the feed rows and the record button. One of the three pages shows at a time.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "src/app/JKSideSlipView.h"
+#include "src/app/MenuView.h"
+#include "src/feed/FindFollowFeeds.h"
+#include "src/feed/HotFeed.h"
+#include "src/feed/titleView.h"
+#include "src/ui/PhotosShentView.h"
+
+namespace velmor {
+
+class ViewController : public ui::ViewController,
+                       public titleViewDelegate,
+                       public JKSideSlipViewDelegate,
+                       public HotFeedHost,
+                       public ui::ScrollViewDelegate,
+                       public PhotosShentViewDelegate {
+ public:
+  // Pages by `type_dic["type"]`.
+  static constexpr const char* kHotPage = "1";
+  static constexpr const char* kFindPage = "2";
+  static constexpr const char* kFollowPage = "3";
+  static constexpr int kSearchButtonTag = 1000;
+
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewWillDisappear(bool animated) override;
+
+  // Title bar: 1 personal centre, 2 hot, 3 find, 4 follow, 5 messages.
+  void titleViewAction(long tag) override;
+  // The messages badge, for a signed-in user.
+  void requestNewInfo();
+  // The profile counts of the drawer header (or empty values when signed out).
+  void requestData();
+
+  // Drawer.
+  void creatTheDrawer();
+  void closemine() override;
+  // The menu's buttons by tag (1 to 5 the rows, 100 to 104 the header's buttons).
+  void didSelectMenuRow(long tag);
+
+  // Tab strip of the video types, built once when they arrive.
+  void creatTABbar();
+  // Tab buttons (tags 1 to n) and the search button (tag 1000).
+  void clicktab(ui::Button& sender);
+
+  // Record button.
+  void creatPhoto();
+  void takephoto();
+
+  // Share panel of the feed rows.
+  void showPhotosview();
+  void hidePhotosview();
+  void coverAction();
+  void PhotosShentViewClickedButonCount(int count) override;
+
+  // HotFeedHost
+  ui::ViewController& hotFeedScreen() override { return *this; }
+  void hotFeedDidLoadTypes() override { creatTABbar(); }
+  void hotFeedPagerDidScroll(double position) override;
+  // A span of a hot card's description: the tag or user results.
+  void subjectcell(const CTTextTapInfo& obj) override;
+
+  // The page now showing: "1" hot, "2" find, "3" follow.
+  const std::string& currentPage() const { return type_dic.at("type"); }
+
+  // ---- state ----
+  std::map<std::string, std::string> type_dic{{"type", kHotPage}};
+  // The signed-in user the screen last saw ("" for none); the message centre is handed it.
+  std::string user_id;
+  bool is_open = false;
+  std::shared_ptr<JKSideSlipView> sideSlipView;
+  std::shared_ptr<MenuView> menu;
+  std::shared_ptr<velmor::titleView> titleBar;
+  std::shared_ptr<ui::Label> red_lb;  // the new-messages dot, made on first use
+  std::shared_ptr<ui::ScrollView> mainScrollView;
+  std::shared_ptr<ui::Button> search_btn;
+  std::shared_ptr<ui::Label> lab;  // the underline of the current tab
+  std::shared_ptr<HotFeed> hotFeed;
+  std::shared_ptr<FindFollowFeeds> feeds;
+  std::shared_ptr<ui::Button> btn;  // record button
+  std::shared_ptr<PhotosShentView> photoshentView;
+  std::shared_ptr<ui::Button> coverButton;
+  gfx::Rect projectShowView, projectNoShowView;
+
+ private:
+  std::shared_ptr<ViewController> self();
+  void push(const std::shared_ptr<ui::ViewController>& vc);
+  void setNavigationBarHidden(bool hidden);
+  void paintNavigationBar();
+  // Puts `v` beneath the drawer, the record button, the share panel and its cover.
+  void insertBelowOverlays(const std::shared_ptr<ui::View>& v);
+  void setHotPageViewsHidden(bool hidden);
+  void showBadge(bool shown);
+  void userChanged();
+};
+
+}  // namespace velmor

@@ -1,0 +1,53 @@
+#pragma once
+// A waterfall collection layout: items of one width in a number of columns, each item placed at the
+// top of the shortest column (the leftmost of equals), its height asked of the layout's delegate.
+// The columns spread over the width between the section insets; items in a column are `itemSpacing`
+// apart. Only section 0 is laid out.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/CollectionView.h"
+
+namespace velmor {
+
+class WaterfallLayout;
+
+class WaterfallLayoutDelegate {
+ public:
+  virtual ~WaterfallLayoutDelegate() = default;
+  // The height of an item; a negative or non-finite answer counts as 0.
+  virtual double heightForItemAtIndexPath(ui::CollectionView& collectionView, WaterfallLayout& layout,
+                                          const ui::IndexPath& indexPath) = 0;
+};
+
+class WaterfallLayout : public ui::CollectionViewLayout {
+ public:
+  int columnCount = 2;
+  double itemWidth = 0;
+  gfx::EdgeInsets sectionInset;
+  double itemSpacing = 10;
+  std::weak_ptr<WaterfallLayoutDelegate> delegate;
+
+  // The frames of items with `heights` in a collection `width` wide, and the content height.
+  struct Placement {
+    std::vector<gfx::Rect> frames;
+    double contentHeight = 0;
+  };
+  static Placement place(const std::vector<double>& heights, double width, int columnCount, double itemWidth,
+                         const gfx::EdgeInsets& insets, double itemSpacing);
+
+  void prepareLayout() override;
+  gfx::Size collectionViewContentSize() const override { return contentSize_; }
+  std::optional<ui::CollectionViewLayoutAttributes> layoutAttributesForItemAtIndexPath(
+      const ui::IndexPath& ip) const override;
+  std::vector<ui::CollectionViewLayoutAttributes> layoutAttributesForElementsInRect(
+      const gfx::Rect& rect) const override;
+
+ private:
+  std::vector<gfx::Rect> frames_;
+  gfx::Size contentSize_;
+};
+
+}  // namespace velmor
