@@ -53,6 +53,16 @@ std::string truncateTail(const std::string& s, const text::Font& font, double wi
   return out + kEllipsis;
 }
 
+// Pictures repeat frame after frame: a cairo canvas keeps their converted pixels.
+void drawPicture(gfx::DrawContext& c, const gfx::ImageRef& image, const Rect& r,
+                 gfx::ContentMode mode = gfx::ContentMode::ScaleToFill) {
+  if (!image) return;
+  if (auto* cairo = dynamic_cast<gfx::CairoContext*>(&c))
+    cairo->drawCachedImage(image, r, mode);
+  else
+    c.drawImage(*image, r, mode);
+}
+
 double alignedX(ui::TextAlignment a, double width, double lineWidth, double left = 0) {
   switch (a) {
     case ui::TextAlignment::Center:
@@ -115,7 +125,7 @@ Rect inset(const Rect& r, const gfx::EdgeInsets& e) {
 
 void drawButton(ui::Button& b, gfx::DrawContext& c) {
   const Rect bounds = b.bounds();
-  if (auto bg = b.currentBackgroundImage()) c.drawImage(*bg, bounds, gfx::ContentMode::ScaleToFill);
+  drawPicture(c, b.currentBackgroundImage(), bounds);
   const Rect content = inset(bounds, b.contentEdgeInsets);
   auto image = b.currentImage();
   const std::string title = b.currentTitle();
@@ -155,7 +165,7 @@ void drawButton(ui::Button& b, gfx::DrawContext& c) {
     Point s = shift(b.imageEdgeInsets);
     Rect r(x + s.x, content.y() + (content.height() - imgSize.height) / 2 + s.y, imgSize.width,
            imgSize.height);
-    c.drawImage(*image, r, gfx::ContentMode::ScaleToFill);
+    drawPicture(c, image, r);
   }
   if (!shown.empty()) {
     Point s = shift(b.titleEdgeInsets);
@@ -196,7 +206,7 @@ void drawSlider(ui::Slider& s, gfx::DrawContext& c) {
   c.fillRoundedRect(Rect(tx, y - 1, trackX + trackW - tx, 2), 1, s.maximumTrackTintColor);
   Rect tr(tx - ts.width / 2, y - ts.height / 2, ts.width, ts.height);
   if (thumb) {
-    c.drawImage(*thumb, tr);
+    drawPicture(c, thumb, tr);
   } else {
     c.fillEllipse(tr, Color::whiteColor());
     c.strokeRect(tr, ts.width / 2, Color::black().withAlpha(0.15), 0.5);
@@ -338,13 +348,13 @@ void Renderer::drawContent(ui::View& v, gfx::DrawContext& c) {
     c.clip(b, v.cornerRadius());
   }
   if (auto* layer = dynamic_cast<media::PlayerLayerView*>(&v)) {
-    if (auto frame = layer->currentFrame()) c.drawImage(*frame, b, gfx::ContentMode::ScaleAspectFit);
+    drawPicture(c, layer->currentFrame(), b, gfx::ContentMode::ScaleAspectFit);
   } else if (auto* label = dynamic_cast<ui::Label*>(&v)) {
     drawLabel(*label, c);
   } else if (auto* button = dynamic_cast<ui::Button*>(&v)) {
     drawButton(*button, c);
   } else if (auto* iv = dynamic_cast<ui::ImageView*>(&v)) {
-    if (auto img = iv->image()) c.drawImage(*img, b, static_cast<gfx::ContentMode>(iv->contentMode()));
+    drawPicture(c, iv->image(), b, static_cast<gfx::ContentMode>(iv->contentMode()));
   } else if (auto* ai = dynamic_cast<ui::ActivityIndicator*>(&v)) {
     Color col = ai->color;
     if (ai->style() == ui::ActivityIndicatorStyle::Gray && col == Color::whiteColor())

@@ -55,6 +55,9 @@ class CairoContext : public DrawContext {
   void strokeRect(const Rect& r, double radius, Color c, double lineWidth) override;
   void strokeLine(Point from, Point to, Color c, double lineWidth) override;
   void drawImage(const Image& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill) override;
+  // As drawImage, for a shared image drawn frame after frame (the renderer's pictures): its converted
+  // pixels are kept while the image lives (within a bounded cache shared by all contexts).
+  void drawCachedImage(const ImageRef& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill);
   void drawText(std::string_view utf8, const text::Font& font, Color c, Point baselineOrigin,
                 double kern = 0) override;
   void drawUnderline(Point baselineOrigin, double width, const text::Font& font, Color c) override;
@@ -68,6 +71,7 @@ class CairoContext : public DrawContext {
   bool drawable() const;
   void setColor(Color c);
   void roundedRectPath(const Rect& r, double radius);
+  void paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode);
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
+#include <map>
 #include <mutex>
 
 #include "platform/graphics/ImageCodec.h"
@@ -285,6 +287,126 @@ void CairoContext::drawImage(const Image& image, const Rect& r, ContentMode mode
     cairo_paint_with_alpha(cr_, state_.alpha);
   }
   cairo_restore(cr_);
+  cairo_surface_destroy(src);
+}
+
+namespace {
+
+// An image's pixels as a cairo surface (premultiplied ARGB); nullptr when cairo refuses the size.
+cairo_surface_t* surfaceFromImage(const Image& image) {
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(src);
+    return nullptr;
+  }
+  cairo_surface_flush(src);
+  unsigned char* data = cairo_image_surface_get_data(src);
+  const int stride = cairo_image_surface_get_stride(src);
+  const uint8_t* in = image.rgba().data();
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+    const uint8_t* p = in + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x, p += 4) {
+      const uint32_t a = p[3];
+      auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+    }
+  }
+  cairo_surface_mark_dirty(src);
+  return src;
+}
+
+// Converted pictures of live images, least recently used first out; at most kCacheBytes of pixels.
+class SurfaceCache {
+ public:
+  static constexpr size_t kCacheBytes = 96u << 20;
+  static SurfaceCache& shared() {
+    static SurfaceCache c;
+    return c;
+  }
+  ~SurfaceCache() {
+    for (auto& e : lru_) cairo_surface_destroy(e.surface);
+  }
+  // A new reference to the surface of `image` (the caller destroys it).
+  cairo_surface_t* get(const ImageRef& image) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(image.get());
+    if (it != entries_.end()) {
+      // The same address may belong to a newer image: the weak reference tells.
+      if (it->second->owner.lock() == image) {
+        lru_.splice(lru_.end(), lru_, it->second);
+        return cairo_surface_reference(it->second->surface);
+      }
+      drop(it);
+    }
+    cairo_surface_t* s = surfaceFromImage(*image);
+    if (!s) return nullptr;
+    const size_t bytes = static_cast<size_t>(image->pixelWidth()) * image->pixelHeight() * 4;
+    lru_.push_back({image, s, bytes, image.get()});
+    entries_[image.get()] = std::prev(lru_.end());
+    bytes_ += bytes;
+    while (bytes_ > kCacheBytes && lru_.size() > 1) drop(entries_.find(lru_.front().key));
+    // Entries of images that are gone go too.
+    for (auto e = lru_.begin(); e != lru_.end();) {
+      auto next = std::next(e);
+      if (e->owner.expired()) drop(entries_.find(e->key));
+      e = next;
+    }
+    return cairo_surface_reference(s);
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Image> owner;
+    cairo_surface_t* surface;
+    size_t bytes;
+    const Image* key;
+  };
+  using Lru = std::list<Entry>;
+  void drop(std::map<const Image*, Lru::iterator>::iterator it) {
+    if (it == entries_.end()) return;
+    bytes_ -= it->second->bytes;
+    cairo_surface_destroy(it->second->surface);
+    lru_.erase(it->second);
+    entries_.erase(it);
+  }
+  std::mutex mutex_;
+  Lru lru_;
+  std::map<const Image*, Lru::iterator> entries_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace
+
+void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode) {
+  const int w = image.pixelWidth(), h = image.pixelHeight();
+  Rect dst = imageRect(image.size(), r, mode);
+  cairo_save(cr_);
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, dst.x(), dst.y());
+  if (dst.width() > 0 && dst.height() > 0) {
+    cairo_scale(cr_, dst.width() / w, dst.height() / h);
+    cairo_set_source_surface(cr_, src, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+    cairo_rectangle(cr_, 0, 0, w, h);
+    cairo_clip(cr_);
+    cairo_paint_with_alpha(cr_, state_.alpha);
+  }
+  cairo_restore(cr_);
+}
+
+void CairoContext::drawCachedImage(const ImageRef& image, const Rect& r, ContentMode mode) {
+  if (!image) return;
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  if (!drawable() || !finite(r) || r.isEmpty() || w <= 0 || h <= 0) return;
+  if (image->rgba().size() < static_cast<size_t>(w) * h * 4) return;
+  cairo_surface_t* src = SurfaceCache::shared().get(image);
+  if (!src) return;
+  paintSurface(src, *image, r, mode);
   cairo_surface_destroy(src);
 }
 
