@@ -8,11 +8,23 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/Analytics.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 #include "shell/Renderer.h"
+#include "src/app/AppDelegate.h"
 
 namespace {
 
@@ -128,5 +140,67 @@ void BM_HomeScreenFrame(benchmark::State& state) {
   state.SetLabel("375x667 points at scale 2");
 }
 BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
+
+// The app's own home screen, launched against a scripted server that answers the video types, the
+// first hot page (ten cards) and every cover and avatar with a picture.
+void BM_AppHomeScreenFrame(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::temp_directory_path() / "velmor-render-bench";
+  fs::create_directories(home);
+  base::setLogLevel(base::LogLevel::Error);
+  base::Folders::setRoot(home);
+  base::UserDefaults::resetStandard();
+  auto loop = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
+  base::RunLoop::setMain(loop);
+  ui::Application::reset();
+  ui::Application::shared().setScreenSize({375, 667});
+  services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
+  auto server = std::make_shared<net::ScriptedTransport>();
+  net::HttpClient::setTransport(server);
+  {
+    auto delegate = velmor::launchApp();
+    base::Json types = base::Json::array(), cards = base::Json::array();
+    for (int t = 1; t <= 6; ++t)
+      types.push_back({{"week_cover", "类型" + std::to_string(t)}, {"video_id", t}});
+    for (int i = 0; i < 10; ++i) {
+      cards.push_back({{"video_id", i},
+                       {"video_url", "http://bench/v.mp4"},
+                       {"video_cover", "http://bench/cover" + std::to_string(i) + ".png"},
+                       {"video_describe", "周末和朋友一起去海边玩，拍了好多好看的视频 #旅行#"},
+                       {"create_time", 1700000000},
+                       {"play_nums", 1234},
+                       {"author_id", 5},
+                       {"author_name", "小明同学"},
+                       {"author_avatar", "http://bench/avatar.png"},
+                       {"is_concern", 0},
+                       {"cover_width", 360},
+                       {"cover_hieght", 360 + 60 * (i % 4)}});
+    }
+    server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", types}});
+    server->respondJsonTo("hotList", {{"status", "1"}, {"video_list", cards}});
+    const std::string png = *gfx::encodePng(*picture(360, 480, 1));
+    // Pictures come back through the loader's worker threads.
+    for (int round = 0; round < 20; ++round) {
+      loop->runUntil([&] { return !server->pending().empty(); }, 0.2);
+      for (size_t i : server->pending()) server->respond(i, 200, png);
+    }
+    loop->runUntilIdle();
+    auto* window = ui::Application::shared().keyWindow();
+    gfx::CairoContext canvas(375, 667, 2.0);
+    for (auto _ : state) {
+      canvas.clear(Color::black());
+      shell::Renderer::draw(*window, canvas);
+    }
+    state.SetLabel("375x667 points at scale 2");
+  }
+  net::HttpClient::resetTransport();
+  ui::Application::reset();
+  base::RunLoop::setMain(nullptr);
+  base::UserDefaults::resetStandard();
+  base::Folders::setRoot({});
+  std::error_code ec;
+  fs::remove_all(home, ec);
+}
+BENCHMARK(BM_AppHomeScreenFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -326,17 +326,65 @@ class SurfaceCache {
     return c;
   }
   ~SurfaceCache() {
-    for (auto& e : lru_) cairo_surface_destroy(e.surface);
+    for (auto& e : lru_) {
+      cairo_surface_destroy(e.surface);
+      if (e.scaled) cairo_surface_destroy(e.scaled);
+    }
   }
-  // A new reference to the surface of `image` (the caller destroys it).
-  cairo_surface_t* get(const ImageRef& image) {
+  // A new reference to the surface of `image` (the caller destroys it). With a size (pixels) that
+  // shrinks the picture, a copy scaled down once to that size: scaling down well on every frame is
+  // what a canvas spends most of its time on.
+  cairo_surface_t* get(const ImageRef& image, int width = 0, int height = 0) {
     std::lock_guard lock(mutex_);
+    Entry* e = lookup(image);
+    if (!e) return nullptr;
+    if (width <= 0 || height <= 0 || (width == image->pixelWidth() && height == image->pixelHeight()))
+      return cairo_surface_reference(e->surface);
+    if (!e->scaled || e->scaledW != width || e->scaledH != height) {
+      cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+      if (cairo_surface_status(small) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(small);
+        return cairo_surface_reference(e->surface);
+      }
+      cairo_t* cr = cairo_create(small);
+      cairo_scale(cr, double(width) / image->pixelWidth(), double(height) / image->pixelHeight());
+      cairo_set_source_surface(cr, e->surface, 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(small);
+      if (e->scaled) {
+        bytes_ -= static_cast<size_t>(e->scaledW) * e->scaledH * 4;
+        cairo_surface_destroy(e->scaled);
+      }
+      e->scaled = small;
+      e->scaledW = width;
+      e->scaledH = height;
+      bytes_ += static_cast<size_t>(width) * height * 4;
+      evict();
+    }
+    return cairo_surface_reference(e->scaled);
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const Image> owner;
+    cairo_surface_t* surface;
+    size_t bytes;
+    const Image* key;
+    cairo_surface_t* scaled = nullptr;
+    int scaledW = 0, scaledH = 0;
+  };
+  using Lru = std::list<Entry>;
+
+  Entry* lookup(const ImageRef& image) {
     auto it = entries_.find(image.get());
     if (it != entries_.end()) {
       // The same address may belong to a newer image: the weak reference tells.
       if (it->second->owner.lock() == image) {
         lru_.splice(lru_.end(), lru_, it->second);
-        return cairo_surface_reference(it->second->surface);
+        return &*it->second;
       }
       drop(it);
     }
@@ -346,6 +394,10 @@ class SurfaceCache {
     lru_.push_back({image, s, bytes, image.get()});
     entries_[image.get()] = std::prev(lru_.end());
     bytes_ += bytes;
+    evict();
+    return &lru_.back();
+  }
+  void evict() {
     while (bytes_ > kCacheBytes && lru_.size() > 1) drop(entries_.find(lru_.front().key));
     // Entries of images that are gone go too.
     for (auto e = lru_.begin(); e != lru_.end();) {
@@ -353,20 +405,14 @@ class SurfaceCache {
       if (e->owner.expired()) drop(entries_.find(e->key));
       e = next;
     }
-    return cairo_surface_reference(s);
   }
-
- private:
-  struct Entry {
-    std::weak_ptr<const Image> owner;
-    cairo_surface_t* surface;
-    size_t bytes;
-    const Image* key;
-  };
-  using Lru = std::list<Entry>;
   void drop(std::map<const Image*, Lru::iterator>::iterator it) {
     if (it == entries_.end()) return;
     bytes_ -= it->second->bytes;
+    if (it->second->scaled) {
+      bytes_ -= static_cast<size_t>(it->second->scaledW) * it->second->scaledH * 4;
+      cairo_surface_destroy(it->second->scaled);
+    }
     cairo_surface_destroy(it->second->surface);
     lru_.erase(it->second);
     entries_.erase(it);
@@ -380,7 +426,7 @@ class SurfaceCache {
 }  // namespace
 
 void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode) {
-  const int w = image.pixelWidth(), h = image.pixelHeight();
+  const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
   Rect dst = imageRect(image.size(), r, mode);
   cairo_save(cr_);
   cairo_new_path(cr_);
@@ -404,7 +450,18 @@ void CairoContext::drawCachedImage(const ImageRef& image, const Rect& r, Content
   const int w = image->pixelWidth(), h = image->pixelHeight();
   if (!drawable() || !finite(r) || r.isEmpty() || w <= 0 || h <= 0) return;
   if (image->rgba().size() < static_cast<size_t>(w) * h * 4) return;
-  cairo_surface_t* src = SurfaceCache::shared().get(image);
+  // The picture's size on the device: a picture shrunk by more than a quarter is scaled down once.
+  const Rect dst = imageRect(image->size(), r, mode);
+  double xx = dst.width() / w, xy = 0, yx = 0, yy = dst.height() / h;
+  cairo_user_to_device_distance(cr_, &xx, &xy);
+  cairo_user_to_device_distance(cr_, &yx, &yy);
+  const double kx = std::hypot(xx, xy), ky = std::hypot(yx, yy);
+  int tw = 0, th = 0;
+  if (std::isfinite(kx) && std::isfinite(ky) && (kx < 0.75 || ky < 0.75)) {
+    tw = std::max(1, static_cast<int>(std::ceil(w * std::min(kx, 1.0))));
+    th = std::max(1, static_cast<int>(std::ceil(h * std::min(ky, 1.0))));
+  }
+  cairo_surface_t* src = SurfaceCache::shared().get(image, tw, th);
   if (!src) return;
   paintSurface(src, *image, r, mode);
   cairo_surface_destroy(src);
