@@ -1,0 +1,93 @@
+// The hot page's work per reply: a 20-card hotList reply mapped to cards, each card's height worked
+// out from its stored cover size and measured description, and the two-column waterfall laid out.
+// Target: well under 1 ms per reply. "Cold" descriptions have never been measured (each iteration
+// makes them unique); "warm" ones are the same page again, as a pull-down that brings the same cards.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/base/Value.h"
+#include "src/feed/HotCollectionViewCell.h"
+#include "src/feed/HotFeed.h"
+#include "src/feed/WaterfallLayout.h"
+
+namespace {
+
+constexpr double W = 375;
+
+const std::vector<std::string>& descriptions() {
+  static const std::vector<std::string> texts = {
+      "今天去海边拍了日落，太美了[微笑] #{旅行:12}",
+      "<at>小鱼儿</at> 快来看这个视频！",
+      "",
+      "周末和朋友们一起去爬山，空气特别好，山顶的风景让人心情舒畅",
+      "新歌翻唱，求关注～",
+      "教程在这里 http://www.velmor.cn/video/123",
+      "宝宝第一次走路[可爱] #{萌娃:5}",
+      "美食探店第三期：这家火锅真的绝了，排队两小时也值得！",
+      "今天的天空好蓝啊",
+      "猫咪又在捣乱了[调皮][调皮]",
+  };
+  return texts;
+}
+
+// prefix + n + suffix (appended in place: GCC 12 warns wrongly about a literal + std::string).
+std::string numbered(const char* prefix, int64_t n, const char* suffix = "") {
+  std::string s(prefix);
+  s.append(std::to_string(n)).append(suffix);
+  return s;
+}
+
+// The body of a hotList reply with 20 cards, as the server sends it.
+std::string replyBody(int64_t iteration) {
+  base::Json list = base::Json::array();
+  for (int i = 0; i < 20; ++i) {
+    std::string describe = descriptions()[static_cast<size_t>(i) % descriptions().size()];
+    if (iteration >= 0 && !describe.empty()) describe.append(numbered(" ", iteration));
+    list.push_back({{"video_id", 1000 + i},
+                    {"video_url", numbered("http://media.velmor.cn/v/", 1000 + i, ".mp4")},
+                    {"video_cover", numbered("http://media.velmor.cn/c/", 1000 + i, ".jpg")},
+                    {"video_describe", describe},
+                    {"create_time", 1700000000 + i},
+                    {"play_nums", 100 * i},
+                    {"author_id", 500 + i},
+                    {"author_name", numbered("作者", i)},
+                    {"author_avatar", numbered("http://media.velmor.cn/a/", i, ".jpg")},
+                    {"is_concern", i % 2},
+                    {"cover_width", 360 + 20 * (i % 4)},
+                    {"cover_hieght", 480 + 40 * (i % 3)}});
+  }
+  return base::Json{{"status", 1}, {"video_list", list}}.dump();
+}
+
+// What a reply costs: parse, map, heights, layout.
+double mapAndLayOut(const std::string& body) {
+  const auto cards = velmor::HotFeed::mapHotList(base::parseJson(body));
+  std::vector<double> heights;
+  heights.reserve(cards.size());
+  for (const auto& card : cards)
+    heights.push_back(velmor::HotCollectionViewCell::metrics(card, W).itemHeight);
+  auto placement = velmor::WaterfallLayout::place(heights, W, 2, W / 2 - 10, {10, 5, 10, 5}, 10);
+  return placement.contentHeight;
+}
+
+void BM_HotReplyCold(benchmark::State& state) {
+  int64_t iteration = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string body = replyBody(iteration++);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(mapAndLayOut(body));
+  }
+}
+BENCHMARK(BM_HotReplyCold)->Unit(benchmark::kMicrosecond);
+
+void BM_HotReplyWarm(benchmark::State& state) {
+  const std::string body = replyBody(-1);
+  for (auto _ : state) benchmark::DoNotOptimize(mapAndLayOut(body));
+}
+BENCHMARK(BM_HotReplyWarm)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

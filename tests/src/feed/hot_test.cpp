@@ -1,0 +1,344 @@
+// The hot page: types and their pages, the per-type cache, paging, replies that come late, the card
+// sizes and layout, and what a tap on each part of a card does.
+#include <cmath>
+
+#include "platform/text/Fonts.h"
+#include "src/feed/HotCell.h"
+#include "src/feed/HotCollectionViewCell.h"
+#include "src/feed/WaterfallLayout.h"
+#include "src/model/DefaultsKeys.h"
+#include "src/ui/ToolClassController.h"
+#include "tests/src/feed/home_fixture.h"
+
+namespace velmor::testing {
+namespace {
+
+class HotTest : public HomeFixture {
+ protected:
+  HotFeed& feed() { return *home->hotFeed; }
+
+  // n cards with ids from `first`; `describe` for every card.
+  static base::Json cards(int n, int first, const std::string& describe = "好看") {
+    base::Json list = base::Json::array();
+    const long now = static_cast<long>(ToolClassController::getnowtime());
+    for (int i = 0; i < n; ++i) {
+      const int id = first + i;
+      list.push_back({{"video_id", id},
+                      {"video_url", "http://media.example/v" + std::to_string(id) + ".mp4"},
+                      {"video_cover", ""},
+                      {"video_describe", describe},
+                      {"create_time", now - 300},
+                      {"play_nums", 1200},
+                      {"author_id", 500 + id},
+                      {"author_name", "作者" + std::to_string(id)},
+                      {"author_avatar", ""},
+                      {"is_concern", i == 0 ? 1 : 0},
+                      {"cover_width", 400},
+                      {"cover_hieght", 300}});
+    }
+    return list;
+  }
+  // Answers the oldest open hotList request; its type and page are checked first.
+  void answerHot(long type, long page, const base::Json& list) {
+    auto i = server->findPending("hotList");
+    ASSERT_TRUE(i.has_value());
+    ASSERT_EQ(server->request(*i).field("type_id"), std::to_string(type));
+    ASSERT_EQ(server->request(*i).field("page_no"), std::to_string(page));
+    server->respondJson(*i, {{"status", 1}, {"video_list", list}});
+  }
+  // The page of the pager at `row`, when it is on screen.
+  std::shared_ptr<HotCell> page(int row) {
+    return std::dynamic_pointer_cast<HotCell>(feed().tableView->cellForRowAtIndexPath({0, row}));
+  }
+  std::vector<std::string> shownIds(int row) {
+    std::vector<std::string> ids;
+    if (auto p = page(row)) {
+      for (const auto& m : p->dataArr()) ids.push_back(m.video_id);
+    }
+    return ids;
+  }
+  static std::vector<std::string> ids(int n, int first) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(std::to_string(first + i));
+    return out;
+  }
+  void swipeTo(int row) { feed().tableView->flingTo({0, row * W}); }
+
+  // Launched, types 11, 12, 13, and page 1 of type 11 shown.
+  void start(const std::string& user = "7") {
+    signIn(user);
+    launch();
+    answerTypes({11, 12, 13});
+    answerHot(11, 1, cards(3, 100));
+  }
+};
+
+TEST_F(HotTest, ACachedTypeShowsAtOnceAndAnUnvisitedOneAsksForItsFirstPage) {
+  start();
+  EXPECT_EQ(shownIds(0), ids(3, 100));
+  const size_t requests = sent("hotList");
+
+  swipeTo(1);
+  EXPECT_EQ(feed().type_id, 12);
+  EXPECT_EQ(loadingHint(), "数据加载中");
+  ASSERT_EQ(sent("hotList"), requests + 1);
+  EXPECT_EQ(lastSent("hotList").field("user_id"), "7");
+  answerHot(12, 1, cards(2, 200));
+  EXPECT_EQ(loadingHint(), "");
+  EXPECT_EQ(shownIds(1), ids(2, 200));
+
+  // Back by a swipe and by a tab: both types are cached, nothing is asked and no hint shows.
+  swipeTo(0);
+  EXPECT_EQ(feed().type_id, 11);
+  EXPECT_EQ(feed().collectionArr.size(), 3u);
+  EXPECT_EQ(shownIds(0), ids(3, 100));
+  for (auto* tab : home->mainScrollView->descendants<ui::Button>()) {
+    if (tab->tag() == 2) tab->tap();
+  }
+  advance(0.3);
+  EXPECT_EQ(feed().type_id, 12);
+  EXPECT_EQ(feed().tableView->contentOffset().y, W);
+  EXPECT_EQ(shownIds(1), ids(2, 200));
+  EXPECT_EQ(sent("hotList"), requests + 1);
+  EXPECT_EQ(loadingHint(), "");
+  EXPECT_EQ(feed().hotPage_no(), 1);
+}
+
+TEST_F(HotTest, ALateReplyRenewsItsOwnTypeAndLeavesTheShownOneAlone) {
+  signIn("7");
+  launch();
+  answerTypes({11, 12});
+  ASSERT_TRUE(server->findPending("hotList"));  // page 1 of 11, still on its way
+  swipeTo(1);
+  answerHot(11, 1, cards(3, 100));  // arrives after the switch to 12
+  EXPECT_EQ(feed().type_id, 12);
+  EXPECT_TRUE(feed().collectionArr.empty());
+  EXPECT_TRUE(shownIds(1).empty());
+  EXPECT_EQ(feed().allData_dic["11"].size(), 3u);
+  answerHot(12, 1, cards(2, 200));
+  EXPECT_EQ(shownIds(1), ids(2, 200));
+
+  // A later page of 11 that comes after the switch goes nowhere.
+  swipeTo(0);
+  EXPECT_EQ(shownIds(0), ids(3, 100));
+  page(0)->collection->pullUp();
+  swipeTo(1);
+  answerHot(11, 2, cards(2, 103));
+  EXPECT_EQ(feed().allData_dic["11"].size(), 3u);
+  EXPECT_EQ(shownIds(1), ids(2, 200));
+  swipeTo(0);
+  EXPECT_EQ(shownIds(0), ids(3, 100));
+}
+
+TEST_F(HotTest, PullsPageTheCurrentTypeAndOnlyItsPageShowsTheLaterPages) {
+  start();
+  swipeTo(1);
+  answerHot(12, 1, cards(2, 200));
+  swipeTo(0);
+
+  auto collection = page(0)->collection;
+  ASSERT_TRUE(collection->pullUp());
+  EXPECT_FALSE(collection->refreshFooter()->isRefreshing());  // ended at once
+  EXPECT_EQ(loadingHint(), "数据加载中");
+  answerHot(11, 2, cards(2, 103));
+  EXPECT_EQ(feed().hotPage_no(), 2);
+  EXPECT_EQ(shownIds(0), ids(5, 100));
+  EXPECT_EQ(feed().allData_dic["11"].size(), 3u);  // the cache keeps page 1 only
+  // The neighbour shows its own type, also when refilled now.
+  feed().tableView->reloadData();
+  feed().tableView->setContentOffset({0, 0.5 * W});
+  EXPECT_EQ(shownIds(1), ids(2, 200));
+  feed().tableView->setContentOffset({0, 0});
+
+  // A failed page is asked for again; a pull-down starts over.
+  ASSERT_TRUE(page(0)->collection->pullUp());
+  ASSERT_TRUE(server->fail(*server->findPending("hotList")));
+  EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
+  page(0)->collection->pullUp();
+  EXPECT_EQ(lastSent("hotList").field("page_no"), "3");
+  server->respondJson(*server->findPending("hotList"), {{"status", 0}, {"msg", "没有更多了"}});
+  ASSERT_TRUE(page(0)->collection->pullDown());
+  EXPECT_FALSE(page(0)->collection->refreshHeader()->isRefreshing());
+  answerHot(11, 1, cards(1, 900));
+  EXPECT_EQ(shownIds(0), ids(1, 900));
+  EXPECT_EQ(feed().allData_dic["11"].size(), 1u);
+}
+
+TEST_F(HotTest, TypeListsThatAreMissingOrUnreadableGiveNoPages) {
+  launch();
+  ASSERT_TRUE(server->respondJsonTo("typeList", {{"status", 1}}));
+  EXPECT_TRUE(feed().type_list.empty());
+  EXPECT_EQ(feed().tableView->numberOfRowsInSection(0), 0);
+  ASSERT_NE(home->mainScrollView, nullptr);
+  EXPECT_EQ(home->mainScrollView->descendants<ui::Button>().size(), 0u);
+  EXPECT_EQ(loadingHint(), "");
+
+  // Entries that are not objects are skipped; ids written as text are read as numbers.
+  EXPECT_EQ(HotFeed::mapTypeList(
+                base::Json::parse(R"({"type_list": [7, {"week_cover": "搞笑", "video_id": "3"}]})"))
+                .front()
+                .video_id,
+            3);
+  EXPECT_TRUE(HotFeed::mapTypeList(base::Json::parse("[1, 2]")).empty());
+}
+
+TEST_F(HotTest, CardSizesFollowTheCoverAndTheDescription) {
+  const double c = 0.75 * (W / 2 - 10);
+  struct Case {
+    bool empty;
+    double t;
+    double band, textY, textHeight;
+  } cases[] = {
+      {true, 0, 10, c + 54, 2},
+      {false, 15, 40, c + 59, 32},
+      {false, 16, 36, c + 54, 28},
+      {false, 31, 51, c + 54, 43},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.t);
+    const HotCardMetrics m = HotCollectionViewCell::metricsFor(k.empty, k.t, 0.75, W);
+    EXPECT_DOUBLE_EQ(m.band, k.band);
+    EXPECT_DOUBLE_EQ(m.itemHeight, k.band + c + 50);
+    EXPECT_EQ(m.textFrame, gfx::Rect(8, k.textY, W / 2 - 26, k.textHeight));
+  }
+
+  // The ratio comes from the stored size; a size that gives none gets a fixed one, never infinity.
+  struct Ratio {
+    const char* width;
+    const char* height;
+    double r;
+  } ratios[] = {{"400", "300", 0.75},
+                {"200", "300", 1.5},
+                {"0", "300", HotCollectionViewCell::kMissingCoverRatio},
+                {"", "300", HotCollectionViewCell::kMissingCoverRatio},
+                {"abc", "", HotCollectionViewCell::kMissingCoverRatio},
+                {"400", "0", 0}};
+  for (const Ratio& k : ratios) {
+    HotModel model;
+    model.cover_width = k.width;
+    model.cover_hieght = k.height;
+    EXPECT_DOUBLE_EQ(HotCollectionViewCell::coverRatio(model), k.r) << k.width << " x " << k.height;
+  }
+
+  // The description is measured at 13 points in W/2 - 26 x 44.
+  HotModel model;
+  model.cover_width = "400";
+  model.cover_hieght = "300";
+  model.video_describe = "今天天气真好";
+  const double t = ToolClassController::setTitle(model.video_describe, {W / 2 - 26, 44}, 13);
+  EXPECT_GT(t, 0);
+  EXPECT_DOUBLE_EQ(HotCollectionViewCell::metrics(model, W).itemHeight,
+                   HotCollectionViewCell::metricsFor(false, t, 0.75, W).itemHeight);
+}
+
+TEST_F(HotTest, TheWaterfallFillsTheShortestColumn) {
+  const gfx::EdgeInsets insets{10, 5, 10, 5};
+  const double w = W / 2 - 10;
+  auto p = WaterfallLayout::place({100, 50, 30, 80, NAN, -5}, W, 2, w, insets, 10);
+  const std::vector<gfx::Rect> expected = {
+      {5, 10, w, 100},         {W / 2 + 5, 10, w, 50}, {W / 2 + 5, 70, w, 30},
+      {W / 2 + 5, 110, w, 80}, {5, 120, w, 0},         {5, 130, w, 0},
+  };
+  EXPECT_EQ(p.frames, expected);
+  EXPECT_DOUBLE_EQ(p.contentHeight, 200);
+  EXPECT_DOUBLE_EQ(WaterfallLayout::place({}, W, 2, w, insets, 10).contentHeight, 20);
+
+  // On a page: the cards' frames come from their metrics, and only the ones in view get cells.
+  start();
+  auto collection = page(0)->collection;
+  collection->layoutIfNeeded();
+  const double h = HotCollectionViewCell::metrics(feed().collectionArr[0], W).itemHeight;
+  EXPECT_EQ(collection->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(2, 0))->frame,
+            gfx::Rect(5, 10 + h + 10, w, h));
+  EXPECT_EQ(collection->visibleItems().size(), 3u);
+  collection->setContentOffset({0, 10 + h + 5});
+  EXPECT_EQ(collection->visibleItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0)});
+}
+
+TEST_F(HotTest, ACardTapPlaysButItsDescriptionNeverDoes) {
+  start();
+  // The first card: a topic at the start of its description.
+  feed().collectionArr[0].video_describe = "#{旅行} 去海边";
+  page(0)->refreshUI(feed().collectionArr);
+  auto collection = page(0)->collection;
+  collection->layoutIfNeeded();
+  auto card = std::dynamic_pointer_cast<HotCollectionViewCell>(collection->cellForItemAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->num->text(), "1200");
+  EXPECT_EQ(card->time_lb->text(), "5分钟前");
+  EXPECT_EQ(card->name_lb->text(), "作者100");
+  EXPECT_EQ(card->focus_btn->currentImageName(), "已关注-1");
+  EXPECT_EQ(card->img->imageName(), "占底图片");
+  EXPECT_EQ(card->img_heigth, 0.75 * (W / 2 - 10));
+
+  auto at = [&](ui::View& v, gfx::Point p) { return v.convertPointToView(p, collection.get()); };
+  const auto text = card->textView();
+  const double line = text::fontMetrics(text->styleModel()->font).lineHeight + text->styleModel()->lineSpace;
+  const gfx::Point onSpan = at(*text, {6, line / 2});
+  const gfx::Point onPlainText = at(*text, {text->bounds().width() - 4, line / 2});
+
+  // Plain description text: nothing; a span: the tag results, not the video.
+  collection->tapItemAtPoint(onPlainText);
+  EXPECT_EQ(depth(), 1u);
+  collection->tapItemAtPoint(onSpan);
+  EXPECT_EQ(topScene(), "Mark");
+  EXPECT_EQ(nav->topViewController()->value("searchType").description(), "#");
+  EXPECT_EQ(nav->topViewController()->value("searchText").description(), "旅行");
+  EXPECT_EQ(nav->topViewController()->title(), "旅行");
+  EXPECT_EQ(defaults().stringForKey(defaults::click_title), "");
+  nav->popViewController(false);
+
+  // The follow icon: nothing. The avatar: the author's page. The cover: the video page.
+  card->focus_btn->tap();
+  EXPECT_EQ(depth(), 1u);
+  card->img_btn->tap();
+  EXPECT_EQ(topScene(), "FriendPage");
+  EXPECT_EQ(nav->topViewController()->value("user_id").description(), "600");
+  nav->popViewController(false);
+  collection->tapItemAtPoint(at(*card->img, {20, 20}));
+  ASSERT_EQ(topScene(), "player");
+  EXPECT_EQ(nav->topViewController()->value("url").description(), "http://media.example/v100.mp4");
+  EXPECT_EQ(nav->topViewController()->value("video_id").description(), "100");
+}
+
+TEST_F(HotTest, TheTurnedPagerHandsAScreenTouchToTheCardUnderIt) {
+  start();
+  auto collection = page(0)->collection;
+  collection->layoutIfNeeded();
+  auto card = std::dynamic_pointer_cast<HotCollectionViewCell>(collection->cellForItemAtIndexPath({0, 1}));
+  ASSERT_NE(card, nullptr);
+  // The second card's avatar: right column, below the top of the pager.
+  auto* window = ui::Application::shared().keyWindow();
+  const gfx::Point onScreen = card->img_btn->convertPointToView({18, 18}, nullptr);
+  EXPECT_NEAR(onScreen.x, W / 2 + 5 + 8 + 18, 1e-9);
+  EXPECT_NEAR(onScreen.y, 104 + 10 + card->img_heigth + 9 + 18, 1e-9);
+  EXPECT_EQ(window->hitTest(onScreen), card->img_btn.get());
+}
+
+TEST_F(HotTest, TapsResolveAgainstTheListThePageShows) {
+  start();
+  swipeTo(1);
+  answerHot(12, 1, cards(2, 200));
+  swipeTo(0);
+  // Page 1 shows type 12 while 11 is current: its card 2 is 201, and codes past its end do nothing.
+  feed().tableView->setContentOffset({0, 0.5 * W});
+  auto neighbour = page(1);
+  ASSERT_NE(neighbour, nullptr);
+  for (long code : {3L, 10002L + 1, 100000L + 5, 0L}) {
+    feed().clickhotindex(*neighbour, code);
+    EXPECT_EQ(depth(), 1u) << code;
+  }
+  feed().clickhotindex(*neighbour, 2);
+  ASSERT_EQ(topScene(), "player");
+  EXPECT_EQ(nav->topViewController()->value("video_id").description(), "201");
+}
+
+TEST_F(HotTest, ASpanTapWhileSignedOutAsksForLogin) {
+  start("");
+  home->subjectcell({{"key", "@"}, {"value", "小明"}});
+  EXPECT_EQ(topScene(), "Login");
+  EXPECT_FALSE(nav->isNavigationBarHidden());
+}
+
+}  // namespace
+}  // namespace velmor::testing
