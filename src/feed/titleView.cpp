@@ -17,20 +17,20 @@ void titleView::build() {
   setBackgroundColor(themeYellow());
   setAccessibilityIdentifier("titleView");
 
-  struct Spec {
+  struct Item {
     int tag;
     gfx::Rect frame;
     const char* title;  // nullptr: an image button
     const char* image;
     double font;
   };
-  const Spec specs[] = {
+  const Item items[] = {
       {1, {0, 28, 50, 29}, nullptr, "个人中心", 18},      {2, {W / 2 - 85, 32, 60, 23}, "热门", nullptr, 16},
       {3, {W / 2 - 25, 32, 60, 23}, "发现", nullptr, 16}, {4, {W / 2 + 35, 32, 60, 23}, "关注", nullptr, 16},
       {5, {W - 38, 30, 25, 25}, nullptr, "消息", 18},
   };
   std::weak_ptr<titleView> weak = std::static_pointer_cast<titleView>(shared_from_this());
-  for (const Spec& s : specs) {
+  for (const Item& s : items) {
     auto b = std::make_shared<ui::Button>(s.frame);
     b->buttonType = ui::ButtonType::Custom;
     b->setTag(s.tag);
