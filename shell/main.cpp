@@ -161,6 +161,10 @@ int main(int argc, char** argv) {
   }
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();
+  // The screens go while the notification centre and the run loop they sign off from still stand.
+  delegate.reset();
+  ui::Application::reset();
+  base::RunLoop::main().runUntilIdle();
   media::Engine::setFactory(nullptr);
   return status;
 }
