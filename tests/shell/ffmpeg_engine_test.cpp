@@ -2,7 +2,6 @@
 // duration and picture, seeks, and plays to its end (silently, on the system clock).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "platform/base/NotificationCenter.h"
@@ -39,13 +38,16 @@ TEST_F(FfmpegEngineTest, MissingAndBrokenFilesFailTheItem) {
 }
 
 TEST_F(FfmpegEngineTest, ClipBecomesReadyShowsItsPictureSeeksAndEnds) {
+  // Five grey frames at ten a second, as uncompressed YUV 4:2:0 in a stream file of its own kind.
   testsupport::TempDir dir;
-  const auto clip = (dir.path() / "clip.mp4").string();
-  const std::string cmd =
-      "ffmpeg -v quiet -f lavfi -i testsrc=size=64x48:rate=25:duration=0.5 -f lavfi -i "
-      "sine=duration=0.5 -shortest -pix_fmt yuv420p -y '" +
-      clip + "' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "no ffmpeg command to make a clip";
+  const auto clip = (dir.path() / "clip.y4m").string();
+  {
+    std::ofstream out(clip, std::ios::binary);
+    out << "YUV4MPEG2 W64 H48 F10:1 Ip A1:1 C420jpeg\n";
+    for (int i = 0; i < 5; ++i) {
+      out << "FRAME\n" << std::string(64 * 48, static_cast<char>(40 * i)) << std::string(64 * 48 / 2, '\x80');
+    }
+  }
 
   auto item = media::PlayerItem::make(clip);
   auto player = media::Player::make(item);

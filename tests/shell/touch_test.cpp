@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/TouchRouter.h"
 #include "support/Fixture.h"
@@ -155,6 +157,32 @@ TEST_F(TouchTest, WheelScrollsTheListUnderThePointerAndSettles) {
   // Never past the end.
   for (int i = 0; i < 40; ++i) router->scroll({100, 100}, 0, 40);
   EXPECT_EQ(table->contentOffset().y, 3 * 400 - 667);
+}
+
+TEST_F(TouchTest, EdgeDragAndEscapePopAPushedScreenAndATapGivesAFieldTheKeyboard) {
+  auto& app = ui::Application::shared();
+  auto window = std::make_shared<ui::Window>(app.screenBounds());
+  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  router->setRoot(window);
+  for (int i = 0; i < 2; ++i) nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+
+  // A drag that starts away from the edge pops nothing; one from the edge does.
+  drag({100, 300}, {300, 300});
+  EXPECT_EQ(nav->viewControllers().size(), 3u);
+  drag({5, 300}, {200, 310});
+  EXPECT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_TRUE(shell::TouchRouter::swipeBack(*window));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_FALSE(shell::TouchRouter::swipeBack(*window));  // the root stays
+
+  auto field = std::make_shared<ui::TextField>(Rect(20, 100, 200, 30));
+  nav->topViewController()->view()->addSubview(field);
+  tap({30, 110});
+  EXPECT_TRUE(field->isFirstResponder());
+  field->insertText("你好");
+  EXPECT_EQ(field->text(), "你好");
 }
 
 }  // namespace
