@@ -89,10 +89,6 @@ struct Shared {
   }
 };
 
-int interruptCallback(void* opaque) {
-  return static_cast<Shared*>(opaque)->cancel.load() ? 1 : 0;
-}
-
 // The decoding thread's state for one item.
 class Decoder {
  public:
@@ -139,8 +135,8 @@ class Decoder {
   bool open() {
     ic_ = avformat_alloc_context();
     if (!ic_) return fail("out of memory");
-    ic_->interrupt_callback.callback = interruptCallback;
-    ic_->interrupt_callback.opaque = s_.get();
+    ic_->interrupt_callback.callback = &Decoder::interrupted;
+    ic_->interrupt_callback.opaque = this;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "rw_timeout", "20000000", 0);  // 20 s without data: give up
     int rc = avformat_open_input(&ic_, s_->url.c_str(), nullptr, &opts);
@@ -351,6 +347,63 @@ class Decoder {
     s_->post([ev, loaded]() mutable { ev.setLoadedTimeRanges({TimeRange{0, loaded}}); });
   }
 
+  // Reports keeping up and stalls, shows the picture that is due and notices the end; returns the
+  // clock. Also called while a read waits for the network, so that what is decoded keeps playing.
+  double tick() {
+    // Keeping up: enough decoded ahead, or all of it.
+    const bool full =
+        eof_ || (!video_ || frames_.size() >= kWantFrames) || (out_ && queuedAudio() >= kWantAudio);
+    const bool empty = (!video_ || frames_.empty()) && (!out_ || queuedAudio() <= 0);
+    if (!keepingUp_ && full) {
+      keepingUp_ = true;
+      auto ev = s_->events;
+      s_->post([ev]() mutable { ev.setPlaybackLikelyToKeepUp(true); });
+    } else if (keepingUp_ && !paused_ && !eof_ && empty && !ended_) {
+      keepingUp_ = false;
+      auto ev = s_->events;
+      s_->post([ev]() mutable { ev.stalled(); });
+    }
+
+    // Show the newest picture that is due (the first one at once, so a paused item shows it).
+    const double t = clock();
+    if (!showNext_ || !frames_.empty()) s_->position = std::max(0.0, t);
+    gfx::ImageRef due;
+    if (showNext_ && !frames_.empty()) {
+      due = frames_.front().image;
+      frames_.pop_front();
+      showNext_ = false;
+    }
+    while (!frames_.empty() && frames_.front().pts <= t) {
+      due = frames_.front().image;
+      frames_.pop_front();
+    }
+    if (due) setFrame(std::move(due));
+
+    if (eof_ && frames_.empty() && queuedAudio() <= 0 && !ended_ && !paused_) {
+      ended_ = true;
+      if (std::isfinite(duration_)) s_->position = duration_;
+      auto ev = s_->events;
+      s_->post([ev]() mutable { ev.playedToEnd(); });
+    }
+    return t;
+  }
+
+  // FFmpeg calls this while it waits for input: the cancel flag, and the pictures meanwhile.
+  static int interrupted(void* opaque) {
+    auto* d = static_cast<Decoder*>(opaque);
+    if (d->s_->cancel) return 1;
+    if (d->reading_) {
+      double rate;
+      {
+        std::lock_guard lock(d->s_->m);
+        rate = d->s_->rate;
+      }
+      d->setPaused(rate == 0);
+      d->tick();
+    }
+    return 0;
+  }
+
   void loop() {
     paused_ = true;
     wallStart_ = wallNow();
@@ -371,46 +424,14 @@ class Decoder {
       const bool allowed = frames_.size() < kMaxFrames && queuedAudio() < kMaxAudio;
       bool worked = false;
       if (need && allowed) {
+        reading_ = true;
         readOne();
+        reading_ = false;
         worked = true;
       }
       reportLoaded(eof_);
 
-      // Keeping up: enough decoded ahead, or all of it.
-      const bool full =
-          eof_ || (!video_ || frames_.size() >= kWantFrames) || (out_ && queuedAudio() >= kWantAudio);
-      const bool empty = (!video_ || frames_.empty()) && (!out_ || queuedAudio() <= 0);
-      if (!keepingUp_ && full) {
-        keepingUp_ = true;
-        auto ev = s_->events;
-        s_->post([ev]() mutable { ev.setPlaybackLikelyToKeepUp(true); });
-      } else if (keepingUp_ && !paused_ && !eof_ && empty && !ended_) {
-        keepingUp_ = false;
-        auto ev = s_->events;
-        s_->post([ev]() mutable { ev.stalled(); });
-      }
-
-      // Show the newest picture that is due (the first one at once, so a paused item shows it).
-      const double t = clock();
-      if (!showNext_ || !frames_.empty()) s_->position = std::max(0.0, t);
-      gfx::ImageRef due;
-      if (showNext_ && !frames_.empty()) {
-        due = frames_.front().image;
-        frames_.pop_front();
-        showNext_ = false;
-      }
-      while (!frames_.empty() && frames_.front().pts <= t) {
-        due = frames_.front().image;
-        frames_.pop_front();
-      }
-      if (due) setFrame(std::move(due));
-
-      if (eof_ && frames_.empty() && queuedAudio() <= 0 && !ended_ && !paused_) {
-        ended_ = true;
-        if (std::isfinite(duration_)) s_->position = duration_;
-        auto ev = s_->events;
-        s_->post([ev]() mutable { ev.playedToEnd(); });
-      }
+      const double t = tick();
 
       if (!worked) {
         std::unique_lock lock(s_->m);
@@ -437,6 +458,7 @@ class Decoder {
   double startTime_ = 0, duration_ = kUnknownDuration;
   std::deque<Frame> frames_;
   bool eof_ = false, ended_ = false, paused_ = true, showNext_ = true, keepingUp_ = false;
+  bool reading_ = false;  // inside av_read_frame (the interrupt callback may tick)
   double skipUntil_ = 0, lastVideoPts_ = 0, audioEnd_ = 0;
   double wallBase_ = 0, wallStart_ = 0, pausedAt_ = 0;
   double lastLoadedReport_ = 0, lastLoaded_ = -1;
