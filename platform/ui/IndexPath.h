@@ -17,7 +17,12 @@ struct IndexPath {
 
   auto operator<=>(const IndexPath&) const = default;
   bool operator==(const IndexPath&) const = default;
-  std::string description() const { return "{" + std::to_string(section) + ", " + std::to_string(row) + "}"; }
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a chain of operator+ here.
+  std::string description() const {
+    std::string s = "{";
+    s.append(std::to_string(section)).append(", ").append(std::to_string(row)).append("}");
+    return s;
+  }
 };
 
 }  // namespace ui
