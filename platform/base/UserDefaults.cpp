@@ -76,7 +76,8 @@ bool UserDefaults::synchronize() {
   if (!dirty_) return true;
   Json j = Json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  bool ok = writeFileAtomically(file_, j.dump(2));
+  // A value that is not valid UTF-8 is written with replacement characters rather than throwing.
+  bool ok = writeFileAtomically(file_, j.dump(2, ' ', false, Json::error_handler_t::replace));
   if (ok) dirty_ = false;
   return ok;
 }

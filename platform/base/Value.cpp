@@ -42,7 +42,8 @@ std::string describe(const Json& j) {
     case Json::value_t::string:
       return j.get_ref<const std::string&>();
     default:
-      return j.dump();
+      // Strings inside may hold any bytes; dump would throw on invalid UTF-8.
+      return j.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
 }
 

@@ -15,7 +15,8 @@ class HttpSink : public AnalyticsSink {
     r.encoding = net::Encoding::Form;
     r.url = collectionURL;
     nlohmann::json body = {{"event", e.name}, {"properties", e.properties}, {"time", e.time}};
-    r.fields = {{"data", body.dump()}};
+    // Property texts may be cut or broken UTF-8; dump would throw on them.
+    r.fields = {{"data", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)}};
     net::HttpClient::send(std::move(r), [name = e.name](const net::Error* err, const std::optional<std::string>&) {
       if (err) base::logDebug("analytics: event not delivered: " + name);
     });
