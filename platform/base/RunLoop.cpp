@@ -55,7 +55,8 @@ TimerRef RunLoop::after(double seconds, std::function<void()> fn) {
 TimerRef RunLoop::schedule(double interval, bool repeats, std::function<void(Timer&)> fn) {
   auto t = std::make_shared<Timer>();
   t->fn_ = std::move(fn);
-  t->interval_ = interval < 0 ? 0 : interval;
+  // NaN counts as no delay: as a key it would break the timer order.
+  t->interval_ = interval > 0 ? interval : 0;
   t->repeats_ = repeats;
   t->fireTime_ = now() + t->interval_;
   t->seq_ = ++seq_;
