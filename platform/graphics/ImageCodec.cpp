@@ -13,6 +13,8 @@ namespace gfx {
 namespace {
 
 constexpr png_uint_32 kMaxSide = 16384;
+// As for JPEG: larger pictures are refused rather than allocated (a small file can claim a huge one).
+constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
 
 bool validPixels(const Image& image) {
   if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return false;
@@ -38,7 +40,8 @@ ImageRef decodePng(std::string_view bytes, double scale) {
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return nullptr;
-  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide) {
+  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
+      static_cast<unsigned long long>(img.width) * img.height > kMaxPixels) {
     png_image_free(&img);
     return nullptr;
   }
