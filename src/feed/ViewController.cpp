@@ -246,10 +246,15 @@ void ViewController::requestData() {
             [&](const base::Json& root) {
               auto& store = base::UserDefaults::standard();
               const base::Json map = base::Value::at(root, "map").json();
-              // The avatar address is text like the rest; a missing or null one is no address.
-              store.setObject(base::Value::at(map, defaults::user_avatar).text(), defaults::user_avatar);
+              // A reply without the profile, or without one of its values, keeps what is stored
+              // rather than writing "(null)" over it.
+              if (!map.is_object()) return;
+              // The avatar address is text like the rest; a null one is no address.
+              if (map.contains(defaults::user_avatar)) {
+                store.setObject(base::Value::at(map, defaults::user_avatar).text(), defaults::user_avatar);
+              }
               for (const char* key : kProfileKeys) {
-                if (std::string_view(key) == defaults::user_avatar) continue;
+                if (std::string_view(key) == defaults::user_avatar || !map.contains(key)) continue;
                 store.setObject(base::Value::at(map, key).description(), key);
               }
               store.synchronize();
