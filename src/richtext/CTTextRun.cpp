@@ -95,6 +95,10 @@ bool mayMatch(Pass p, std::u16string_view s) {
   }
 }
 
+// Steps of the regex engine one search may take (each is on the order of a millisecond); ordinary
+// descriptions need a tiny fraction of one.
+constexpr int32_t kMatchStepLimit = 10;
+
 // Every non-overlapping match over the whole text, left to right.
 std::vector<Range> findAll(Pass p, const std::u16string& s) {
   std::vector<Range> out;
@@ -106,6 +110,10 @@ std::vector<Range> findAll(Pass p, const std::u16string& s) {
   UErrorCode status = U_ZERO_ERROR;
   if (!m) {
     m.reset(rp->matcher(status));
+    // Some patterns backtrack over the whole rest of the text when markup is never closed; a bound
+    // on the engine's work keeps a hostile description from freezing the screen (the pass then keeps
+    // the spans found so far and the rest shows as plain text).
+    if (U_SUCCESS(status)) m->setTimeLimit(kMatchStepLimit, status);
     if (U_FAILURE(status)) {
       m.reset();
       return out;

@@ -71,8 +71,8 @@ TEST(ReviewRichText, OddMarkupParsesWithoutCrashAndKeepsPlainText) {
   }
 }
 
-// Unclosed markup and long digit runs cost time growing with the square of their length, so those
-// inputs are kept to a few thousand characters here.
+// Unclosed markup and long digit runs would cost time growing with the square of their length; the
+// parser bounds each search, so these finish quickly and keep their text.
 TEST(ReviewRichText, HugeTextsParse) {
   CTTextRun parser;
   parser.setStyleModel(CTTextStyleModel::rowStyle());
@@ -81,7 +81,7 @@ TEST(ReviewRichText, HugeTextsParse) {
       std::string(100000, '<'),
       [] {
         std::string s;
-        for (int i = 0; i < 500; ++i) s += "<at>a";
+        for (int i = 0; i < 5000; ++i) s += "<at>a";
         return s;
       }(),
       [] {
@@ -91,10 +91,10 @@ TEST(ReviewRichText, HugeTextsParse) {
       }(),
       [] {
         std::string s;
-        for (int i = 0; i < 1000; ++i) s += "#{";
+        for (int i = 0; i < 20000; ++i) s += "#{";
         return s;
       }(),
-      std::string(3000, '1'),
+      std::string(100000, '1'),
   };
   for (const auto& given : huge) {
     text::AttributedString s(given, text::Attributes{});
