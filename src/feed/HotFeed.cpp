@@ -107,6 +107,13 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const RequestErro
   if (!ok && typeId == type_id) hotPager_.failed(r);
 }
 
+void HotFeed::userChanged() {
+  allData_dic.clear();
+  if (type_list.empty()) return;  // the type list's reply asks for the first page itself
+  // The shown cards stay until the new page arrives, so no hint covers the screen.
+  requestData_hot(hotPager_.refresh());
+}
+
 void HotFeed::selectType(size_t index) {
   if (index >= type_list.size()) return;
   tableView->selectRow(ui::IndexPath::forRow(static_cast<int>(index), 0), true,

@@ -56,6 +56,9 @@ class HotFeed : public ui::TableViewDataSource,
   void requestData_type();
   // Asks for page r of the current type.
   void requestData_hot(const PageRequest& r);
+  // Another user signed in (or out) while the screen was away: the cached pages carry the previous
+  // user's follow flags, so they go, and the current type's first page is asked for again.
+  void userChanged();
   // A tab: the pager moves to page `index` and that type becomes current.
   void selectType(size_t index);
 

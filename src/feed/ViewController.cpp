@@ -125,6 +125,7 @@ void ViewController::userChanged() {
   // What the screen shows for the previous user goes: the badge, and the feeds that depend on who
   // is signed in.
   showBadge(false);
+  if (hotFeed) hotFeed->userChanged();
   if (feeds) feeds->userChanged();
 }
 

@@ -104,6 +104,34 @@ TEST_F(HotTest, ACachedTypeShowsAtOnceAndAnUnvisitedOneAsksForItsFirstPage) {
   EXPECT_EQ(feed().hotPage_no(), 1);
 }
 
+TEST_F(HotTest, AnotherUserOnReturnGetsTheirOwnFollowFlags) {
+  start("7");
+  swipeTo(1);
+  answerHot(12, 1, cards(2, 200));
+  ASSERT_EQ(feed().allData_dic.size(), 2u);
+
+  home->titleBar->buttonWithTag(5)->tap();  // away to the message centre
+  signIn("8");
+  nav->popViewController(false);
+  // The previous user's pages are gone; the current type is asked for again, for the new user.
+  EXPECT_TRUE(feed().allData_dic.empty());
+  EXPECT_EQ(lastSent("hotList").field("user_id"), "8");
+  EXPECT_EQ(loadingHint(), "");
+  EXPECT_EQ(shownIds(1), ids(2, 200));  // shown until the new page arrives
+  base::Json flipped = cards(2, 200);
+  flipped[0]["is_concern"] = 0;
+  flipped[1]["is_concern"] = 1;
+  answerHot(12, 1, flipped);
+  ASSERT_EQ(feed().collectionArr.size(), 2u);
+  EXPECT_EQ(feed().collectionArr[1].is_concern, "1");
+  EXPECT_EQ(feed().allData_dic.size(), 1u);
+
+  // Back on the first type, which is no longer cached: it loads again too.
+  swipeTo(0);
+  answerHot(11, 1, cards(3, 100));
+  EXPECT_EQ(lastSent("hotList").field("user_id"), "8");
+}
+
 TEST_F(HotTest, ALateReplyRenewsItsOwnTypeAndLeavesTheShownOneAlone) {
   signIn("7");
   launch();
