@@ -47,6 +47,12 @@ void PlatformTest::SetUp() {
   services::ImageLoader::resetShared();
 }
 
+void ScriptedServerTest::SetUp() {
+  PlatformTest::SetUp();
+  server = std::make_shared<net::ScriptedTransport>();
+  net::HttpClient::setTransport(server);
+}
+
 void PlatformTest::TearDown() {
   net::HttpClient::resetTransport();
   ui::Application::reset();

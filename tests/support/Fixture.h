@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/RunLoop.h"
+#include "platform/net/ScriptedTransport.h"
 
 namespace testsupport {
 
@@ -24,6 +25,14 @@ class PlatformTest : public ::testing::Test {
  private:
   std::filesystem::path home_;
   std::shared_ptr<base::RunLoop> loop_;
+};
+
+// PlatformTest with a scripted server in place of the network: requests wait in `server` until the
+// test answers them.
+class ScriptedServerTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  std::shared_ptr<net::ScriptedTransport> server;
 };
 
 // A temporary folder removed when the object goes.

@@ -16,21 +16,9 @@
 namespace velmor {
 namespace {
 
-class MenuTest : public testsupport::PlatformTest {
+// The shared fixture gives each test a fresh image loader and a scripted server on a 375 x 667 screen.
+class MenuTest : public testsupport::ScriptedServerTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    server = std::make_shared<net::ScriptedTransport>();
-    net::HttpClient::setTransport(server);
-    services::ImageLoader::resetShared();
-    ui::Application::shared().setScreenSize({375, 667});
-  }
-  void TearDown() override {
-    services::ImageLoader::resetShared();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-
   static void store(std::initializer_list<std::pair<const char*, const char*>> values) {
     auto& d = base::UserDefaults::standard();
     for (auto [k, v] : values) d.setObject(v, k);
@@ -40,8 +28,6 @@ class MenuTest : public testsupport::PlatformTest {
     table->layoutIfNeeded();
     return std::dynamic_pointer_cast<MineHesderCell>(table->cellForRowAtIndexPath({0, 0}));
   }
-
-  std::shared_ptr<net::ScriptedTransport> server;
 };
 
 TEST_F(MenuTest, EveryButtonReachesTheHostWithItsTagOncePerTap) {

@@ -16,22 +16,8 @@
 namespace velmor {
 namespace {
 
-class ReviewDrawerHostile : public testsupport::PlatformTest {
- protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    server = std::make_shared<net::ScriptedTransport>();
-    net::HttpClient::setTransport(server);
-    services::ImageLoader::resetShared();
-    ui::Application::shared().setScreenSize({375, 667});
-  }
-  void TearDown() override {
-    services::ImageLoader::resetShared();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-  std::shared_ptr<net::ScriptedTransport> server;
-};
+// The shared fixture gives each test a fresh image loader and a scripted server on a 375 x 667 screen.
+class ReviewDrawerHostile : public testsupport::ScriptedServerTest {};
 
 TEST_F(ReviewDrawerHostile, OddProfileValuesAndAvatarsShowTheHeader) {
   struct Case {
