@@ -270,23 +270,7 @@ void CairoContext::drawImage(const Image& image, const Rect& r, ContentMode mode
     }
   }
   cairo_surface_mark_dirty(src);
-
-  Rect dst = imageRect(image.size(), r, mode);
-  cairo_save(cr_);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
-  cairo_clip(cr_);
-  cairo_translate(cr_, dst.x(), dst.y());
-  if (dst.width() > 0 && dst.height() > 0) {
-    cairo_scale(cr_, dst.width() / w, dst.height() / h);
-    cairo_set_source_surface(cr_, src, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
-    cairo_rectangle(cr_, 0, 0, w, h);
-    cairo_clip(cr_);
-    cairo_paint_with_alpha(cr_, state_.alpha);
-  }
-  cairo_restore(cr_);
+  paintSurface(src, image, r, mode);
   cairo_surface_destroy(src);
 }
 
