@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/base/Value.h"
+
 namespace velmor {
 
 // True when the user default `user_id` exists and is not the empty string ("0" counts as signed in).
@@ -11,5 +13,13 @@ bool isLoggedIn();
 
 // The stored `user_id`, or "" when nobody is signed in.
 std::string currentUserId();
+
+// Stores `id` as the signed-in user, as text ("%@" of a number or text). Refuses an id that names
+// nobody (absent, null, empty, "(null)", "<null>", an object or an array): nothing is stored and
+// false comes back, so the caller shows its failure and stays.
+bool signIn(const base::Value& id);
+
+// Signs out: the stored `user_id` becomes "".
+void signOut();
 
 }  // namespace velmor
