@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Window.h"
+#include "src/app/NextViewController.h"
+#include "src/app/SegmentBar.h"
+#include "src/app/notNetWorking.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using velmor::SegmentBar;
+
+struct Listener : velmor::SegmentBarDelegate {
+  std::vector<long> heard;
+  void uisegumentSelectionChange(long index) override { heard.push_back(index); }
+};
+
+class SpareViewsTest : public testsupport::PlatformTest {};
+
+TEST_F(SpareViewsTest, SegmentBarLaysOutOneButtonPerTitlePlusASpareSlot) {
+  struct Case {
+    int titles;
+    double width;
+  } cases[] = {{1, 375.0 / 2}, {3, 375.0 / 4}, {5, 375.0 / 6}};
+  for (const auto& c : cases) {
+    auto bar = std::make_shared<SegmentBar>(gfx::Rect(0, 0, 375, 50));
+    EXPECT_EQ(bar->frame().size.height, 34);
+    std::vector<std::string> titles;
+    for (int i = 0; i < c.titles; ++i) titles.push_back("t" + std::to_string(i));
+    bar->AddSegumentArray(titles);
+    ASSERT_EQ(bar->buttons().size(), static_cast<size_t>(c.titles));
+    for (int i = 0; i < c.titles; ++i) {
+      EXPECT_EQ(bar->buttons()[i]->frame(), gfx::Rect(i * c.width, 2, c.width, 32)) << c.titles;
+      EXPECT_EQ(bar->buttons()[i]->isSelected(), i == 0);
+    }
+    EXPECT_EQ(bar->underline()->frame(), gfx::Rect(10, 32, c.width - 20, 2));
+  }
+}
+
+TEST_F(SpareViewsTest, SegmentBarSlidesTheUnderlineAndTellsTheDelegateOnce) {
+  auto bar = std::make_shared<SegmentBar>(gfx::Rect(0, 0, 375, 34));
+  auto listener = std::make_shared<Listener>();
+  bar->delegate = listener;
+  bar->AddSegumentArray({"a", "b", "c"});
+  const double w = 375.0 / 4;
+
+  bar->buttons()[0]->tap();  // the current index
+  EXPECT_TRUE(listener->heard.empty());
+
+  bar->buttons()[2]->tap();
+  EXPECT_EQ(listener->heard, std::vector<long>{2});
+  EXPECT_EQ(bar->underline()->frame(), gfx::Rect(2 * w + 10, 33, w - 20, 2));
+  EXPECT_GT(bar->underline()->runningAnimations(), 0);
+  advance(0.21);
+  EXPECT_EQ(bar->underline()->runningAnimations(), 0);
+  EXPECT_TRUE(bar->buttons()[2]->isSelected());
+  EXPECT_FALSE(bar->buttons()[0]->isSelected());
+  EXPECT_EQ(bar->selectedIndex(), 2);
+}
+
+TEST_F(SpareViewsTest, SegmentBarWithoutButtonsSelectsNothing) {
+  auto bar = std::make_shared<SegmentBar>(gfx::Rect(0, 0, 375, 34));
+  auto listener = std::make_shared<Listener>();
+  bar->delegate = listener;
+  bar->AddSegumentArray({});
+  bar->selectTheSegument(3);
+  bar->AddSegumentArray({"a"});
+  bar->selectTheSegument(1);
+  bar->selectTheSegument(-1);
+  EXPECT_TRUE(listener->heard.empty());
+  EXPECT_EQ(bar->selectedIndex(), 0);
+}
+
+TEST_F(SpareViewsTest, NextPageShowsItsIndexOverASeededColour) {
+  auto a = std::make_shared<velmor::NextViewController>();
+  auto b = std::make_shared<velmor::NextViewController>();
+  a->seedRandom(7);
+  b->seedRandom(7);
+  a->rootLoadData(3);
+  b->rootLoadData(3);
+  EXPECT_EQ(a->contentLabel()->text(), "当前页面index是3");
+  EXPECT_EQ(a->contentLabel()->frame(), gfx::Rect(50, 100, 400, 100));
+  EXPECT_EQ(a->view()->backgroundColor(), b->view()->backgroundColor());
+  const auto c = a->view()->backgroundColor();
+  EXPECT_EQ(c.a, 1);
+  // Saturation and brightness are at least a half: the colour is never black or grey-dark.
+  EXPECT_GE(std::max({c.r, c.g, c.b}), 0.5);
+}
+
+struct Retry : velmor::notNetWorkingDelegate {
+  int calls = 0;
+  void againLoadData() override { ++calls; }
+};
+
+TEST_F(SpareViewsTest, PlaceholdersStartHiddenAndRetryReachesTheDelegateWhileItLives) {
+  ui::View host(gfx::Rect(0, 0, 375, 667));
+  auto retry = std::make_shared<Retry>();
+  auto view = velmor::notNetWorkingLoadClass::getNotNetWorkingTarger(retry, host);
+  EXPECT_TRUE(view->isHidden());
+  EXPECT_EQ(view->frame(), ui::Application::shared().screenBounds());
+  view->notNetWorkingButton.lock()->tap();
+  EXPECT_EQ(retry->calls, 1);
+  retry.reset();
+  view->againLoadButtonAction();  // the delegate is gone: nothing happens
+
+  auto label = velmor::notNetWorkingLoadClass::getNotSearchResultView(host, gfx::Rect(0, 100, 375, 40));
+  EXPECT_EQ(label->text(), "无搜索结果");
+  EXPECT_TRUE(label->isHidden());
+  EXPECT_EQ(label->superview(), &host);
+}
+
+}  // namespace
