@@ -17,13 +17,16 @@
 #include "platform/graphics/Image.h"
 #include "platform/media/FfmpegEngine.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/Renderer.h"
 #include "shell/SdlAudio.h"
 #include "src/app/AppDelegate.h"
+#include "src/app/Config.h"
 
 namespace {
 
@@ -139,6 +142,14 @@ int main(int argc, char** argv) {
     media::Engine::setFactory(
         [] { return std::make_shared<media::FfmpegEngine>(shell::makeSdlAudioOutput); });
   }
+
+  // The desktop's photo library is a folder of pictures; there is no camera. The social kit's sign-in
+  // asks the person in a sheet and answers with the development account of the settings.
+  ui::ImagePickerController::setLibraryFolder(velmor::config::photoLibraryFolder());
+  auto& kit = services::SocialKit::shared();
+  kit.asksInSheet = true;
+  kit.nextLoginAccount.usid = velmor::config::wechatDevAccountId();
+  kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
   auto delegate = velmor::launchApp();
   int status = 0;

@@ -1,6 +1,8 @@
 #include "platform/services/SocialKit.h"
 
 #include "platform/base/RunLoop.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/ViewController.h"
 
 namespace services {
 
@@ -10,6 +12,19 @@ std::unique_ptr<SocialKit>& slot() {
   return k;
 }
 int idx(SocialPlatform p) { return static_cast<int>(p); }
+const char* platformTitle(SocialPlatform p) {
+  switch (p) {
+    case SocialPlatform::WechatTimeline:
+    case SocialPlatform::WechatSession:
+      return "微信";
+    case SocialPlatform::Sina:
+      return "微博";
+    case SocialPlatform::Qzone:
+    case SocialPlatform::QQ:
+      return "QQ";
+  }
+  return "";
+}
 }  // namespace
 
 const char* socialPlatformName(SocialPlatform p) {
@@ -67,8 +82,23 @@ void SocialKit::postShare(SocialPlatform p, const std::string& content, const gf
   if (completion) base::RunLoop::main().post([completion, code] { completion(SocialResponse{code}); });
 }
 
-void SocialKit::login(SocialPlatform p, ui::ViewController*, Completion completion) {
+void SocialKit::login(SocialPlatform p, ui::ViewController* presenter, Completion completion) {
   ++loginCount_;
+  if (asksInSheet && presenter) {
+    auto sheet = std::make_shared<ui::ActionSheet>("使用" + std::string(platformTitle(p)) + "账号登录",
+                                                   std::weak_ptr<ui::ActionSheetDelegate>(), "取消", "",
+                                                   std::vector<std::string>{"授权"});
+    const int authorise = sheet->firstOtherButtonIndex();
+    // The process's kit, looked up again: a test may have replaced it while the sheet showed.
+    sheet->onButton = [p, authorise, completion](int index) {
+      const int code = index == authorise ? 200 : kCancelledCode;
+      auto& kit = shared();
+      if (code == 200) kit.accounts_[idx(p)] = kit.nextLoginAccount;
+      if (completion) base::RunLoop::main().post([completion, code] { completion(SocialResponse{code}); });
+    };
+    sheet->showInView(*presenter->view());
+    return;
+  }
   int code = nextLoginResponseCode;
   if (code == 200) accounts_[idx(p)] = nextLoginAccount;
   if (completion) base::RunLoop::main().post([completion, code] { completion(SocialResponse{code}); });

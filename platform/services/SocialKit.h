@@ -78,6 +78,10 @@ class SocialKit {
   std::optional<SocialAccount> account(SocialPlatform p) const;
   int nextLoginResponseCode = 200;
   SocialAccount nextLoginAccount;
+  // In the desktop window sign-in asks the person instead: a sheet of the kit's own over the
+  // presenter's view, "授权" answering 200 with nextLoginAccount and "取消" answering kCancelledCode.
+  bool asksInSheet = false;
+  static constexpr int kCancelledCode = 2009;
   int loginCount() const { return loginCount_; }
 
  private:

@@ -38,6 +38,9 @@ void declare() {
         {"social_redirect", "VELMOR_SOCIAL_REDIRECT", "http://127.0.0.1:8080/social/callback", false},
         {"store_lookup", "VELMOR_STORE", "http://127.0.0.1:8080/lookup", false},
         {"app_store_id", "VELMOR_APP_STORE_ID", "1093857241", false},
+        {"photo_library", "VELMOR_PHOTO_LIBRARY", VELMOR_RESOURCES_DIR "/photos", false},
+        {"wechat_dev_uid", "VELMOR_WECHAT_DEV_UID", "wx-dev-0001", false},
+        {"wechat_dev_token", "VELMOR_WECHAT_DEV_TOKEN", "9d41c7e2b05a4f38", true},
     });
   });
 }
@@ -92,6 +95,16 @@ std::string storeLookup() {
 }
 std::string appStoreId() {
   return get("app_store_id");
+}
+
+std::string photoLibraryFolder() {
+  return get("photo_library");
+}
+std::string wechatDevAccountId() {
+  return get("wechat_dev_uid");
+}
+std::string wechatDevAccessToken() {
+  return get("wechat_dev_token");
 }
 
 }  // namespace velmor::config

@@ -36,4 +36,12 @@ std::string socialRedirectURL();
 std::string storeLookup();
 std::string appStoreId();
 
+// The folder of pictures that stands for the photo library on a desktop (VELMOR_PHOTO_LIBRARY;
+// default: the sample pictures among the resources).
+std::string photoLibraryFolder();
+// The account the social kit's desktop sign-in answers with (VELMOR_WECHAT_DEV_UID, and
+// VELMOR_WECHAT_DEV_TOKEN, secret).
+std::string wechatDevAccountId();
+std::string wechatDevAccessToken();
+
 }  // namespace velmor::config

@@ -1,6 +1,9 @@
 #include "src/app/Scenes.h"
 
 #include "platform/ui/Storyboard.h"
+#include "src/account/AddDateViewController.h"
+#include "src/account/LoginViewController.h"
+#include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
 
@@ -22,6 +25,9 @@ void registerScenes() {
   });
   Storyboard::registerScene("Main", "home", [] { return std::make_shared<ViewController>(); });
   Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
+  Storyboard::registerScene("Mine", "Login", [] { return std::make_shared<LoginViewController>(); });
+  Storyboard::registerScene("Mine", "Register", [] { return std::make_shared<RegisterViewController>(); });
+  Storyboard::registerScene("Mine", "AddDate", [] { return std::make_shared<AddDateViewController>(); });
 }
 
 }  // namespace velmor

@@ -14,14 +14,24 @@ std::string currentUserId() {
   return base::UserDefaults::standard().stringForKey(defaults::user_id);
 }
 
-bool signIn(const base::Value& id) {
+bool isUsableUserId(const base::Value& id) {
   if (id.isNil() || id.isObject() || id.isArray()) return false;
-  std::string text = id.description();
-  if (text.empty() || text == "(null)" || text == "<null>") return false;
-  base::UserDefaults::standard().setObject(text, defaults::user_id);
+  const std::string text = id.description();
+  return !text.empty() && text != "(null)" && text != "<null>";
+}
+
+bool signIn(const base::Value& id) {
+  if (!isUsableUserId(id)) return false;
+  auto& d = base::UserDefaults::standard();
+  d.setObject(id.description(), defaults::user_id);
+  d.synchronize();  // a sign-in is written at once
   return true;
 }
 
-void signOut() { base::UserDefaults::standard().setObject(std::string(), defaults::user_id); }
+void signOut() {
+  auto& d = base::UserDefaults::standard();
+  d.setObject(std::string(), defaults::user_id);
+  d.synchronize();
+}
 
 }  // namespace velmor

@@ -14,6 +14,10 @@ bool isLoggedIn();
 // The stored `user_id`, or "" when nobody is signed in.
 std::string currentUserId();
 
+// True when `id` names someone: not absent, null, empty, "(null)", "<null>", an object or an array.
+// A screen that carries an id to a later sign-in tests it with this before going on.
+bool isUsableUserId(const base::Value& id);
+
 // Stores `id` as the signed-in user, as text ("%@" of a number or text). Refuses an id that names
 // nobody (absent, null, empty, "(null)", "<null>", an object or an array): nothing is stored and
 // false comes back, so the caller shows its failure and stays.

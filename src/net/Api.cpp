@@ -160,7 +160,8 @@ bool paramsFit(Op op, const Params& params) {
 }
 
 bool isCredentialKey(std::string_view key) {
-  return key == "user_pwd" || key == "access_token" || key == "code";
+  // `u_id` is the social platform's account id: nothing of the kit's account is logged.
+  return key == "user_pwd" || key == "access_token" || key == "code" || key == "u_id";
 }
 
 std::string describeForLog(Op op, const Params& params) {

@@ -10,6 +10,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/services/SocialKit.h"
+#include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
 
 namespace testsupport {
@@ -43,6 +44,9 @@ void PlatformTest::SetUp() {
   services::Analytics::reset();
   services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
   services::SocialKit::reset();
+  // No photo library and no camera unless a test sets them.
+  ui::ImagePickerController::setLibraryFolder({});
+  ui::ImagePickerController::setCamera(nullptr);
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
 }

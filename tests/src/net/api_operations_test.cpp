@@ -362,6 +362,7 @@ TEST_F(ApiTable, CredentialsNeverReachTheLogLine) {
     EXPECT_EQ(line.find("s3cret-pw"), std::string::npos);
     EXPECT_EQ(line.find("tok-abc123"), std::string::npos);
     EXPECT_EQ(line.find("482913"), std::string::npos);
+    EXPECT_EQ(line.find("wxuser"), std::string::npos);
     EXPECT_NE(line.find(std::string(operationInfo(c.op).name)), std::string::npos);
   }
   EXPECT_EQ(describeForLog(Op::hotList, hotList(1, 2, "9").params),

@@ -1,0 +1,153 @@
+// Pictures of the sign-in screens as the window draws them: the login screen with its yellow button,
+// the registration screen in both modes with the countdown running, and the profile screen with a
+// picked avatar. VELMOR_SCREENSHOT_DIR, when set, keeps the PNGs for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "shell/Renderer.h"
+#include "src/account/AddDateViewController.h"
+#include "src/account/LoginViewController.h"
+#include "src/account/RegisterViewController.h"
+#include "src/app/Scenes.h"
+#include "support/Fixture.h"
+
+namespace {
+
+using gfx::Color;
+using gfx::Rect;
+
+bool near(Color a, Color b, double tol = 0.03) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+// Pixels in a rectangle (points) that differ from `background`.
+int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
+  int n = 0;
+  const double s = c.scale();
+  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
+    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
+      if (!near(c.pixel(x, y), background, 0.1)) ++n;
+  return n;
+}
+
+gfx::Point left(gfx::Point p, double dx) {
+  return {p.x + dx, p.y};
+}
+
+class SignInScreenshots : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    net::HttpClient::setTransport(server);
+    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+    velmor::registerScenes();
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window.reset();
+    nav.reset();
+    net::HttpClient::resetTransport();
+    PlatformTest::TearDown();
+  }
+  std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
+    auto canvas = shell::renderView(*window, 2);
+    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
+      canvas->writePng((std::filesystem::path(dir) / name).string());
+    }
+    return canvas;
+  }
+  // The centre of `v` in window points.
+  static gfx::Point centre(ui::View& v) {
+    return v.convertPointToView({v.bounds().midX(), v.bounds().midY()}, nullptr);
+  }
+
+  const Color yellow = Color::rgb(244, 186, 11);
+  const Color white = Color::whiteColor();
+  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(SignInScreenshots, Login) {
+  auto login = ui::Storyboard("Mine").instantiateAs<velmor::LoginViewController>("Login");
+  nav->pushViewController(login, false);
+  login->phone_num_field->setText("13800000001");
+  auto c = shoot("login.png");
+  const auto button = centre(*login->loginBtn);
+  EXPECT_TRUE(near(c->colorAt(left(button, -100)), yellow));
+  EXPECT_GT(inkIn(*c, login->loginBtn->frame(), yellow), 50);  // the title
+  // Rounded ends: the corner of the button's frame is the white screen.
+  const Rect f = login->loginBtn->frame();
+  EXPECT_TRUE(near(c->colorAt({f.minX() + 1, f.minY() + 1}), white));
+  EXPECT_GT(inkIn(*c, Rect(0, 20, 375, 44), white), 50);             // the title "登录"
+  EXPECT_GT(inkIn(*c, login->phone_num_field->frame(), white), 50);  // the typed number
+  EXPECT_GT(inkIn(*c, login->weixinBtn->frame(), white), 200);       // the WeChat button
+}
+
+TEST_F(SignInScreenshots, RegisterInBothModesWithTheCountdown) {
+  for (long index : {1L, 2L}) {
+    SCOPED_TRACE(index);
+    auto reg = ui::Storyboard("Mine").instantiateAs<velmor::RegisterViewController>("Register");
+    reg->setValue("index", base::Value(base::Json(index)));
+    nav->pushViewController(reg, false);
+    auto before = shoot(index == 1 ? "register.png" : "reset.png");
+    const int titleInk = inkIn(*before, Rect(0, 20, 375, 44), white);
+    EXPECT_GT(titleInk, 50);
+
+    reg->phone_num_field->setText("13912345678");
+    reg->getBtn->tap();
+    ASSERT_TRUE(server->respondJsonTo("sendCode", {{"status", "1"}}));
+    ASSERT_EQ(reg->getCode_lb->text(), "60秒");
+    auto counting = shoot(index == 1 ? "register-60s.png" : "reset-60s.png");
+    const auto getCentre = centre(*reg->getBtn);
+    // The button is greyed while counting, and shows its text.
+    EXPECT_FALSE(near(counting->colorAt(left(getCentre, -45)), yellow));
+    EXPECT_GT(inkIn(*counting, reg->getBtn->frame(), counting->colorAt(left(getCentre, -45))), 20);
+    EXPECT_TRUE(near(counting->colorAt(left(centre(*reg->register_btn), -100)), yellow));
+    nav->popToRootViewController(false);
+  }
+}
+
+TEST_F(SignInScreenshots, AddDateWithAnAvatar) {
+  ui::ImagePickerController::setLibraryFolder(VELMOR_RESOURCES_DIR "/photos");
+  auto page = ui::Storyboard("Mine").instantiateAs<velmor::AddDateViewController>("AddDate");
+  page->setValue("user_id", base::Value("314"));
+  nav->pushViewController(page, false);
+  page->photo_btn->tap();
+  auto sheets = page->view()->descendants<velmor::photosView>();
+  ASSERT_EQ(sheets.size(), 1u);
+  advance(velmor::photosView::kSlideDuration);
+  shoot("photo-sheet.png");
+  sheets.front()->libraryButton()->tap();
+  shoot("picker.png");
+  auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
+  ASSERT_NE(picker, nullptr);
+  ASSERT_TRUE(picker->pickItemAtIndex(0));  // the first sample picture
+  page->nick_name->setText("小明");
+  page->boy_btn->tap();
+  runUntilIdle();
+  auto c = shoot("adddate.png");
+  // The avatar circle shows the picture, not the white screen or the default avatar's grey.
+  const auto avatar = centre(*page->user_photo);
+  EXPECT_GT(inkIn(*c, Rect(avatar.x - 20, avatar.y - 20, 40, 40), white), 1000);
+  // Round: the corner of its frame is the screen.
+  const Rect f = page->user_photo->frame();
+  EXPECT_TRUE(near(c->colorAt({f.minX() + 2, f.minY() + 2}), white));
+  EXPECT_TRUE(near(c->colorAt(left(centre(*page->login_btn), -100)), yellow));
+}
+
+}  // namespace
