@@ -9,6 +9,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +44,7 @@ void PlatformTest::SetUp() {
   services::Analytics::reset();
   services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
   services::SocialKit::reset();
+  services::Pasteboard::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
 }
