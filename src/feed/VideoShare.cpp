@@ -82,9 +82,11 @@ void VideoShare::showPhotosview() {
   const gfx::Rect target = projectShowView_;
   ui::View::animate(
       kAnimation, [&] { panel->setFrame(target); },
-      [panel, cover, panelFirst](bool) {
+      [panel, cover, target](bool) {
+        // A hide that came meanwhile has the last word.
+        if (panel->frame() != target) return;
         cover->setHidden(false);
-        if (!panelFirst) panel->setHidden(false);
+        panel->setHidden(false);
       },
       {panel});
 }
@@ -96,7 +98,9 @@ void VideoShare::hidePhotosview() {
   const gfx::Rect target = projectNoShowView_;
   ui::View::animate(
       kAnimation, [&] { panel->setFrame(target); },
-      [panel, cover](bool) {
+      [panel, cover, target](bool) {
+        // A show that came meanwhile has the last word.
+        if (panel->frame() != target) return;
         cover->setHidden(true);
         panel->setHidden(true);
       },

@@ -281,6 +281,22 @@ TEST_F(ShareTest, RevealOrder) {
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(coverShown());
     EXPECT_EQ(share->photoshentView()->frame(), share->projectNoShowView());
+    // Closed and opened again before the closing movement ended: it ends shown, and the reverse.
+    share->open(item());
+    share->hidePhotosview();
+    advance(0.1);
+    share->open(item());
+    advance(0.5);
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(coverShown());
+    share->hidePhotosview();
+    advance(0.1);
+    share->showPhotosview();
+    advance(0.1);
+    share->hidePhotosview();
+    advance(0.5);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(coverShown());
     share->photoshentView()->removeFromSuperview();
     share->coverButton()->removeFromSuperview();
   }
