@@ -8,6 +8,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "shell/DesktopServices.h"
 #include "shell/Renderer.h"
 #include "shell/TouchRouter.h"
 
@@ -81,6 +82,9 @@ int runDesktopWindow(double scale, std::string* error) {
   }
   app.screenScale = scale;
   installSnapshotRenderer();
+  // Shares ask in a sheet; a copied address reaches the desktop's clipboard.
+  installKitSheet();
+  installClipboardBridge();
   SDL_StopTextInput();
 
   auto& loop = base::RunLoop::main();
@@ -186,6 +190,8 @@ int runDesktopWindow(double scale, std::string* error) {
     SDL_RenderPresent(renderer);
   }
   if (textInput) SDL_StopTextInput();
+  removeClipboardBridge();
+  removeKitSheet();
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

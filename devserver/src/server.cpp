@@ -514,4 +514,15 @@ std::vector<AnalyticsRecord> Server::analyticsEvents() const {
   return out;
 }
 
+std::vector<ShareRecord> Server::sharesOf(std::int64_t videoId) const {
+  std::vector<ShareRecord> out;
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return out;
+  sql::Stmt s(impl_->db,
+              "SELECT COALESCE(user_id, 0), platform, created FROM shares WHERE video_id = ?1 ORDER BY id");
+  s.binds(videoId);
+  while (s.step()) out.push_back({s.i64(0), s.text(1), s.i64(2)});
+  return out;
+}
+
 }  // namespace devserver

@@ -81,6 +81,7 @@ class Worker {
 
 struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   using Apply = std::function<void(ui::View&, const gfx::ImageRef&)>;
+  using Fetched = std::function<void(const gfx::ImageRef&)>;
 
   struct ViewEntry {
     std::weak_ptr<ui::View> view;
@@ -91,6 +92,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::weak_ptr<ui::View> view;
     uint64_t token = 0;
     Apply apply;
+    // A one-shot fetch instead of a view: told the picture, or nullptr for a failure.
+    Fetched fetched;
   };
   struct CacheItem {
     std::string url;
@@ -173,8 +176,25 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     }
     apply(view, placeholder);
     if (e.view.expired()) return;  // not owned by a shared_ptr: nothing to deliver to later
+    wait(url, {e.view, e.token, std::move(apply), nullptr});
+  }
+
+  void fetchOnce(const std::string& url, Fetched done) {
+    if (!done) return;
+    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    gfx::ImageRef image = isHttpAddress(url) ? cached(url) : nullptr;
+    // Answered on a later turn of the loop even when nothing needs fetching, so callers see one order.
+    if (image || !isHttpAddress(url)) {
+      loop->post([done = std::move(done), image] { done(image); });
+      return;
+    }
+    wait(url, {{}, 0, nullptr, std::move(done)});
+  }
+
+  // Adds a waiter for `url`; the first one starts the disk read or the fetch.
+  void wait(const std::string& url, Waiter waiter) {
     auto& waiters = loads[url];
-    waiters.push_back({e.view, e.token, std::move(apply)});
+    waiters.push_back(std::move(waiter));
     if (waiters.size() != 1) return;
     // Only a file that is there is read off the main thread; otherwise the request goes out now, so
     // requests leave in the order the views asked.
@@ -247,9 +267,13 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     if (it == loads.end()) return;
     std::vector<Waiter> waiters = std::move(it->second);
     loads.erase(it);
-    if (!image) return;  // the placeholders stay
-    store(url, image);
+    if (image) store(url, image);
     for (auto& w : waiters) {
+      if (w.fetched) w.fetched(image);
+    }
+    if (!image) return;  // the placeholders stay
+    for (auto& w : waiters) {
+      if (w.fetched) continue;
       auto view = w.view.lock();
       if (!view) continue;
       auto e = views.find(view.get());
@@ -291,6 +315,10 @@ void ImageLoader::setImage(ui::Button& button, const std::string& url, gfx::Imag
   impl_->request(button, url, placeholder, [state](ui::View& v, const gfx::ImageRef& image) {
     static_cast<ui::Button&>(v).setImage(image, state);
   });
+}
+
+void ImageLoader::loadImage(const std::string& url, std::function<void(const gfx::ImageRef&)> completion) {
+  impl_->fetchOnce(url, std::move(completion));
 }
 
 std::string ImageLoader::currentURL(const ui::View& view) const {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,11 @@ class ImageLoader {
   void setImage(ui::ImageView& view, const std::string& url, gfx::ImageRef placeholder);
   void setImage(ui::Button& button, const std::string& url, gfx::ImageRef placeholder,
                 unsigned state = ui::StateNormal);
+  // One picture for a caller that is no view (a share's image): the memory cache, then the disk
+  // cache, then the network, read and decoded off the main thread like every other load. The
+  // completion runs once on the main loop, never inside this call, with the picture or with nullptr
+  // when the address is empty, not http(s), or fails. A loader destroyed meanwhile drops it.
+  void loadImage(const std::string& url, std::function<void(const gfx::ImageRef&)> completion);
   // The address the view was given last ("" when none, or when it was not http(s)).
   std::string currentURL(const ui::View& view) const;
 

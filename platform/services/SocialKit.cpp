@@ -1,5 +1,7 @@
 #include "platform/services/SocialKit.h"
 
+#include <memory>
+
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
@@ -73,11 +75,20 @@ void SocialKit::setShareTitle(SocialPlatform p, const std::string& title) { titl
 void SocialKit::setShareURL(SocialPlatform p, const std::string& url) { urls_[idx(p)] = url; }
 
 void SocialKit::postShare(SocialPlatform p, const std::string& content, const gfx::ImageRef& image,
-                          ui::ViewController*, Completion completion) {
-  shares_.push_back({p, content, titles_[idx(p)], urls_[idx(p)], p == SocialPlatform::QQ || p == SocialPlatform::Qzone
-                                                                      ? qqMessageType_
-                                                                      : 0,
-                     image != nullptr});
+                          ui::ViewController* presenter, Completion completion) {
+  const bool qq = p == SocialPlatform::QQ || p == SocialPlatform::Qzone;
+  shares_.push_back({p, content, titles_[idx(p)], urls_[idx(p)], qq ? qqMessageType_ : 0, image != nullptr});
+  if (confirmShare) {
+    // The completion runs once, on the main loop, whatever the sheet does.
+    auto once = std::make_shared<Completion>(std::move(completion));
+    confirmShare(shares_.back(), presenter, [once](int code) {
+      if (!*once) return;
+      auto c = std::move(*once);
+      *once = nullptr;
+      base::RunLoop::main().post([c, code] { c(SocialResponse{code}); });
+    });
+    return;
+  }
   int code = nextShareResponseCode;
   if (completion) base::RunLoop::main().post([completion, code] { completion(SocialResponse{code}); });
 }

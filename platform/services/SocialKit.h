@@ -72,6 +72,12 @@ class SocialKit {
                  ui::ViewController* presenter, Completion completion);
   const std::vector<SocialShare>& shares() const { return shares_; }
   int nextShareResponseCode = 200;
+  // Asks a person whether the share goes out (the desktop window's send/cancel sheet); `answer` gets
+  // the response code, 200 for sent. Empty: nextShareResponseCode answers at once.
+  std::function<void(const SocialShare&, ui::ViewController* presenter, std::function<void(int code)> answer)>
+      confirmShare;
+  // The code a share that the person cancelled gets.
+  static constexpr int kCancelledCode = 0;
 
   // Sign-in with a platform; on 200 the account becomes available through account().
   void login(SocialPlatform p, ui::ViewController* presenter, Completion completion);

@@ -103,19 +103,14 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
   for (auto* d : contentView()->descendants<CTTextDisplayView>()) old.push_back(d->shared_from_this());
   for (auto& d : old) d->removeFromSuperview();
 
-  fucos_btn->setImage(gfx::Image::named(base::integerValueOfText(v.is_concern) == 1 ? "已关注-1" : "关注-1"));
+  refreshActions(v);
 
   auto& loader = services::ImageLoader::shared();
   loader.setImage(*HeadImg, v.author_avatar, gfx::Image::named("默认头像"));
   loader.setImage(*VideoImg, v.video_cover, gfx::Image::named("占底图片"));
   NameLb->setText(v.author_name);
 
-  const bool liked = base::integerValueOfText(v.is_like) == 1;
-  PraiseBut->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
-  PraiseNumberLb->setTextColor(liked ? kAccent : kGrey);
-
   ViewNumberLb->setText(v.play_nums);
-  PraiseNumberLb->setText(v.like_nums);
   CommentNumberLb->setText(v.comment_nums);
   TimeLb->setText(relativeTimeText(base::Value(v.create_time)));
 
@@ -135,6 +130,14 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
   contentView()->addSubview(description_);
   description_->setText(v.video_describe);
   setNeedsLayout();
+}
+
+void PraiseCell::refreshActions(const PraiseModel& v) {
+  fucos_btn->setImage(gfx::Image::named(base::integerValueOfText(v.is_concern) == 1 ? "已关注-1" : "关注-1"));
+  const bool liked = base::integerValueOfText(v.is_like) == 1;
+  PraiseBut->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
+  PraiseNumberLb->setTextColor(liked ? kAccent : kGrey);
+  PraiseNumberLb->setText(v.like_nums);
 }
 
 void PraiseCell::ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) {

@@ -32,6 +32,9 @@ class PraiseCell : public ui::TableViewCell, public CTTextDisplayViewDelegate {
 
   // Fills the row from `v`; `type` is kWideCover or kSquareCover.
   void refreshUI(const PraiseModel& v, int type);
+  // The follow mark, the like mark and the like count alone: what a like or a follow changes, redrawn
+  // without touching the cover, the description or a player laid over the row.
+  void refreshActions(const PraiseModel& v);
   // Passes a span tap on as subject().
   void ct_textDisplayView(CTTextDisplayView& view, const CTTextTapInfo& obj) override;
 

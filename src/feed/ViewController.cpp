@@ -15,7 +15,6 @@
 #include "src/net/Reply.h"
 #include "src/ui/HUD.h"
 #include "src/ui/ToolClassController.h"
-#include "src/ui/coverButtonClass.h"
 
 namespace velmor {
 
@@ -28,7 +27,6 @@ constexpr double kStripTop = 64;
 constexpr double kStripHeight = 40;
 constexpr double kUnderlineWidth = 30;
 constexpr double kStripAnimation = 0.3;
-constexpr double kPanelAnimation = 0.3;
 
 // The profile values the drawer header shows, in the order they are written.
 constexpr const char* kProfileKeys[] = {
@@ -81,7 +79,12 @@ void ViewController::viewDidLoad() {
   hooks.hideDrawer = [weak] {
     if (auto s = weak.lock(); s && s->sideSlipView) s->sideSlipView->hide();
   };
+  hooks.rowButton = [weak](FindFollowFeeds::Feed feed, ui::Button& button) {
+    if (auto s = weak.lock(); s && s->rowActions)
+      s->rowActions->rowButton(static_cast<int>(feed), button.tag());
+  };
   feeds = FindFollowFeeds::create(weak, std::move(hooks));
+  creatRowActions();
 
   creatTheDrawer();
   creatPhoto();
@@ -89,17 +92,52 @@ void ViewController::viewDidLoad() {
   showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
   hotFeed->requestData_type();
 
-  // The share panel of the feed rows, parked below the screen behind its dimming cover.
-  projectNoShowView = PhotosShentView::projectNoShowView();
-  projectShowView = PhotosShentView::projectShowView();
-  photoshentView = PhotosShentView::loadFromNib();
-  photoshentView->setFrame(projectNoShowView);
-  photoshentView->delegate = self();
-  photoshentView->setHidden(true);
-  coverButton = coverButtonClass::buttonCreateFrame(view()->frame(), self(), &ViewController::coverAction);
-  coverButton->setHidden(true);
-  view()->addSubview(coverButton);
-  view()->addSubview(photoshentView);
+  // The share panel of the feed rows, parked below the screen behind its dimming cover, above
+  // everything else.
+  share = VideoShare::create(self(), ShareCopy::home());
+  photoshentView = share->photoshentView();
+  coverButton = share->coverButton();
+  projectNoShowView = share->projectNoShowView();
+  projectShowView = share->projectShowView();
+}
+
+void ViewController::creatRowActions() {
+  using Feed = FindFollowFeeds::Feed;
+  std::weak_ptr<ViewController> weak = self();
+  VideoRowActions::Host host;
+  host.screen = weak;
+  host.items = [weak](int list) -> std::vector<PraiseModel>* {
+    auto s = weak.lock();
+    if (!s || !s->feeds) return nullptr;
+    if (list == static_cast<int>(Feed::Find)) return &s->feeds->findArrMutable();
+    if (list == static_cast<int>(Feed::Follow)) return &s->feeds->focusArrMutable();
+    return nullptr;
+  };
+  host.repaintRow = [weak](int list, size_t index) {
+    auto s = weak.lock();
+    if (!s || !s->feeds) return;
+    // The find table's row 0 is the strip of top videos.
+    const bool find = list == static_cast<int>(Feed::Find);
+    const auto& table = find ? s->feeds->find_tableView() : s->feeds->focus_tableView();
+    const auto& items = find ? s->feeds->findArr() : s->feeds->focusArr();
+    if (!table || index >= items.size()) return;
+    const int row = static_cast<int>(index) + (find ? 1 : 0);
+    if (auto cell = std::dynamic_pointer_cast<PraiseCell>(
+            table->cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)))) {
+      cell->refreshActions(items[index]);
+    }
+  };
+  host.isDrawerOpen = [weak] {
+    auto s = weak.lock();
+    return s && s->is_open;
+  };
+  host.hideDrawer = [weak] {
+    if (auto s = weak.lock(); s && s->sideSlipView) s->sideSlipView->hide();
+  };
+  host.share = [weak](int, const PraiseModel& item) {
+    if (auto s = weak.lock(); s && s->share) s->share->open(ShareItem::from(item));
+  };
+  rowActions = VideoRowActions::create(std::move(host));
 }
 
 void ViewController::paintNavigationBar() {
@@ -444,38 +482,6 @@ void ViewController::creatPhoto() {
 
 void ViewController::takephoto() {
   if (!isLoggedIn()) push(ui::Storyboard("Mine").instantiate("Login"));
-}
-
-// ---- share panel ----
-
-void ViewController::showPhotosview() {
-  auto panel = photoshentView;
-  auto cover = coverButton;
-  panel->setHidden(false);
-  const gfx::Rect target = projectShowView;
-  ui::View::animate(
-      kPanelAnimation, [&] { panel->setFrame(target); }, [cover](bool) { cover->setHidden(false); }, {panel});
-}
-
-void ViewController::hidePhotosview() {
-  auto panel = photoshentView;
-  auto cover = coverButton;
-  const gfx::Rect target = projectNoShowView;
-  ui::View::animate(
-      kPanelAnimation, [&] { panel->setFrame(target); },
-      [panel, cover](bool) {
-        cover->setHidden(true);
-        panel->setHidden(true);
-      },
-      {panel});
-}
-
-void ViewController::coverAction() {
-  hidePhotosview();
-}
-
-void ViewController::PhotosShentViewClickedButonCount(int count) {
-  if (count == 8) hidePhotosview();
 }
 
 }  // namespace velmor

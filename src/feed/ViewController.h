@@ -14,6 +14,8 @@
 #include "src/app/MenuView.h"
 #include "src/feed/FindFollowFeeds.h"
 #include "src/feed/HotFeed.h"
+#include "src/feed/VideoRowActions.h"
+#include "src/feed/VideoShare.h"
 #include "src/feed/titleView.h"
 #include "src/ui/PhotosShentView.h"
 
@@ -23,8 +25,7 @@ class ViewController : public ui::ViewController,
                        public titleViewDelegate,
                        public JKSideSlipViewDelegate,
                        public HotFeedHost,
-                       public ui::ScrollViewDelegate,
-                       public PhotosShentViewDelegate {
+                       public ui::ScrollViewDelegate {
  public:
   // Pages by `type_dic["type"]`.
   static constexpr const char* kHotPage = "1";
@@ -58,11 +59,11 @@ class ViewController : public ui::ViewController,
   void creatPhoto();
   void takephoto();
 
-  // Share panel of the feed rows.
-  void showPhotosview();
-  void hidePhotosview();
-  void coverAction();
-  void PhotosShentViewClickedButonCount(int count) override;
+  // Share panel of the feed rows (the home copy of the share handling).
+  void showPhotosview() { share->showPhotosview(); }
+  void hidePhotosview() { share->hidePhotosview(); }
+  void coverAction() { share->coverAction(); }
+  void PhotosShentViewClickedButonCount(int count) { share->PhotosShentViewClickedButonCount(count); }
 
   // HotFeedHost
   ui::ViewController& hotFeedScreen() override { return *this; }
@@ -89,7 +90,10 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<HotFeed> hotFeed;
   std::shared_ptr<FindFollowFeeds> feeds;
   std::shared_ptr<ui::Button> btn;  // record button
-  std::shared_ptr<PhotosShentView> photoshentView;
+  // The like, follow, author and share buttons of the find (list 0) and follow (list 1) rows.
+  std::shared_ptr<VideoRowActions> rowActions;
+  std::shared_ptr<VideoShare> share;
+  std::shared_ptr<PhotosShentView> photoshentView;  // the share panel and its cover, as `share` made them
   std::shared_ptr<ui::Button> coverButton;
   gfx::Rect projectShowView, projectNoShowView;
 
@@ -103,6 +107,7 @@ class ViewController : public ui::ViewController,
   void setHotPageViewsHidden(bool hidden);
   void showBadge(bool shown);
   void userChanged();
+  void creatRowActions();
 };
 
 }  // namespace velmor

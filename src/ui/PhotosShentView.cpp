@@ -58,13 +58,18 @@ void PhotosShentView::build() {
     const int row = i / 4, col = i % 4;
     auto b = std::make_shared<ui::Button>(gfx::Rect(col * cell, 24 + row * 100, cell, 90));
     b->setTag(item.tag);
-    b->setTitle(item.title);
-    b->setTitleColor(kTitleGrey);
-    b->setFont(text::Font::systemFont(13));
     b->setImage(gfx::Image::named(item.image));
-    // Picture above, title below.
+    b->setAccessibilityIdentifier(item.title);
+    // Picture above, its name below it: the name is a label of its own inside the button (a button
+    // lays picture and title side by side and would cut the name short), and lets touches through.
     b->imageEdgeInsets = {0, 0, 30, 0};
-    b->titleEdgeInsets = {60, 0, 0, 0};
+    auto name = std::make_shared<ui::Label>(gfx::Rect(0, 62, cell, 20));
+    name->setText(item.title);
+    name->setTextColor(kTitleGrey);
+    name->setFont(text::Font::systemFont(13));
+    name->setTextAlignment(ui::TextAlignment::Center);
+    name->setUserInteractionEnabled(false);
+    b->addSubview(name);
     wire(*b);
     addSubview(b);
     ++i;

@@ -9,6 +9,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
@@ -47,6 +48,7 @@ void PlatformTest::SetUp() {
   // No photo library and no camera unless a test sets them.
   ui::ImagePickerController::setLibraryFolder({});
   ui::ImagePickerController::setCamera(nullptr);
+  services::Pasteboard::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
 }

@@ -45,6 +45,13 @@ struct AnalyticsRecord {
   std::int64_t createTime = 0;
 };
 
+// A share recorded by recordShare; userId 0 for one sent while nobody was signed in.
+struct ShareRecord {
+  std::int64_t userId = 0;
+  std::string platform;  // "weixin", "qq" or "weibo"
+  std::int64_t createTime = 0;
+};
+
 class Server {
  public:
   explicit Server(Options options);
@@ -65,6 +72,8 @@ class Server {
 
   // Everything the analytics endpoint has stored, oldest first.
   std::vector<AnalyticsRecord> analyticsEvents() const;
+  // The shares recorded for a video, oldest first (read-only, for tests).
+  std::vector<ShareRecord> sharesOf(std::int64_t videoId) const;
 
  private:
   struct Impl;
