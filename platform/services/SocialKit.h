@@ -76,8 +76,8 @@ class SocialKit {
   // the response code, 200 for sent. Empty: nextShareResponseCode answers at once.
   std::function<void(const SocialShare&, ui::ViewController* presenter, std::function<void(int code)> answer)>
       confirmShare;
-  // The code a share that the person cancelled gets.
-  static constexpr int kCancelledCode = 0;
+  // The code a share or sign-in that the person cancelled gets.
+  static constexpr int kCancelledCode = 2009;
 
   // Sign-in with a platform; on 200 the account becomes available through account().
   void login(SocialPlatform p, ui::ViewController* presenter, Completion completion);
@@ -87,7 +87,6 @@ class SocialKit {
   // In the desktop window sign-in asks the person instead: a sheet of the kit's own over the
   // presenter's view, "授权" answering 200 with nextLoginAccount and "取消" answering kCancelledCode.
   bool asksInSheet = false;
-  static constexpr int kCancelledCode = 2009;
   int loginCount() const { return loginCount_; }
 
  private:
