@@ -26,9 +26,14 @@ Registry& registry() {
 }
 
 // Until the app names its folder, the images folder of the source tree this was built from, so that
-// tests and the desktop build find them in place.
+// tests and the desktop build find them in place. The build names it as an absolute path: __FILE__
+// is relative when the compiler was given a relative source path.
 std::string defaultFolder() {
+#ifdef VELMOR_IMAGES_DIR
+  return VELMOR_IMAGES_DIR;
+#else
   return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "images").string();
+#endif
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {

@@ -3,6 +3,10 @@
 #include "platform/ui/Storyboard.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/settings/FeedbackViewController.h"
+#include "src/settings/SetterTableViewController.h"
+#include "src/settings/UsageDetailViewController.h"
+#include "src/settings/UsageMethodsTableViewController.h"
 
 namespace velmor {
 
@@ -22,6 +26,12 @@ void registerScenes() {
   });
   Storyboard::registerScene("Main", "home", [] { return std::make_shared<ViewController>(); });
   Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
+  Storyboard::registerScene("Mine", "Setter", [] { return std::make_shared<SetterTableViewController>(); });
+  Storyboard::registerScene("Mine", "Feedback", [] { return std::make_shared<FeedbackViewController>(); });
+  Storyboard::registerScene("Mine", "UsageMethods",
+                            [] { return std::make_shared<UsageMethodsTableViewController>(); });
+  Storyboard::registerScene("Mine", "UsageDetail",
+                            [] { return std::make_shared<UsageDetailViewController>(); });
 }
 
 }  // namespace velmor

@@ -45,6 +45,14 @@ struct AnalyticsRecord {
   std::int64_t createTime = 0;
 };
 
+struct FeedbackRecord {
+  std::int64_t userId = 0;
+  std::int64_t typeId = 0;
+  std::string message;
+  std::string contact;
+  std::int64_t createTime = 0;
+};
+
 class Server {
  public:
   explicit Server(Options options);
@@ -65,6 +73,8 @@ class Server {
 
   // Everything the analytics endpoint has stored, oldest first.
   std::vector<AnalyticsRecord> analyticsEvents() const;
+  // Every feedback stored by addEchoMessage, oldest first.
+  std::vector<FeedbackRecord> feedbackMessages() const;
 
  private:
   struct Impl;
