@@ -79,7 +79,8 @@ TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
   EXPECT_GT(button.y(), 64 + 3 * 50);
   EXPECT_TRUE(near(canvas->colorAt({button.x() + 6, button.midY()}), Color::rgb(244, 186, 11)));
   EXPECT_GT(ink(*canvas, button.insetBy(40, 8), Color::rgb(244, 186, 11)), 50);
-  const gfx::Rect label = settings->cacheSizeLabel->convertRectToView(settings->cacheSizeLabel->bounds(), nullptr);
+  const gfx::Rect label =
+      settings->cacheSizeLabel->convertRectToView(settings->cacheSizeLabel->bounds(), nullptr);
   EXPECT_GT(ink(*canvas, label, Color::whiteColor()), 50);
 
   // Row 11 opens feedback; its type list opens over the fields.
@@ -88,12 +89,11 @@ TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
   auto feedback = top<velmor::FeedbackViewController>();
   ASSERT_NE(feedback, nullptr);
   feedback->type_btn->tap();
-  ASSERT_TRUE(server->respondJsonTo("getEchoMessageType",
-                                    {{"status", "1"},
-                                     {"list",
-                                      {{{"type_id", 1}, {"name", "功能建议"}},
-                                       {{"type_id", 2}, {"name", "播放问题"}},
-                                       {{"type_id", 3}, {"name", "其他"}}}}}));
+  ASSERT_TRUE(server->respondJsonTo("getEchoMessageType", {{"status", "1"},
+                                                           {"list",
+                                                            {{{"type_id", 1}, {"name", "功能建议"}},
+                                                             {{"type_id", 2}, {"name", "播放问题"}},
+                                                             {{"type_id", 3}, {"name", "其他"}}}}}));
   canvas = render("feedback");
   const gfx::Rect list = feedback->tableView->convertRectToView(
       gfx::Rect(0, 0, feedback->tableView->bounds().width(), 3 * 30), nullptr);
