@@ -76,7 +76,8 @@ double alignedX(ui::TextAlignment a, double width, double lineWidth, double left
 
 // Text in a rectangle, vertically centred as a label centres it.
 void drawTextBlock(gfx::DrawContext& c, const std::string& s, const text::Font& font, Color color,
-                   const Rect& r, ui::TextAlignment align, int lines, ui::LineBreakMode mode) {
+                   const Rect& r, ui::TextAlignment align, int lines, ui::LineBreakMode mode,
+                   double lineSpacing = 0) {
   if (s.empty() || color.isClear() || r.width() <= 0) return;
   const auto m = text::fontMetrics(font);
   if (lines == 1) {
@@ -92,7 +93,7 @@ void drawTextBlock(gfx::DrawContext& c, const std::string& s, const text::Font& 
   }
   const auto wrap =
       mode == ui::LineBreakMode::CharWrap ? text::WrapMode::Grapheme : text::WrapMode::LineBreak;
-  auto layout = text::layoutLines(s, {r.width(), 0}, font, 0, wrap);
+  auto layout = text::layoutLines(s, {r.width(), 0}, font, lineSpacing, wrap);
   size_t keep = layout.lines.size();
   if (lines > 0) keep = std::min(keep, static_cast<size_t>(lines));
   // Only whole lines that fit the height (but always the first).
@@ -116,7 +117,7 @@ void drawTextBlock(gfx::DrawContext& c, const std::string& s, const text::Font& 
 
 void drawLabel(ui::Label& l, gfx::DrawContext& c) {
   drawTextBlock(c, l.text(), l.font(), l.textColor(), l.bounds(), l.textAlignment(), l.numberOfLines(),
-                l.lineBreakMode());
+                l.lineBreakMode(), l.lineSpacing());
 }
 
 Rect inset(const Rect& r, const gfx::EdgeInsets& e) {

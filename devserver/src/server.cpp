@@ -525,4 +525,13 @@ std::vector<ShareRecord> Server::sharesOf(std::int64_t videoId) const {
   return out;
 }
 
+std::vector<FeedbackRecord> Server::feedbackMessages() const {
+  std::vector<FeedbackRecord> out;
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return out;
+  sql::Stmt s(impl_->db, "SELECT user_id, type_id, message, contact, created FROM feedback ORDER BY id");
+  while (s.step()) out.push_back({s.i64(0), s.i64(1), s.text(2), s.text(3), s.i64(4)});
+  return out;
+}
+
 }  // namespace devserver

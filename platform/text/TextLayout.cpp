@@ -293,7 +293,7 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
 }
 
 gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLines, gfx::Size bounds,
-                       WrapMode mode) {
+                       WrapMode mode, double lineSpacing) {
   if (utf8.empty()) return {0, 0};
   Plain p;
   prepare(utf8, font, 0, mode, p);
@@ -302,7 +302,7 @@ gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLine
   auto lines = breakLines(p.units, maxWidth, [&](size_t count, size_t, size_t) {
     return numberOfLines <= 0 || count < static_cast<size_t>(numberOfLines);
   });
-  gfx::Size s = plainSize(p, lines, lh, 0);
+  gfx::Size s = plainSize(p, lines, lh, lineSpacing);
   auto up = [](double v) { return std::ceil(v - kEpsilon); };
   return {up(s.width), up(s.height)};
 }

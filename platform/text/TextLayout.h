@@ -77,7 +77,7 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
 // The size a label needs: one line unless `numberOfLines` is 0 (any number) or above 1; `bounds` as
 // sizeThatFits gets it (a width of 0 means no limit). Rounded up to whole points, as labels report.
 gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLines, gfx::Size bounds,
-                       WrapMode mode = WrapMode::LineBreak);
+                       WrapMode mode = WrapMode::LineBreak, double lineSpacing = 0);
 
 // ---- Runs: text in several fonts with fixed-size boxes between (rich text with inline images) ----
 

@@ -71,12 +71,19 @@ class Label : public View {
   void setNumberOfLines(int n) { lines_ = n; }
   LineBreakMode lineBreakMode() const { return lineBreak_; }
   void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
+  // Extra space between lines over the whole text (a paragraph style's line spacing).
+  double lineSpacing() const { return lineSpacing_; }
+  void setLineSpacing(double s) {
+    lineSpacing_ = s;
+    setNeedsDisplay();
+  }
   bool drawsContent() const override { return true; }
   // The text's size: one line, or wrapped within the width (0: none) when numberOfLines is not 1.
   Size sizeThatFits(Size s) const override {
     return text::sizeForLabel(text_, font_, lines_, s,
                               lineBreak_ == LineBreakMode::CharWrap ? text::WrapMode::Grapheme
-                                                                    : text::WrapMode::LineBreak);
+                                                                    : text::WrapMode::LineBreak,
+                              lineSpacing_);
   }
 
  private:
@@ -86,6 +93,7 @@ class Label : public View {
   TextAlignment alignment_ = TextAlignment::Left;
   int lines_ = 1;
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
+  double lineSpacing_ = 0;
 };
 
 class ImageView : public View {

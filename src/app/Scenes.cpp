@@ -6,6 +6,10 @@
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/settings/FeedbackViewController.h"
+#include "src/settings/SetterTableViewController.h"
+#include "src/settings/UsageDetailViewController.h"
+#include "src/settings/UsageMethodsTableViewController.h"
 
 namespace velmor {
 
@@ -28,6 +32,12 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Login", [] { return std::make_shared<LoginViewController>(); });
   Storyboard::registerScene("Mine", "Register", [] { return std::make_shared<RegisterViewController>(); });
   Storyboard::registerScene("Mine", "AddDate", [] { return std::make_shared<AddDateViewController>(); });
+  Storyboard::registerScene("Mine", "Setter", [] { return std::make_shared<SetterTableViewController>(); });
+  Storyboard::registerScene("Mine", "Feedback", [] { return std::make_shared<FeedbackViewController>(); });
+  Storyboard::registerScene("Mine", "UsageMethods",
+                            [] { return std::make_shared<UsageMethodsTableViewController>(); });
+  Storyboard::registerScene("Mine", "UsageDetail",
+                            [] { return std::make_shared<UsageDetailViewController>(); });
 }
 
 }  // namespace velmor

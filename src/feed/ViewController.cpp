@@ -8,7 +8,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Config.h"
+#include "src/app/AppInfo.h"
 #include "src/app/Session.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
@@ -39,11 +39,6 @@ gfx::Size screen() {
 
 void track(const char* event) {
   services::Analytics::shared().track(event);
-}
-
-// The app's own page in the store.
-std::string storePageURL() {
-  return "https://apps.store.example/app/id" + config::appStoreId();
 }
 
 }  // namespace
@@ -331,7 +326,7 @@ void ViewController::didSelectMenuRow(long tag) {
       {102, "MyVideo", true, false}, {103, "Care", true, true},       {104, "Fans", true, true},
   };
   if (tag == 3) {
-    ui::Application::shared().openURL(storePageURL());
+    openStorePage();
     return;
   }
   const auto route =

@@ -52,6 +52,14 @@ struct ShareRecord {
   std::int64_t createTime = 0;
 };
 
+struct FeedbackRecord {
+  std::int64_t userId = 0;
+  std::int64_t typeId = 0;
+  std::string message;
+  std::string contact;
+  std::int64_t createTime = 0;
+};
+
 class Server {
  public:
   explicit Server(Options options);
@@ -74,6 +82,11 @@ class Server {
   std::vector<AnalyticsRecord> analyticsEvents() const;
   // The shares recorded for a video, oldest first (read-only, for tests).
   std::vector<ShareRecord> sharesOf(std::int64_t videoId) const;
+  std::int64_t createTime = 0;
+};
+
+  // Every feedback stored by addEchoMessage, oldest first.
+  std::vector<FeedbackRecord> feedbackMessages() const;
 
  private:
   struct Impl;

@@ -1,0 +1,24 @@
+#include "src/app/AppInfo.h"
+
+#include "platform/ui/Window.h"
+#include "src/app/Config.h"
+
+#ifndef VELMOR_VERSION
+#error "VELMOR_VERSION is set by the build from the project's version"
+#endif
+
+namespace velmor {
+
+std::string appVersion() {
+  return VELMOR_VERSION;
+}
+
+std::string storePageURL() {
+  return "https://apps.store.example/app/id" + config::appStoreId();
+}
+
+void openStorePage() {
+  ui::Application::shared().openURL(storePageURL());
+}
+
+}  // namespace velmor
