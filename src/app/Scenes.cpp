@@ -3,6 +3,7 @@
 #include "platform/ui/Storyboard.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/record/PublishViewController.h"
 
 namespace velmor {
 
@@ -22,6 +23,7 @@ void registerScenes() {
   });
   Storyboard::registerScene("Main", "home", [] { return std::make_shared<ViewController>(); });
   Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
+  Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
 }
 
 }  // namespace velmor

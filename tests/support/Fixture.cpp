@@ -9,6 +9,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/services/RecordingKit.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Window.h"
 
@@ -43,6 +44,7 @@ void PlatformTest::SetUp() {
   services::Analytics::reset();
   services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
   services::SocialKit::reset();
+  services::RecordingKit::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
 }
@@ -55,6 +57,7 @@ void ScriptedServerTest::SetUp() {
 
 void PlatformTest::TearDown() {
   net::HttpClient::resetTransport();
+  services::RecordingKit::reset();
   ui::Application::reset();
   base::RunLoop::setMain(nullptr);
   loop_.reset();
