@@ -100,6 +100,9 @@ struct Probe {
 
 // What the file holds, read with libavformat: a video stream is required.
 Probe probe(const std::string& path) {
+  // A file that is no video is an outcome of its own, not a message on the console.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
   Probe p;
   AVFormatContext* ctx = nullptr;
   if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) != 0) return p;
