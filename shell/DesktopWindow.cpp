@@ -4,6 +4,7 @@
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/services/RecordingKit.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -142,6 +143,13 @@ int runDesktopWindow(double scale, std::string* error) {
         }
         break;
       }
+      case SDL_DROPFILE:
+        // A video dropped on the window is the open recorder's source.
+        if (e.drop.file) {
+          services::RecordingKit::shared().dropFile(e.drop.file);
+          SDL_free(e.drop.file);
+        }
+        break;
       case SDL_WINDOWEVENT:
         break;
       default:

@@ -286,6 +286,15 @@ void TouchRouter::touchEnded(Point p) {
         ui::SwipeDirection dir = std::fabs(dx) > std::fabs(dy)
                                      ? (dx > 0 ? ui::SwipeDirection::Right : ui::SwipeDirection::Left)
                                      : (dy > 0 ? ui::SwipeDirection::Down : ui::SwipeDirection::Up);
+        // A leftward swipe on a table row opens the row's actions.
+        if (dir == ui::SwipeDirection::Left) {
+          for (auto& w : chain_) {
+            if (auto* t = dynamic_cast<ui::TableView*>(w.lock().get())) {
+              if (t->swipeRowAtPoint(t->convertPointFromView(start_, r.get()))) return;
+              break;
+            }
+          }
+        }
         for (auto& w : chain_) {
           auto v = w.lock();
           if (!v) continue;

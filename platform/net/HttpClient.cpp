@@ -110,6 +110,17 @@ void HttpClient::send(Request request, Completion completion) {
       completion(&error, std::nullopt);
     });
   };
+  if (request.uploadProgress) {
+    auto progress = std::move(request.uploadProgress);
+    request.uploadProgress = [pending, loop, progress](long long sent, long long total) {
+      auto target = loop.lock();
+      if (!target || pending->finished) return;
+      target->post([pending, progress, sent, total] {
+        // Progress that was posted before the end but runs after it is stale.
+        if (pending->completion) progress(sent, total);
+      });
+    };
+  }
   transport()->start(request, std::move(done));
 }
 

@@ -37,6 +37,9 @@ struct Request {
   std::vector<FilePart> files;
   // A transfer that moves no bytes for this long fails.
   double timeoutSeconds = 60;
+  // Bytes of the body sent so far and in all. The transport calls it from any thread while the body
+  // goes out; HttpClient::send hands it to the main loop, never after the completion.
+  std::function<void(long long sent, long long total)> uploadProgress;
 
   // The address the request goes to: for GET, the url with the fields percent-encoded as its query.
   std::string address() const;

@@ -46,6 +46,13 @@ bool ScriptedTransport::respond(size_t i, int status, std::string body) {
   return finish(i, std::move(r));
 }
 
+bool ScriptedTransport::progress(size_t i, long long sent, long long total) {
+  if (!isPending(i) || !entries_[i].request.uploadProgress) return false;
+  entries_[i].request.uploadProgress(sent, total);
+  base::RunLoop::main().runUntilIdle();
+  return true;
+}
+
 bool ScriptedTransport::fail(size_t i, std::string message) {
   Response r;
   r.failure = message.empty() ? "offline" : std::move(message);

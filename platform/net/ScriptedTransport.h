@@ -41,6 +41,8 @@ class ScriptedTransport : public Transport {
   bool respondJson(size_t i, const base::Json& body, int status = 200) {
     return respond(i, status, body.dump());
   }
+  // Reports upload progress of request i (when it asked for it) and runs the loop until idle.
+  bool progress(size_t i, long long sent, long long total);
   // Ends request i without a response (as a refused connection or a time-out does).
   bool fail(size_t i, std::string message = "offline");
   // Answers the oldest unanswered request whose url contains `urlPart`.

@@ -236,6 +236,7 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::contentOffsetDidChange() {
+  closeRowActions();
   if (!loaded_) {
     ensureLoaded();
     return;
@@ -318,6 +319,7 @@ std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
 }
 
 void TableView::retireCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+  if (openRow_ == ip) closeRowActions();
   cell->removeFromSuperview();
   cell->setSelected(false);
   cell->setHighlighted(false);
@@ -471,6 +473,7 @@ void TableView::reloadData() {
     return;
   }
   auto keep = weak_from_this().lock();
+  closeRowActions();
   loaded_ = true;
   selected_.reset();
   removeAllVisible();
@@ -496,6 +499,7 @@ void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnima
 }
 
 void TableView::remapVisible(const std::function<std::optional<IndexPath>(const IndexPath&)>& map) {
+  closeRowActions();
   auto old = std::move(visible_);
   visible_.clear();
   std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> gone;
@@ -702,6 +706,14 @@ bool TableView::tapRow(const IndexPath& ip) {
 bool TableView::tapRowAtPoint(Point p) {
   sync();
   auto keep = weak_from_this().lock();
+  if (openRow_) {
+    for (size_t i = 0; i < actionButtons_.size(); ++i) {
+      auto& b = actionButtons_[i];
+      if (b->pointInside(b->convertPointFromView(p, this))) return tapRowAction(i);
+    }
+    closeRowActions();
+    return true;
+  }
   auto ip = indexPathForRowAtPoint(p);
   std::shared_ptr<TableViewCell> cell;
   if (ip) {
@@ -719,6 +731,73 @@ bool TableView::tapRowAtPoint(Point p) {
   // The handler may have reloaded the table: select the row only if its cell still shows it.
   if (auto now = indexPathForCell(cell.get())) userSelect(*now);
   return true;
+}
+
+// ---- row actions ----
+
+bool TableView::swipeRow(const IndexPath& ip) {
+  sync();
+  auto keep = weak_from_this().lock();
+  closeRowActions();
+  auto it = visible_.find(ip);
+  if (it == visible_.end()) return false;
+  std::vector<TableViewRowAction> actions;
+  if (auto d = delegate()) actions = d->editActionsForRowAtIndexPath(*this, ip);
+  if (actions.empty()) {
+    auto ds = dataSource();
+    if (!ds || !ds->canEditRowAtIndexPath(*this, ip)) return false;
+    std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+    actions.push_back({"删除", Color::rgb(255, 59, 48), [weak](const IndexPath& row) {
+                         auto t = weak.lock();
+                         auto source = t ? t->dataSource() : nullptr;
+                         if (source) source->commitEditingStyle(*t, TableViewCellEditingStyle::Delete, row);
+                       }});
+  }
+  auto cell = it->second;
+  constexpr double kActionWidth = 74;
+  const double h = cell->bounds().height();
+  double x = cell->bounds().width() - kActionWidth * static_cast<double>(actions.size());
+  std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
+  for (size_t i = 0; i < actions.size(); ++i) {
+    auto b = std::make_shared<Button>(Rect(x, 0, kActionWidth, h));
+    x += kActionWidth;
+    b->setTitle(actions[i].title);
+    b->setTitleColor(Color::whiteColor());
+    b->setBackgroundColor(actions[i].backgroundColor);
+    b->setAccessibilityIdentifier("rowAction:" + actions[i].title);
+    b->addTarget(ControlEvent::TouchUpInside, [weak, i](Control&) {
+      if (auto t = weak.lock()) t->tapRowAction(i);
+    });
+    cell->addSubview(b);
+    actionButtons_.push_back(b);
+  }
+  openRow_ = ip;
+  openActions_ = std::move(actions);
+  return true;
+}
+
+bool TableView::swipeRowAtPoint(Point p) {
+  sync();
+  auto ip = indexPathForRowAtPoint(p);
+  return ip && swipeRow(*ip);
+}
+
+bool TableView::tapRowAction(size_t index) {
+  if (!openRow_ || index >= openActions_.size()) return false;
+  auto keep = weak_from_this().lock();
+  const IndexPath row = *openRow_;
+  auto handler = openActions_[index].handler;
+  closeRowActions();
+  if (handler) handler(row);
+  return true;
+}
+
+void TableView::closeRowActions() {
+  if (!openRow_) return;
+  for (auto& b : actionButtons_) b->removeFromSuperview();
+  actionButtons_.clear();
+  openActions_.clear();
+  openRow_.reset();
 }
 
 // ---- TableViewController ----

@@ -45,6 +45,15 @@ enum class TableViewCellAccessoryType {
 enum class TableViewCellSeparatorStyle { None, SingleLine };
 enum class TableViewScrollPosition { None, Top, Middle, Bottom };
 enum class TableViewRowAnimation { None, Fade, Right, Left, Top, Bottom, Middle, Automatic };
+enum class TableViewCellEditingStyle { None, Delete, Insert };
+
+// A button a leftward swipe shows at the right end of a row. Its handler runs with the row once the
+// row has closed again.
+struct TableViewRowAction {
+  std::string title;
+  Color backgroundColor = Color::rgb(255, 59, 48);
+  std::function<void(const IndexPath&)> handler;
+};
 
 class TableViewCell : public View {
  public:
@@ -110,6 +119,10 @@ class TableViewDataSource {
   // Shown in a plain label when the delegate gives no header (footer) view and the height is above 0.
   virtual std::string titleForHeaderInSection(TableView&, int /*section*/) { return ""; }
   virtual std::string titleForFooterInSection(TableView&, int /*section*/) { return ""; }
+  // Rows that answer yes and have no actions of the delegate's get one "删除" action, which commits
+  // the delete editing style.
+  virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return false; }
+  virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
 };
 
 class TableViewDelegate : public virtual ScrollViewDelegate {
@@ -124,6 +137,11 @@ class TableViewDelegate : public virtual ScrollViewDelegate {
   virtual void didEndDisplayingCell(TableView&, TableViewCell&, const IndexPath&) {}
   virtual void didSelectRowAtIndexPath(TableView&, const IndexPath&) {}
   virtual void didDeselectRowAtIndexPath(TableView&, const IndexPath&) {}
+  // The buttons a leftward swipe shows on the row, first one leftmost; none: the row does not open
+  // (unless the data source lets it be edited, see canEditRowAtIndexPath).
+  virtual std::vector<TableViewRowAction> editActionsForRowAtIndexPath(TableView&, const IndexPath&) {
+    return {};
+  }
 };
 
 class TableView : public ScrollView {
@@ -201,7 +219,19 @@ class TableView : public ScrollView {
   // A user's tap on a visible row (see above). False when the row is not on screen.
   bool tapRow(const IndexPath& ip);
   // A user's tap at a point in the table's (content) coordinates. False when it hit nothing.
+  // While a row shows its actions, a tap anywhere but on an action only closes it.
   bool tapRowAtPoint(Point contentPoint);
+
+  // Row actions. A leftward swipe on a visible row shows its actions (closing any other open row);
+  // false when the row has none. A tap on one runs it; a tap elsewhere, a scroll or a reload closes.
+  bool swipeRow(const IndexPath& ip);
+  bool swipeRowAtPoint(Point contentPoint);
+  std::optional<IndexPath> rowWithOpenActions() const { return openRow_; }
+  // The buttons of the open row, first action first (empty when no row is open).
+  const std::vector<std::shared_ptr<Button>>& rowActionButtons() const { return actionButtons_; }
+  // Runs action `index` of the open row as a tap on its button would. False when there is none.
+  bool tapRowAction(size_t index);
+  void closeRowActions();
 
   void layoutSubviews() override;
 
@@ -238,6 +268,9 @@ class TableView : public ScrollView {
   std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<int, std::shared_ptr<View>> headers_, footers_;
   std::optional<IndexPath> selected_;
+  std::optional<IndexPath> openRow_;
+  std::vector<TableViewRowAction> openActions_;
+  std::vector<std::shared_ptr<Button>> actionButtons_;
   Rect tiledBounds_;
   bool loaded_ = false;
   bool tiling_ = false;

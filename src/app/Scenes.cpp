@@ -10,6 +10,7 @@
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
+#include "src/record/PublishViewController.h"
 
 namespace velmor {
 
@@ -38,6 +39,7 @@ void registerScenes() {
                             [] { return std::make_shared<UsageMethodsTableViewController>(); });
   Storyboard::registerScene("Mine", "UsageDetail",
                             [] { return std::make_shared<UsageDetailViewController>(); });
+  Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
 }
 
 }  // namespace velmor

@@ -13,6 +13,8 @@
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/record/MoreMusicViewController.h"
+#include "src/record/MusicList.h"
 #include "src/ui/HUD.h"
 #include "src/ui/ToolClassController.h"
 
@@ -476,7 +478,53 @@ void ViewController::creatPhoto() {
 }
 
 void ViewController::takephoto() {
-  if (!isLoggedIn()) push(ui::Storyboard("Mine").instantiate("Login"));
+  if (!isLoggedIn()) {
+    push(ui::Storyboard("Mine").instantiate("Login"));
+    return;
+  }
+  track("TakenStatistics");
+  auto& kit = services::RecordingKit::shared();
+  kit.delegate = std::static_pointer_cast<services::RecorderDelegate>(self());
+  kit.waterMaskEnabled = true;
+  kit.waterMaskImage = "水印";
+  kit.waterMaskPosition = 0;
+  auto recorder = kit.createRecorder(5, 300, 1000000);
+  navigation = ui::Storyboard("Main").instantiateAs<MainNavigationController>("main");
+  if (!navigation) navigation = std::make_shared<MainNavigationController>();
+  navigation->setViewControllers({recorder});
+  navigation->setNavigationBarHidden(true);
+  presentViewController(navigation, true);
+}
+
+void ViewController::recorder(services::RecorderViewController&, const std::optional<std::string>& videoPath,
+                              const std::optional<std::string>& thumbnailPath) {
+  auto& d = base::UserDefaults::standard();
+  if (videoPath) {
+    // Both entries are in place before the publish screen loads; a video without a thumbnail stores
+    // none rather than leaving the previous recording's.
+    d.setObject(*videoPath, defaults::videoPath);
+    d.setObject(thumbnailPath.value_or(""), defaults::thumbnailPath);
+    d.synchronize();
+    if (navigation) navigation->pushViewController(ui::Storyboard("Main").instantiate("Publish"), true);
+    return;
+  }
+  if (thumbnailPath) {
+    d.setObject(*thumbnailPath, defaults::thumbnailPath);
+    d.synchronize();
+  }
+  // The recorder stack was presented by the outermost container of this screen.
+  if (auto* presenter = navigation ? navigation->presentingViewController() : nullptr) {
+    presenter->dismissViewController(true);
+  }
+}
+
+std::vector<services::KitMusic> ViewController::recorderMusics(services::RecorderViewController&) {
+  return loadMusicList(_down ? "music2" : "music1");
+}
+
+void ViewController::recorderShowMoreMusicView(services::RecorderViewController&, ui::ViewController& top) {
+  top.presentViewController(std::make_shared<MoreMusicViewController>(), true);
+  _down = true;
 }
 
 }  // namespace velmor

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/services/RecordingKit.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "src/app/JKSideSlipView.h"
+#include "src/app/MainNavigationController.h"
 #include "src/app/MenuView.h"
 #include "src/feed/FindFollowFeeds.h"
 #include "src/feed/HotFeed.h"
@@ -25,7 +27,8 @@ class ViewController : public ui::ViewController,
                        public titleViewDelegate,
                        public JKSideSlipViewDelegate,
                        public HotFeedHost,
-                       public ui::ScrollViewDelegate {
+                       public ui::ScrollViewDelegate,
+                       public services::RecorderDelegate {
  public:
   // Pages by `type_dic["type"]`.
   static constexpr const char* kHotPage = "1";
@@ -58,6 +61,12 @@ class ViewController : public ui::ViewController,
   // Record button.
   void creatPhoto();
   void takephoto();
+  // Recording kit callbacks: the finished video goes to the publish screen on the recorder stack.
+  void recorder(services::RecorderViewController& recorder, const std::optional<std::string>& videoPath,
+                const std::optional<std::string>& thumbnailPath) override;
+  std::vector<services::KitMusic> recorderMusics(services::RecorderViewController& recorder) override;
+  void recorderShowMoreMusicView(services::RecorderViewController& recorder,
+                                 ui::ViewController& top) override;
 
   // Share panel of the feed rows (the home copy of the share handling).
   void showPhotosview() { share->showPhotosview(); }
@@ -94,6 +103,10 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<VideoRowActions> rowActions;
   std::shared_ptr<VideoShare> share;
   std::shared_ptr<PhotosShentView> photoshentView;  // the share panel and its cover, as `share` made them
+  // The recorder stack of the latest recording.
+  std::shared_ptr<MainNavigationController> navigation;
+  // Set once the more-music screen has shown: the music list is "music2" from then on.
+  bool _down = false;
   std::shared_ptr<ui::Button> coverButton;
   gfx::Rect projectShowView, projectNoShowView;
 

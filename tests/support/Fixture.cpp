@@ -10,6 +10,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/services/RecordingKit.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Window.h"
@@ -49,6 +50,7 @@ void PlatformTest::SetUp() {
   ui::ImagePickerController::setLibraryFolder({});
   ui::ImagePickerController::setCamera(nullptr);
   services::Pasteboard::reset();
+  services::RecordingKit::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
 }
@@ -61,6 +63,7 @@ void ScriptedServerTest::SetUp() {
 
 void PlatformTest::TearDown() {
   net::HttpClient::resetTransport();
+  services::RecordingKit::reset();
   ui::Application::reset();
   base::RunLoop::setMain(nullptr);
   loop_.reset();

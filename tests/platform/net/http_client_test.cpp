@@ -190,6 +190,37 @@ TEST_F(HttpClientTest, MultipartSendsFieldsThenFilesAsReceivedByTheServer) {
   EXPECT_EQ(parts_[2].content, jpeg);
 }
 
+TEST_F(HttpClientTest, UploadProgressRunsOnTheMainLoopRisingToTheWholeBodyBeforeTheEnd) {
+  net::Request r;
+  r.method = net::Method::Post;
+  r.encoding = net::Encoding::Multipart;
+  r.url = url("/upload");
+  r.files.push_back({"video", "v.mp4", "video/mp4", std::string(600 * 1024, 'v')});
+  std::vector<std::pair<long long, long long>> seen;
+  bool onMain = true;
+  const auto main = std::this_thread::get_id();
+  Outcome out;
+  size_t progressAtEnd = 0;
+  r.uploadProgress = [&](long long sent, long long total) {
+    onMain = onMain && std::this_thread::get_id() == main;
+    seen.emplace_back(sent, total);
+  };
+  auto done = record(out);
+  net::HttpClient::send(std::move(r), [&](const net::Error* e, const std::optional<std::string>& d) {
+    progressAtEnd = seen.size();
+    done(e, d);
+  });
+  wait(out);
+  ASSERT_EQ(out.data, "ok");
+  EXPECT_TRUE(onMain);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(progressAtEnd, seen.size());  // none after the completion
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+  EXPECT_GT(seen.back().first, 0);
+  EXPECT_LE(seen.back().first, seen.back().second);
+  EXPECT_GT(seen.back().second, 600 * 1024);
+}
+
 TEST_F(HttpClientTest, StalledTransferFailsAfterItsTimeOut) {
   net::Request r;
   r.url = url("/stall");

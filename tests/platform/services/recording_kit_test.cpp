@@ -1,0 +1,219 @@
+// The recording kit stand-in: a generated clip and an imported file come out as an MP4 within the
+// recorder's durations with a JPEG of the first frame, with the chosen music mixed in; leaving hands
+// over no video; bad parameters are brought into range. Clips are a second or two, made with ffmpeg.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "platform/base/Folders.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/services/RecordingKit.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Window.h"
+#include "support/Fixture.h"
+
+namespace services {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Media {
+  double duration = 0;
+  bool audio = false, video = false;
+};
+
+Media inspect(const std::string& path) {
+  Media m;
+  AVFormatContext* ctx = nullptr;
+  if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) != 0) return m;
+  if (avformat_find_stream_info(ctx, nullptr) >= 0) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+      m.audio = m.audio || ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+      m.video = m.video || ctx->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    }
+    m.duration = static_cast<double>(ctx->duration) / AV_TIME_BASE;
+  }
+  avformat_close_input(&ctx);
+  return m;
+}
+
+bool ffmpeg(const std::string& args) {
+  const std::string cmd = "ffmpeg -nostdin -hide_banner -loglevel error -y " + args + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+class Delegate : public RecorderDelegate {
+ public:
+  void recorder(RecorderViewController&, const std::optional<std::string>& v,
+                const std::optional<std::string>& t) override {
+    ++completions;
+    video = v;
+    thumb = t;
+  }
+  std::vector<KitMusic> recorderMusics(RecorderViewController&) override {
+    ++musicAsks;
+    return music;
+  }
+  void recorderShowMoreMusicView(RecorderViewController&, ui::ViewController&) override { ++moreMusic; }
+  bool answersRecorderCancel() const override { return answersCancel; }
+  void recorderCancel(RecorderViewController&) override { ++cancels; }
+
+  int completions = 0, musicAsks = 0, moreMusic = 0, cancels = 0;
+  bool answersCancel = false;
+  std::vector<KitMusic> music;
+  std::optional<std::string> video, thumb;
+};
+
+class RecordingKitTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    delegate = std::make_shared<Delegate>();
+    RecordingKit::shared().delegate = delegate;
+  }
+  std::shared_ptr<RecorderViewController> make(double min, double max) {
+    auto r = RecordingKit::shared().createRecorder(min, max, 400000);
+    r->view();
+    return r;
+  }
+  bool waitForCompletion(RecorderViewController& r) {
+    return loop().runUntil(
+        [&] { return delegate->completions > 0 || (!r.isBusy() && !r.lastError().empty()); }, 30);
+  }
+  std::shared_ptr<Delegate> delegate;
+};
+
+TEST_F(RecordingKitTest, ATestClipBecomesAnMp4WithAudioAndAJpegThumbnail) {
+  const fs::path tone = home() / "tone.mp3";
+  ASSERT_TRUE(ffmpeg("-f lavfi -i sine=frequency=300:duration=1 -c:a libmp3lame '" + tone.string() + "'"));
+  delegate->music = {{"晨光", 1, tone.string(), ""}};
+  RecordingKit::shared().waterMaskEnabled = true;
+  RecordingKit::shared().waterMaskImage = "水印";
+  auto r = make(1, 10);
+  ASSERT_EQ(r->musicButtons.size(), 2u);  // none, then the track
+  r->musicButtons[1]->tap();
+  ASSERT_EQ(r->selectedMusic(), std::optional<size_t>(0));
+
+  r->testClipButton->tap();
+  EXPECT_TRUE(r->isBusy());
+  EXPECT_EQ(delegate->completions, 0);  // never inside the tap
+  ASSERT_TRUE(waitForCompletion(*r)) << r->lastError();
+  ASSERT_EQ(delegate->completions, 1) << r->lastError();
+  ASSERT_TRUE(delegate->video && delegate->thumb);
+  const Media m = inspect(*delegate->video);
+  EXPECT_TRUE(m.video);
+  EXPECT_TRUE(m.audio);
+  EXPECT_NEAR(m.duration, 1.0, 0.25);
+  auto bytes = base::readFile(*delegate->thumb);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(gfx::looksLikeJpeg(*bytes));
+  auto picture = gfx::decodeImage(*bytes);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->pixelWidth(), 320);
+}
+
+TEST_F(RecordingKitTest, AnImportedFileIsKeptWithinTheDurations) {
+  const fs::path videos = home() / "videos";
+  fs::create_directories(videos);
+  const fs::path clip = videos / "a.mp4";
+  ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc2=size=96x64:rate=10:duration=1 -c:v libx264 -preset ultrafast '" +
+                     clip.string() + "'"));
+  setenv("VELMOR_VIDEOS", videos.c_str(), 1);
+  // One second of video is played again up to the two-second minimum.
+  auto r = make(2, 10);
+  ASSERT_TRUE(r->record(RecorderSource::File));
+  ASSERT_TRUE(waitForCompletion(*r)) << r->lastError();
+  ASSERT_TRUE(delegate->video) << r->lastError();
+  const Media m = inspect(*delegate->video);
+  EXPECT_FALSE(m.audio);  // the file had none and no music was chosen
+  EXPECT_NEAR(m.duration, 2.0, 0.3);
+  EXPECT_TRUE(delegate->thumb);
+  unsetenv("VELMOR_VIDEOS");
+}
+
+TEST_F(RecordingKitTest, AFileThatIsNoVideoEndsNothing) {
+  const fs::path bad = home() / "bad.mp4";
+  std::ofstream(bad) << "not a video";
+  auto r = make(1, 5);
+  ASSERT_TRUE(r->record(RecorderSource::File, bad.string()));
+  loop().runUntil([&] { return !r->isBusy(); }, 20);
+  EXPECT_EQ(delegate->completions, 0);
+  EXPECT_FALSE(r->lastError().empty());
+  EXPECT_EQ(r->statusLabel->text(), r->lastError());
+  // An empty videos folder: nothing starts.
+  setenv("VELMOR_VIDEOS", (home() / "none").c_str(), 1);
+  EXPECT_FALSE(r->record(RecorderSource::File));
+  unsetenv("VELMOR_VIDEOS");
+}
+
+TEST_F(RecordingKitTest, LeavingHandsOverNoVideoOrTheCancelCall) {
+  auto r = make(1, 5);
+  r->cancelButton->tap();
+  EXPECT_EQ(delegate->completions, 0);  // on the main loop, not inside the tap
+  runUntilIdle();
+  EXPECT_EQ(delegate->completions, 1);
+  EXPECT_FALSE(delegate->video);
+  EXPECT_FALSE(delegate->thumb);
+  // A left recorder records no more.
+  EXPECT_FALSE(r->record(RecorderSource::TestClip));
+
+  delegate->answersCancel = true;
+  auto second = make(1, 5);
+  second->cancel();
+  runUntilIdle();
+  EXPECT_EQ(delegate->cancels, 1);
+  EXPECT_EQ(delegate->completions, 1);
+}
+
+TEST_F(RecordingKitTest, MusicIsAskedAtLoadAndAgainOnReloadAndMoreMusicGoesToTheDelegate) {
+  delegate->music = {{"a", 1, "/x/audio.mp3", "/x/icon.png"}};
+  auto r = make(1, 5);
+  EXPECT_EQ(delegate->musicAsks, 1);
+  ASSERT_EQ(r->musicButtons.size(), 2u);
+  EXPECT_EQ(r->musicButtons[1]->currentTitle(), "a");
+  r->moreMusicButton->tap();
+  EXPECT_EQ(delegate->moreMusic, 1);
+  delegate->music.push_back({"b", 2, "/y/audio.mp3", "/y/icon.png"});
+  RecordingKit::shared().reloadMoreMusic();
+  EXPECT_EQ(delegate->musicAsks, 2);
+  EXPECT_EQ(r->musicButtons.size(), 3u);
+  // The recorder keeps the delegate it was made with.
+  auto other = std::make_shared<Delegate>();
+  RecordingKit::shared().delegate = other;
+  r->cancel();
+  runUntilIdle();
+  EXPECT_EQ(delegate->completions, 1);
+  EXPECT_EQ(other->completions, 0);
+}
+
+TEST_F(RecordingKitTest, BadDurationsAndBitRatesAreBroughtIntoRange) {
+  struct Case {
+    RecorderParams in, out;
+  } cases[] = {
+      {{5, 300, 1000000}, {5, 300, 1000000}},
+      {{0, 0, 0}, {5, 300, 1000000}},
+      {{-3, -1, -5}, {5, 300, 1000000}},
+      {{0.2, 0.1, 50}, {1, 1, 100000}},
+      {{30, 10, 999999999}, {30, 30, 20000000}},
+      {{std::nan(""), 1e9, 2000000}, {5, 600, 2000000}},
+      {{5000, 6000, 1000000}, {600, 600, 1000000}},
+  };
+  for (const auto& c : cases) {
+    const auto p = RecordingKit::clampParams(c.in);
+    EXPECT_EQ(p.minDuration, c.out.minDuration) << c.in.minDuration;
+    EXPECT_EQ(p.maxDuration, c.out.maxDuration) << c.in.maxDuration;
+    EXPECT_EQ(p.bitRate, c.out.bitRate) << c.in.bitRate;
+  }
+}
+
+}  // namespace
+}  // namespace services

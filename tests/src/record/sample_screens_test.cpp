@@ -1,0 +1,56 @@
+// The kit's sample screens, reached from no screen of the app: the demo upload reports its progress,
+// its result and a failure, and opens only an uploaded video.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/services/RecordingKit.h"
+#include "platform/ui/Window.h"
+#include "src/record/DemoUploadViewController.h"
+#include "src/record/MusicList.h"
+#include "support/Fixture.h"
+
+namespace velmor {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleScreensTest : public testsupport::ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    setAppBundlePath(home());
+  }
+  void TearDown() override {
+    setAppBundlePath({});
+    ScriptedServerTest::TearDown();
+  }
+};
+
+TEST_F(SampleScreensTest, DemoUploadShowsProgressThenTheRemoteIdAndOpensIt) {
+  auto demo = std::make_shared<DemoUploadViewController>();
+  demo->view();
+  demo->openButtonClicked();  // nothing uploaded yet: nothing opens
+  EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+
+  // Without the shipped files the upload fails.
+  demo->uploadButtonClicked();
+  runUntilIdle();
+  EXPECT_EQ(demo->percentLabel->text(), "upload failed");
+
+  std::ofstream(home() / "Default.mp4") << "V";
+  std::ofstream(home() / "Default.jpg") << "J";
+  demo->uploadButtonClicked();
+  const size_t upload = *server->findPending("/v/upload");
+  server->progress(upload, 1, 4);
+  EXPECT_EQ(demo->percentLabel->text(), "0.250000");
+  server->respondJson(upload, {{"id", "c0ffee"}});
+  EXPECT_EQ(demo->percentLabel->text(), "upload success");
+  EXPECT_EQ(demo->remoteIdLabel->text(), "c0ffee");
+  demo->openButtonClicked();
+  ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+  EXPECT_NE(ui::Application::shared().openedURLs()[0].find("/v/c0ffee.mp4?token="), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor
