@@ -82,9 +82,6 @@ class Server {
   std::vector<AnalyticsRecord> analyticsEvents() const;
   // The shares recorded for a video, oldest first (read-only, for tests).
   std::vector<ShareRecord> sharesOf(std::int64_t videoId) const;
-  std::int64_t createTime = 0;
-};
-
   // Every feedback stored by addEchoMessage, oldest first.
   std::vector<FeedbackRecord> feedbackMessages() const;
 
