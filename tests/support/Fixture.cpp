@@ -10,6 +10,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/services/SocialKit.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 namespace testsupport {
@@ -45,6 +46,10 @@ void PlatformTest::SetUp() {
   services::SocialKit::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
+  // A scene identifier outside the storyboards' tables fails the test that asked for it.
+  ui::Storyboard::setUnknownSceneHandler([](const std::string& storyboard, const std::string& identifier) {
+    ADD_FAILURE() << "no scene \"" << identifier << "\" in storyboard " << storyboard;
+  });
 }
 
 void ScriptedServerTest::SetUp() {
@@ -54,6 +59,7 @@ void ScriptedServerTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+  ui::Storyboard::setUnknownSceneHandler(nullptr);
   net::HttpClient::resetTransport();
   ui::Application::reset();
   base::RunLoop::setMain(nullptr);
