@@ -128,3 +128,126 @@ BENCHMARK(BM_PageOf20Cold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageOf20Warm)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// ---- held-out descriptions: made up from pieces of every markup form, never seen by the caches ----
+
+// 10,000 feed-like descriptions (about 77 characters on average) with every markup form in the mix:
+// plain Chinese and Latin text, emoji codes, #{..}/@{..}/${..}, at, subject, key and tag markup, link
+// markup, bare addresses, e-mail addresses and phone numbers.
+const std::vector<std::string>& heldOut() {
+  static const std::vector<std::string> texts = [] {
+    const std::vector<std::string> plain = {"今天天气真好",   "一起去看海吧", "好久不见了",   "周末愉快",
+                                            "太好笑了哈哈哈", "new video!",   "喜欢就关注我", "第一次拍",
+                                            "记录生活",       "and more",     "慢慢来",       "这首歌真好听"};
+    const std::vector<std::string> emoji = {"[微笑]", "[大笑]", "[哈哈]", "[赞]", "[爱心]", "[未知]"};
+    std::vector<std::string> out;
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed](uint64_t n) {
+      seed ^= seed << 13;
+      seed ^= seed >> 7;
+      seed ^= seed << 17;
+      return static_cast<size_t>(seed % n);
+    };
+    for (int i = 0; i < 10000; ++i) {
+      std::string t;
+      const size_t pieces = 3 + next(4);
+      for (size_t k = 0; k < pieces; ++k) {
+        const std::string n = std::to_string(i * 7 + k);
+        switch (next(14)) {
+          case 0:
+            t += "#{话题" + n + ":" + n + "} ";
+            break;
+          case 1:
+            t += "@{小" + n + ":" + n + "} ";
+            break;
+          case 2:
+            t += "<at>用户" + n + "</at> ";
+            break;
+          case 3:
+            t += "<subject>主题" + n + "</subject>";
+            break;
+          case 4:
+            t += "<key>关键" + n + "</key>";
+            break;
+          case 5:
+            t += "<tag type='video' value='" + n + "'>视频" + n + "</tag>";
+            break;
+          case 6:
+            t += "<a href='http://v.velmor.cn/p?id=" + n + "'>看</a>";
+            break;
+          case 7:
+            t += " www.velmor.cn/u/" + n + " ";
+            break;
+          case 8:
+            t += " me" + n + "@velmor.cn ";
+            break;
+          case 9:
+            t += " 138" + std::to_string(10000000 + i) + " ";
+            break;
+          case 10:
+            t += "${活动" + n + "}";
+            break;
+          default:
+            t += plain[next(plain.size())] + emoji[next(emoji.size())];
+            break;
+        }
+      }
+      out.push_back(std::move(t));
+    }
+    return out;
+  }();
+  return texts;
+}
+
+void BM_ParseHeldOut(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  CTTextRun parser;
+  parser.setStyleModel(style);
+  const auto& texts = heldOut();
+  size_t i = 0, chars = 0;
+  for (auto _ : state) {
+    const std::string& t = texts[i++ % texts.size()];
+    chars += t.size();
+    text::AttributedString s = CTTextDisplayView::createAttributedStringWithText(t, *style);
+    parser.runsWithAttString(s);
+    benchmark::DoNotOptimize(s);
+  }
+  state.counters["bytes_per_text"] = static_cast<double>(chars) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ParseHeldOut);
+
+// Parse and layout (the row-height query) of descriptions the layout cache has not seen: the cycle of
+// 10,000 is far longer than the cache.
+void BM_ParseAndLayoutHeldOut(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  const auto& texts = heldOut();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        CTTextDisplayView::getRowHeightWithText(texts[i++ % texts.size()], {kRowWidth, DBL_MAX}, *style));
+  }
+}
+BENCHMARK(BM_ParseAndLayoutHeldOut);
+
+// A 128 KB description of emoji codes, and one of unclosed markup before real spans: parse + layout.
+void BM_Parse128KB(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  std::string emojis;
+  while (emojis.size() < 128 * 1024) emojis += "[哈哈]";
+  std::string hostile;
+  while (hostile.size() < 128 * 1024) hostile += "<subject>话题<at>x ${ http://a.cn/%E4%E4 11111111 ";
+  hostile += "<at>小明</at> me@velmor.cn";
+  const std::string& text = state.range(0) == 0 ? emojis : hostile;
+  int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string unique = text + std::to_string(n++);  // never in the layout cache
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(CTTextDisplayView::getRowHeightWithText(unique, {kRowWidth, DBL_MAX}, *style));
+  }
+}
+BENCHMARK(BM_Parse128KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

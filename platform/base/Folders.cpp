@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace base {
 
@@ -46,9 +47,15 @@ fs::path resolve(const char* sub, const char* xdgVar, const char* xdgDefault) {
 }
 }  // namespace
 
-fs::path Folders::config() { return resolve("config", "XDG_CONFIG_HOME", ".config"); }
-fs::path Folders::cache() { return resolve("cache", "XDG_CACHE_HOME", ".cache"); }
-fs::path Folders::documents() { return resolve("documents", "XDG_DATA_HOME", ".local/share"); }
+fs::path Folders::config() {
+  return resolve("config", "XDG_CONFIG_HOME", ".config");
+}
+fs::path Folders::cache() {
+  return resolve("cache", "XDG_CACHE_HOME", ".cache");
+}
+fs::path Folders::documents() {
+  return resolve("documents", "XDG_DATA_HOME", ".local/share");
+}
 fs::path Folders::temp() {
   if (!rootOverride().empty() || !envPath("VELMOR_HOME").empty()) return resolve("tmp", nullptr, "");
   fs::path p = fs::temp_directory_path() / "velmor";
@@ -57,7 +64,9 @@ fs::path Folders::temp() {
   return p;
 }
 
-void Folders::setRoot(const fs::path& root) { rootOverride() = root; }
+void Folders::setRoot(const fs::path& root) {
+  rootOverride() = root;
+}
 
 bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
   std::error_code ec;
@@ -87,6 +96,20 @@ bool writeFileAtomically(const fs::path& path, const std::string& bytes) {
     return false;
   }
   return true;
+}
+
+void removeStaleTemporaries(const fs::path& path) {
+  std::error_code ec;
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = path.filename().string() + ".tmp-";
+  std::vector<fs::path> stale;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+      stale.push_back(it->path());
+  }
+  for (const auto& p : stale) fs::remove(p, ec);
 }
 
 std::optional<std::string> readFile(const fs::path& path) {

@@ -21,6 +21,9 @@ class Folders {
 
 // Writes `bytes` to `path` atomically: a temporary file beside it, flushed, then renamed over it.
 bool writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+// Removes the temporary files that writes to `path` left behind when the process was killed
+// mid-save (a finished write leaves none). Call it before the first write, when nothing is saving.
+void removeStaleTemporaries(const std::filesystem::path& path);
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
 }  // namespace base

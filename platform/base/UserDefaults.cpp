@@ -22,12 +22,20 @@ UserDefaults& UserDefaults::standard() {
   return *s;
 }
 
-void UserDefaults::setStandard(std::shared_ptr<UserDefaults> d) { slot() = std::move(d); }
-void UserDefaults::resetStandard() { slot().reset(); }
+void UserDefaults::setStandard(std::shared_ptr<UserDefaults> d) {
+  slot() = std::move(d);
+}
+void UserDefaults::resetStandard() {
+  slot().reset();
+}
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+  load();
+}
 
 void UserDefaults::load() {
+  // Saves cut short by a killed process leave their temporary files beside the file.
+  removeStaleTemporaries(file_);
   std::error_code ec;
   if (!fs::exists(file_, ec)) return;
   auto bytes = readFile(file_);
@@ -52,7 +60,9 @@ std::optional<std::string> UserDefaults::objectForKey(const std::string& key) co
   return it->second;
 }
 
-std::string UserDefaults::stringForKey(const std::string& key) const { return objectForKey(key).value_or(""); }
+std::string UserDefaults::stringForKey(const std::string& key) const {
+  return objectForKey(key).value_or("");
+}
 
 Value UserDefaults::valueForKey(const std::string& key) const {
   auto v = objectForKey(key);

@@ -66,26 +66,41 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::u16string toUtf16(std::string_view s) {
-  std::u16string out;
-  out.reserve(s.size());
+  // Never more units than bytes: written in place, then cut to size.
+  std::u16string out(s.size(), u'\0');
+  char16_t* o = out.data();
   for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      *o++ = static_cast<char16_t>(s[i++]);
+      continue;
+    }
     char32_t cp = decode(s, i);
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out += static_cast<char16_t>(cp);
+      *o++ = static_cast<char16_t>(cp);
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
 std::string toUtf8(std::u16string_view s) {
   std::string out;
-  out.reserve(s.size() * 3);
+  appendUtf8(out, s);
+  return out;
+}
+
+void appendUtf8(std::string& out, std::u16string_view s) {
+  if (out.empty()) out.reserve(s.size() * 3);
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
         c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
@@ -98,7 +113,6 @@ std::string toUtf8(std::u16string_view s) {
     }
     appendUtf8(out, c);
   }
-  return out;
 }
 
 size_t utf16Length(std::string_view s) {

@@ -8,8 +8,9 @@
 
 namespace base {
 
-std::u16string toUtf16(std::string_view utf8);  // invalid bytes become U+FFFD
-std::string toUtf8(std::u16string_view utf16);  // unpaired surrogates become U+FFFD
+std::u16string toUtf16(std::string_view utf8);                 // invalid bytes become U+FFFD
+std::string toUtf8(std::u16string_view utf16);                 // unpaired surrogates become U+FFFD
+void appendUtf8(std::string& out, std::u16string_view utf16);  // the same, added to `out`
 size_t utf16Length(std::string_view utf8);
 // The longest prefix of at most `maxUnits` UTF-16 units that ends on a code-point boundary.
 std::string cutUtf16(std::string_view utf8, size_t maxUnits);

@@ -24,6 +24,62 @@ bool validPixels(const Image& image) {
 
 }  // namespace
 
+namespace {
+
+constexpr unsigned long long kMaxInflation = 1032;
+constexpr unsigned long long kMaxJpegPixelsPerByte = 1024;  // twice a bit per 8 x 8 block
+
+unsigned long long byteAt(std::string_view b, size_t i) {
+  return static_cast<unsigned char>(b[i]);
+}
+unsigned long long big16(std::string_view b, size_t i) {
+  return (byteAt(b, i) << 8) | byteAt(b, i + 1);
+}
+unsigned long long big32(std::string_view b, size_t i) {
+  return (big16(b, i) << 16) | big16(b, i + 2);
+}
+
+// The rows a PNG's header declares, filter bytes included, against what its bytes can inflate to.
+bool pngDeclaresTooMuch(std::string_view bytes) {
+  if (bytes.size() < 33 || bytes.substr(12, 4) != "IHDR") return false;
+  const unsigned long long width = big32(bytes, 16), height = big32(bytes, 20);
+  const unsigned long long depth = byteAt(bytes, 24), colour = byteAt(bytes, 25);
+  const unsigned long long channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+  const unsigned long long rowBytes = 1 + (width * channels * depth + 7) / 8;
+  return height > (kMaxInflation * bytes.size() + 1024) / rowBytes;
+}
+
+// The frame header's size against the least a JPEG of that many pixels needs.
+bool jpegDeclaresTooMuch(std::string_view bytes) {
+  size_t i = 2;
+  while (i + 4 <= bytes.size()) {
+    if (byteAt(bytes, i) != 0xFF) return false;
+    const unsigned long long marker = byteAt(bytes, i + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    const unsigned long long length = big16(bytes, i + 2);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (i + 9 > bytes.size()) return false;
+      const unsigned long long height = big16(bytes, i + 5), width = big16(bytes, i + 7);
+      return width * height > kMaxJpegPixelsPerByte * bytes.size();
+    }
+    if (marker == 0xDA || length < 2) return false;  // scan data before any frame: not ours to judge
+    i += 2 + length;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool declaresMoreThanItHolds(std::string_view bytes) {
+  if (looksLikePng(bytes)) return pngDeclaresTooMuch(bytes);
+  if (looksLikeJpeg(bytes)) return jpegDeclaresTooMuch(bytes);
+  return false;
+}
+
 bool looksLikePng(std::string_view bytes) {
   static constexpr unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   return bytes.size() >= 8 && std::memcmp(bytes.data(), sig, 8) == 0;
@@ -35,7 +91,7 @@ bool looksLikeJpeg(std::string_view bytes) {
 }
 
 ImageRef decodePng(std::string_view bytes, double scale) {
-  if (!looksLikePng(bytes)) return nullptr;
+  if (!looksLikePng(bytes) || declaresMoreThanItHolds(bytes)) return nullptr;
   png_image img;
   std::memset(&img, 0, sizeof img);
   img.version = PNG_IMAGE_VERSION;
@@ -74,11 +130,9 @@ std::optional<std::string> encodePng(const Image& image) {
 
 ImageRef decodeImage(std::string_view bytes, double scale) {
   if (looksLikePng(bytes)) return decodePng(bytes, scale);
-  if (looksLikeJpeg(bytes)) {
-    auto jpeg = decodeJpeg(bytes);
-    if (!jpeg || scale == 1.0 || scale <= 0) return jpeg;
-    return std::make_shared<Image>(jpeg->pixelWidth(), jpeg->pixelHeight(), jpeg->rgba(), scale);
-  }
+  if (declaresMoreThanItHolds(bytes)) return nullptr;
+  if (looksLikeJpeg(bytes))
+    return decodeJpeg(bytes, scale, kLargestViewPixels.width, kLargestViewPixels.height);
   return nullptr;
 }
 

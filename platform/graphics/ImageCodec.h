@@ -18,7 +18,19 @@ std::optional<std::string> encodePng(const Image& image);
 
 bool looksLikePng(std::string_view bytes);
 bool looksLikeJpeg(std::string_view bytes);
-// PNG or JPEG, told apart by their first bytes; nullptr for anything else or unreadable bytes.
+// The most pixels any view of the app shows a picture at: the largest screen (414 x 736 points) at
+// scale 2. JPEG pictures are decoded scaled down to what still covers it.
+inline constexpr struct { int width, height; } kLargestViewPixels{828, 1472};
+
+// Whether the picture's header declares far more pixels than its data can hold: deflate expands a
+// byte to about 1032 at most, and a JPEG spends at least a bit on each 8 x 8 block. Such a picture (a
+// few bytes claiming 8000 x 8000) is refused before anything is allocated. False for what is neither
+// PNG nor JPEG or has no readable header.
+bool declaresMoreThanItHolds(std::string_view bytes);
+
+// PNG or JPEG, told apart by their first bytes; nullptr for anything else or unreadable bytes, and
+// for pictures that declare far more pixels than their bytes can hold (a small file must not cost
+// hundreds of megabytes) or whose data ends early.
 ImageRef decodeImage(std::string_view bytes, double scale = 1.0);
 
 // Reads and decodes a file; nullptr when it is missing or unreadable.

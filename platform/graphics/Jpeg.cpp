@@ -1,10 +1,14 @@
 #include "platform/graphics/Jpeg.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace gfx {
@@ -26,8 +30,19 @@ void onError(j_common_ptr cinfo) {
 
 void onMessage(j_common_ptr) {}  // warnings are not printed
 
+// Data that ends early makes libjpeg warn and go on with grey blocks to the last row, at full cost:
+// the first such warning ends the decode instead.
+void onEmit(j_common_ptr cinfo, int level) {
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER)) {
+    onError(cinfo);
+  }
+}
+
 // Larger pictures than this are refused rather than allocated.
 constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+// Every 8 x 8 block of a JPEG costs at least a bit, so no honest picture declares more pixels per
+// byte of data than this (twice the least); one that does is refused before anything is allocated.
+constexpr unsigned long long kMaxPixelsPerByte = 1024;
 
 struct EncodeJob {
   jpeg_compress_struct cinfo;
@@ -71,13 +86,26 @@ struct DecodeJob {
   ErrorManager err;
   std::string_view bytes;
   std::vector<uint8_t>* pixels = nullptr;
+  int minShort = 0, minLong = 0;  // 0: full size
   int width = 0, height = 0;
+  int fullWidth = 0;
 };
+
+// The eighths (1 to 8) to decode at so that the picture still covers minShort x minLong pixels in
+// either orientation.
+unsigned eighthsFor(unsigned w, unsigned h, int minShort, int minLong) {
+  if (minShort <= 0 || minLong <= 0) return 8;
+  const double shortSide = std::min(w, h), longSide = std::max(w, h);
+  const double needed = std::max(minShort / shortSide, minLong / longSide);
+  if (needed >= 1) return 8;
+  return std::clamp(static_cast<unsigned>(std::ceil(needed * 8)), 1u, 8u);
+}
 
 bool runDecode(DecodeJob* job) {
   job->cinfo.err = jpeg_std_error(&job->err.base);
   job->err.base.error_exit = onError;
   job->err.base.output_message = onMessage;
+  job->err.base.emit_message = onEmit;
   if (setjmp(job->err.jump)) {
     jpeg_destroy_decompress(&job->cinfo);
     return false;
@@ -91,10 +119,15 @@ bool runDecode(DecodeJob* job) {
   }
   const unsigned long long pixels =
       static_cast<unsigned long long>(job->cinfo.image_width) * job->cinfo.image_height;
-  if (pixels == 0 || pixels > kMaxPixels) {
+  if (pixels == 0 || pixels > kMaxPixels || pixels > kMaxPixelsPerByte * job->bytes.size()) {
     jpeg_destroy_decompress(&job->cinfo);
     return false;
   }
+  // Scaled down in the DCT to what the largest view shows: far less memory and time.
+  job->cinfo.scale_num =
+      eighthsFor(job->cinfo.image_width, job->cinfo.image_height, job->minShort, job->minLong);
+  job->cinfo.scale_denom = 8;
+  job->fullWidth = static_cast<int>(job->cinfo.image_width);
   job->cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&job->cinfo);
   job->width = static_cast<int>(job->cinfo.output_width);
@@ -128,14 +161,19 @@ std::optional<std::string> encodeJpeg(const Image& image, double quality) {
   return out;
 }
 
-ImageRef decodeJpeg(std::string_view bytes) {
+ImageRef decodeJpeg(std::string_view bytes, double scale, int minShortSide, int minLongSide) {
   if (bytes.empty()) return nullptr;
+  if (!(scale > 0)) scale = 1;
   std::vector<uint8_t> pixels;
   DecodeJob job{};
   job.bytes = bytes;
   job.pixels = &pixels;
+  job.minShort = minShortSide;
+  job.minLong = minLongSide;
   if (!runDecode(&job)) return nullptr;
-  return std::make_shared<Image>(job.width, job.height, std::move(pixels), 1.0);
+  // A picture decoded at a fraction of its pixels keeps its size in points.
+  const double pointScale = job.fullWidth > 0 ? scale * job.width / job.fullWidth : scale;
+  return std::make_shared<Image>(job.width, job.height, std::move(pixels), pointScale);
 }
 
 }  // namespace gfx

@@ -12,7 +12,10 @@ namespace gfx {
 
 // The image's pixels as JPEG bytes (alpha dropped); std::nullopt for an image without pixels.
 std::optional<std::string> encodeJpeg(const Image& image, double quality);
-// The picture in `bytes` as RGBA at scale 1; nullptr when the bytes are not a readable JPEG.
-ImageRef decodeJpeg(std::string_view bytes);
+// The picture in `bytes` as RGBA at point scale `scale`; nullptr when the bytes are not a readable
+// JPEG, end early, or declare far more pixels than their size can hold. With minimum sides given,
+// a larger picture is decoded scaled down (by eighths, in the DCT) to the least that still covers
+// minShortSide x minLongSide pixels in either orientation, keeping its size in points.
+ImageRef decodeJpeg(std::string_view bytes, double scale = 1.0, int minShortSide = 0, int minLongSide = 0);
 
 }  // namespace gfx

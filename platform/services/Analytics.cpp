@@ -17,7 +17,9 @@ Analytics& Analytics::shared() {
   return *slot();
 }
 
-void Analytics::reset() { slot() = std::make_unique<Analytics>(); }
+void Analytics::reset() {
+  slot() = std::make_unique<Analytics>();
+}
 
 void Analytics::start(const std::string& collectionURL, const std::string& configureURL, bool debugMode) {
   collectionURL_ = collectionURL;
@@ -38,6 +40,12 @@ void Analytics::track(const std::string& event, const nlohmann::json& properties
   sink_->deliver(collectionURL_, e);
 }
 
-void Analytics::trackTimerStart(const std::string& event) { timers_[event] = base::RunLoop::main().now(); }
+bool Analytics::flush(double maxSeconds) {
+  return sink_ ? sink_->flush(maxSeconds) : true;
+}
+
+void Analytics::trackTimerStart(const std::string& event) {
+  timers_[event] = base::RunLoop::main().now();
+}
 
 }  // namespace services

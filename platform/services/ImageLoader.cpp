@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -34,23 +35,29 @@ bool isHttpAddress(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
-// One background thread for disk reads, decoding and disk writes, in order.
+// A few background threads for disk reads, decoding and disk writes: a slow picture holds up one
+// thread, never the pictures behind it.
 class Worker {
  public:
+  static constexpr size_t kThreads = 3;
+
   ~Worker() {
     {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
     cv_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (auto& t : threads_) {
+      if (t.joinable()) t.join();
+    }
   }
 
   void post(std::function<void()> job) {
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      // Another thread only when every one there is busy.
+      if (threads_.size() < kThreads && idle_ == 0) threads_.emplace_back([this] { run(); });
     }
     cv_.notify_one();
   }
@@ -61,7 +68,9 @@ class Worker {
       std::function<void()> job;
       {
         std::unique_lock lock(mutex_);
+        ++idle_;
         cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        --idle_;
         if (stop_) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -74,7 +83,8 @@ class Worker {
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
   bool stop_ = false;
-  std::thread thread_;
+  size_t idle_ = 0;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace
@@ -153,8 +163,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void trim() {
-    // The newest picture stays even when it alone is over the bound.
-    while (cost > limit && lru.size() > 1) {
+    // A bound in bytes: a picture larger than the whole bound is shown but not kept.
+    while (cost > limit && !lru.empty()) {
       cost -= lru.back().cost;
       cacheIndex.erase(lru.back().url);
       lru.pop_back();
@@ -212,13 +222,17 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     fs::path file = folder() / cacheFileName(url);
     worker.post([weak, loop, file, url, diskMutex = diskMutex] {
       gfx::ImageRef image;
+      std::optional<std::string> bytes;
       {
         std::lock_guard lock(*diskMutex);
-        if (auto bytes = base::readFile(file)) {
-          image = gfx::decodeImage(*bytes);
-          std::error_code ec;
-          if (!image) fs::remove(file, ec);  // unreadable: fetch it again
-        }
+        bytes = base::readFile(file);
+      }
+      // Decoded outside the lock: the other threads read and write meanwhile.
+      if (bytes) image = gfx::decodeImage(*bytes);
+      if (bytes && !image) {
+        std::lock_guard lock(*diskMutex);
+        std::error_code ec;
+        fs::remove(file, ec);  // unreadable: fetch it again
       }
       loop->post([weak, url, image] {
         auto self = weak.lock();

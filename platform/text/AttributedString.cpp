@@ -6,6 +6,49 @@
 
 namespace text {
 
+const std::string* CustomKeys::find(const std::string& key) const {
+  if (!entries_) return nullptr;
+  for (const auto& [k, v] : *entries_) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+
+void CustomKeys::set(const std::string& key, std::string value) {
+  auto copy = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+  auto at = std::lower_bound(copy->begin(), copy->end(), key,
+                             [](const auto& entry, const std::string& k) { return entry.first < k; });
+  if (at != copy->end() && at->first == key) {
+    at->second = std::move(value);
+  } else {
+    copy->emplace(at, key, std::move(value));
+  }
+  entries_ = std::move(copy);
+}
+
+void CustomKeys::setAll(const std::shared_ptr<const Entries>& entries) {
+  if (!entries || entries->empty()) return;
+  bool covered = true;  // every key held now is among the new ones
+  if (entries_) {
+    for (const auto& [k, v] : *entries_) {
+      bool found = false;
+      for (const auto& e : *entries) found = found || e.first == k;
+      covered = covered && found;
+    }
+  }
+  if (covered) {
+    entries_ = entries;
+    return;
+  }
+  for (const auto& [k, v] : *entries) set(k, v);
+}
+
+bool CustomKeys::operator==(const CustomKeys& o) const {
+  if (entries_ == o.entries_) return true;
+  if (empty() || o.empty()) return empty() && o.empty();
+  return *entries_ == *o.entries_;
+}
+
 AttributedString::AttributedString(std::u16string text, Attributes attributes)
     : text_(std::move(text)), emptyAttributes_(attributes) {
   if (!text_.empty()) pieces_.push_back({text_.size(), std::move(attributes)});
@@ -97,7 +140,7 @@ void AttributedString::setUnderline(Range r, bool on) {
 }
 
 void AttributedString::setCustom(Range r, const std::string& key, const std::string& value) {
-  editAttributes(r, [&](Attributes& a) { a.custom[key] = value; });
+  editAttributes(r, [&](Attributes& a) { a.custom.set(key, value); });
 }
 
 void AttributedString::setPlaceholder(Range r, const Placeholder& p) {
@@ -123,6 +166,97 @@ void AttributedString::replaceCharacters(Range r, std::u16string_view with) {
   text_.replace(r.location, r.length, with);
   if (text_.empty()) emptyAttributes_ = std::move(inherited);
   coalesce();
+}
+
+namespace {
+
+void applyEditAttributes(const AttributedString::Edit& e, Attributes& a) {
+  if (e.foregroundColor) a.foregroundColor = *e.foregroundColor;
+  if (e.underline) a.underline = true;
+  if (e.placeholder) a.placeholder = e.placeholder;
+  a.custom.setAll(e.custom);
+}
+
+}  // namespace
+
+void AttributedString::applyEdits(const std::vector<Edit>& edits) {
+  if (edits.empty()) return;
+  // Built in buffers kept from the last batch on this thread, which then take the old ones.
+  thread_local std::u16string textBuffer;
+  thread_local std::vector<Piece> pieceBuffer;
+  std::u16string& text = textBuffer;
+  std::vector<Piece>& pieces = pieceBuffer;
+  text.clear();
+  pieces.clear();
+  text.reserve(text_.size());
+  pieces.reserve(pieces_.size() + 2 * edits.size() + 1);
+  auto append = [&pieces](size_t length, Attributes&& a) {
+    if (length == 0) return;
+    if (!pieces.empty() && pieces.back().attributes == a) {
+      pieces.back().length += length;
+    } else {
+      pieces.push_back({length, std::move(a)});
+    }
+  };
+
+  // Walks the old pieces: `pi` is the piece holding old position `pos`, `pieceStart` where it starts.
+  size_t pi = 0, pieceStart = 0, pos = 0;
+  auto advanceTo = [&](size_t target) {
+    while (pi < pieces_.size() && pieceStart + pieces_[pi].length <= target) {
+      pieceStart += pieces_[pi].length;
+      ++pi;
+    }
+  };
+  // Copies the old text over [pos, to), editing each piece's copy when `edit` is given.
+  auto copyTo = [&](size_t to, const Edit* edit) {
+    if (to <= pos) return;
+    text.append(text_, pos, to - pos);
+    while (pos < to) {
+      advanceTo(pos);
+      if (pi >= pieces_.size()) break;
+      size_t end = std::min(to, pieceStart + pieces_[pi].length);
+      Attributes a = pieces_[pi].attributes;
+      if (edit) applyEditAttributes(*edit, a);
+      append(end - pos, std::move(a));
+      pos = end;
+    }
+    pos = to;
+  };
+
+  Attributes lastInherited;
+  bool emptiedByReplace = false;
+  for (const Edit& e : edits) {
+    Range r = clamp(e.range);
+    if (r.location < pos) continue;  // out of order or overlapping: not applied
+    copyTo(r.location, nullptr);
+    if (!e.replace) {
+      copyTo(r.end(), &e);
+      continue;
+    }
+    Attributes inherited;
+    if (text_.empty()) {
+      inherited = emptyAttributes_;
+    } else {
+      size_t from = std::min(r.length > 0 || r.location == 0 ? r.location : r.location - 1, text_.size() - 1);
+      if (from >= pieceStart) {
+        advanceTo(from);
+        inherited = pieces_[pi].attributes;
+      } else {
+        inherited = attributesAt(from);
+      }
+    }
+    lastInherited = inherited;
+    emptiedByReplace = true;
+    text.append(e.replacement);
+    applyEditAttributes(e, inherited);
+    append(e.replacement.size(), std::move(inherited));
+    pos = r.end();
+  }
+  copyTo(text_.size(), nullptr);
+  text_.swap(text);
+  pieces_.swap(pieces);
+  pieces.clear();  // lets go of the old runs' shared keys now
+  if (text_.empty() && emptiedByReplace) emptyAttributes_ = std::move(lastInherited);
 }
 
 }  // namespace text

@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/Geometry.h"
@@ -43,6 +45,25 @@ struct Placeholder {
   bool operator==(const Placeholder&) const = default;
 };
 
+// App-defined text keys and their values: a few per run, in order of key, shared between the runs
+// that carry them (copying attributes copies a pointer; a change makes a copy of its own).
+class CustomKeys {
+ public:
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+
+  const std::string* find(const std::string& key) const;
+  void set(const std::string& key, std::string value);
+  // Sets every entry of `entries` (in order of key); when nothing else would remain, the entries
+  // are shared rather than copied.
+  void setAll(const std::shared_ptr<const Entries>& entries);
+  bool empty() const { return !entries_ || entries_->empty(); }
+  size_t size() const { return entries_ ? entries_->size() : 0; }
+  bool operator==(const CustomKeys& o) const;
+
+ private:
+  std::shared_ptr<const Entries> entries_;
+};
+
 struct Attributes {
   Font font;
   gfx::Color foregroundColor = gfx::Color::black();
@@ -50,13 +71,10 @@ struct Attributes {
   ParagraphStyle paragraphStyle;
   bool underline = false;
   std::optional<Placeholder> placeholder;
-  std::map<std::string, std::string> custom;
+  CustomKeys custom;
 
   // The value of an app-defined key, or nullptr.
-  const std::string* customValue(const std::string& key) const {
-    auto it = custom.find(key);
-    return it == custom.end() ? nullptr : &it->second;
-  }
+  const std::string* customValue(const std::string& key) const { return custom.find(key); }
   bool operator==(const Attributes&) const = default;
 };
 
@@ -91,6 +109,23 @@ class AttributedString {
   // first replaced character (of the one before when `r` is empty, of the first one when at 0); later
   // attributes move with their characters.
   void replaceCharacters(Range r, std::u16string_view with);
+
+  // One change of a batch: the characters of `range` are replaced (when `replace` is set), taking the
+  // attributes of the first replaced character as replaceCharacters does, and the attributes over
+  // what then stands there are changed as given.
+  struct Edit {
+    Range range;
+    bool replace = false;
+    std::u16string replacement;
+    std::optional<gfx::Color> foregroundColor;
+    bool underline = false;  // set it; false leaves the underline as it is
+    std::optional<Placeholder> placeholder;
+    std::shared_ptr<const CustomKeys::Entries> custom;  // in order of key; may be null
+  };
+  // Applies a batch of edits whose ranges (in the text as it is now) are in order and do not overlap,
+  // in one pass over the text and its runs: the same result as applying them one by one from the
+  // last to the first, at the cost of one.
+  void applyEdits(const std::vector<Edit>& edits);
 
  private:
   struct Piece {

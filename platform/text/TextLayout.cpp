@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -59,10 +60,38 @@ void markBoundaries(std::string_view utf8, bool lineRules, std::vector<uint8_t>&
   utext_close(&ut);
 }
 
-bool plainAscii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80 || c == '\r') return false;
+// Whether every code point of `utf8` is a grapheme cluster of its own (as for ASCII and Chinese text
+// without combining marks, emoji sequences or CR LF), so that ICU's rules need not run. Invalid
+// UTF-8 goes to ICU, which decides how many bytes one replacement character covers.
+bool everyCodePointAlone(std::string_view utf8) {
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const int32_t length = static_cast<int32_t>(utf8.size());
+  for (int32_t i = 0; i < length;) {
+    if (s[i] < 0x80) {
+      if (s[i] == '\r') return false;
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return false;
+    if (c < 0x300 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E))
+      continue;  // no combining marks or joiners in these blocks
+    const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+    if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL && gcb != U_GCB_LF) return false;
+    // A pictograph may start an emoji sequence whose joiners and modifiers the rules keep with it;
+    // those follow as Extend or ZWJ and send the text to ICU by themselves.
+  }
   return true;
+}
+
+// Cluster boundaries (byte marks) of `utf8`: every code point start when each stands alone.
+void markClusters(std::string_view utf8, std::vector<uint8_t>& marks) {
+  if (everyCodePointAlone(utf8)) {
+    marks.assign(utf8.size() + 1, 1);
+  } else {
+    markBoundaries(utf8, false, marks);
+  }
 }
 
 bool isSpace(char32_t c) {
@@ -183,11 +212,7 @@ void prepare(std::string_view utf8, const Font& font, double kern, WrapMode mode
   p.chars.reserve(utf8.size());
   GlyphCache::shared().shape(utf8, font.bold, p.chars);
   std::vector<uint8_t> clusters, lineBreaks;
-  if (plainAscii(utf8)) {
-    clusters.assign(utf8.size() + 1, 1);
-  } else {
-    markBoundaries(utf8, false, clusters);
-  }
+  markClusters(utf8, clusters);
   if (mode == WrapMode::LineBreak) markBoundaries(utf8, true, lineBreaks);
   p.units.reserve(p.chars.size());
   double size = font.pointSize > 0 ? font.pointSize : 0;
@@ -310,16 +335,28 @@ gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLine
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing,
                      WrapMode mode) {
   RunLayout out;
-  std::string all;
+  // Working buffers kept per thread: lists lay out many short texts in a row.
+  struct Scratch {
+    std::string all;
+    std::vector<uint8_t> clusters, lineBreaks;
+    std::vector<ShapedChar> chars;
+    std::vector<Unit> units;
+  };
+  thread_local Scratch scratch;
+  std::string& all = scratch.all;
+  all.clear();
   for (auto& r : runs) all += r.text;
   if (all.empty()) return out;
 
-  std::vector<uint8_t> clusters, lineBreaks;
-  markBoundaries(all, false, clusters);
+  std::vector<uint8_t>& clusters = scratch.clusters;
+  std::vector<uint8_t>& lineBreaks = scratch.lineBreaks;
+  markClusters(all, clusters);
   if (mode == WrapMode::LineBreak) markBoundaries(all, true, lineBreaks);
 
-  std::vector<ShapedChar> chars;
-  std::vector<Unit> units;
+  std::vector<ShapedChar>& chars = scratch.chars;
+  std::vector<Unit>& units = scratch.units;
+  chars.clear();
+  units.clear();
   chars.reserve(all.size());
   uint32_t base8 = 0, base16 = 0;
   for (size_t r = 0; r < runs.size(); ++r) {
@@ -366,16 +403,25 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
   struct Metrics {
     double ascent, descent, leading;
   };
-  auto unitMetrics = [&](const Unit& u) -> Metrics {
-    const LayoutRun& run = runs[u.run];
-    if (u.box) return {run.box->ascent, run.box->descent, 0};
-    FontMetrics m = fontMetrics(run.font);
-    return {m.ascender, m.descender, m.leading};
-  };
+  // Once per run: the font's metrics come from the shared glyph cache, under its lock.
+  std::vector<Metrics> runMetrics;
+  runMetrics.reserve(runs.size());
+  for (const LayoutRun& run : runs) {
+    if (run.box) {
+      runMetrics.push_back({run.box->ascent, run.box->descent, 0});
+    } else if (!runMetrics.empty() && runs[runMetrics.size() - 1].font == run.font &&
+               !runs[runMetrics.size() - 1].box) {
+      runMetrics.push_back(runMetrics.back());
+    } else {
+      FontMetrics m = fontMetrics(run.font);
+      runMetrics.push_back({m.ascender, m.descender, m.leading});
+    }
+  }
+  const Metrics* metricsOfRun = runMetrics.data();
   auto spanMetrics = [&](size_t first, size_t end) {
-    Metrics m = unitMetrics(units[first]);
-    for (size_t k = first + 1; k < end; ++k) {
-      Metrics o = unitMetrics(units[k]);
+    Metrics m = metricsOfRun[units[first].run];
+    for (const Unit* u = units.data() + first + 1; u < units.data() + end; ++u) {
+      const Metrics& o = metricsOfRun[u->run];
       m.ascent = std::max(m.ascent, o.ascent);
       m.descent = std::min(m.descent, o.descent);
       m.leading = std::max(m.leading, o.leading);
@@ -394,6 +440,8 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
   });
   double top = 0;
   double width = 0;
+  out.lines.reserve(spans.size());
+  out.fragments.reserve(runs.size() + spans.size());  // a run is cut at most once per line break
   for (size_t li = 0; li < spans.size(); ++li) {
     Span s = spans[li];
     Metrics m = spanMetrics(s.first, s.end);

@@ -1,11 +1,16 @@
 #pragma once
 // Storyboards become a registry of factories: Storyboard("Mine").instantiate("Login") builds the
-// controller in code. Unknown identifiers give a placeholder that keeps the values set on it.
+// controller in code. A declared identifier without a factory gives a placeholder that keeps the
+// values set on it. An identifier the storyboard does not declare is an error (a misspelt one would
+// otherwise open a blank screen unnoticed): it is logged, stops a debug build, and is handed to the
+// handler a test installs; a release build shows the placeholder.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/ViewController.h"
 
@@ -31,6 +36,14 @@ class Storyboard {
   // Identifiers that must exist; unregistered ones become placeholders.
   static void declareScene(const std::string& storyboard, const std::string& identifier);
   static bool isDeclared(const std::string& storyboard, const std::string& identifier);
+  // Every declared (storyboard, identifier), registered or not, in order.
+  static std::vector<std::pair<std::string, std::string>> declaredScenes();
+
+  // Replaces what an undeclared identifier does (nullptr: the default above); the placeholder is
+  // still returned after the handler.
+  using UnknownSceneHandler =
+      std::function<void(const std::string& storyboard, const std::string& identifier)>;
+  static void setUnknownSceneHandler(UnknownSceneHandler handler);
 
  private:
   std::string name_;

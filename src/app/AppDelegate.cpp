@@ -37,6 +37,8 @@ bool AppDelegate::applicationOpenURLSourceApplicationAnnotation(ui::Application&
 
 void AppDelegate::applicationWillTerminate(ui::Application&) {
   services::Analytics::shared().track("time", {{"time", "abc"}});
+  // The process ends next: the events on their way get a bounded wait.
+  services::Analytics::shared().flush(kExitFlushSeconds);
 }
 
 std::shared_ptr<AppDelegate> launchApp() {

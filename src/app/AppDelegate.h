@@ -10,6 +10,9 @@ namespace velmor {
 
 class AppDelegate : public ui::ApplicationDelegate {
  public:
+  // How long termination waits for the analytics events still on their way.
+  static constexpr double kExitFlushSeconds = 2.0;
+
   bool applicationDidFinishLaunchingWithOptions(ui::Application& app, const base::Json& options) override;
   bool applicationOpenURLSourceApplicationAnnotation(ui::Application& app, const std::string& url,
                                                      const std::string& sourceApplication,

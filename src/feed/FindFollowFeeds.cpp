@@ -156,6 +156,15 @@ void FindFollowFeeds::userChanged() {
 
 // ---- requests ----
 
+namespace {
+
+// The loading hint one request showed, if it is still up.
+void hideHint(const std::weak_ptr<ui::ProgressHud>& hint) {
+  if (auto hud = hint.lock(); hud && hud->isVisible()) hud->hide(true);
+}
+
+}  // namespace
+
 void FindFollowFeeds::requestData_find_week() {
   std::weak_ptr<FindFollowFeeds> weak = shared_from_this();
   api::topList().send([weak](const RequestError* error, const std::optional<std::string>& data) {
@@ -185,14 +194,20 @@ void FindFollowFeeds::requestData_focus() {
 void FindFollowFeeds::sendFind(PageRequest r, bool showHint) {
   auto h = host();
   if (!h) return;
-  if (showHint) showHudInView(*h, *h->view(), kLoadingText, gfx::Color::clear());
+  std::weak_ptr<ui::ProgressHud> hint;
+  if (showHint) {
+    showHudInView(*h, *h->view(), kLoadingText, gfx::Color::clear());
+    hint = h->HUD;
+  }
   std::weak_ptr<FindFollowFeeds> weak = shared_from_this();
   api::findList(r.page, currentUserId())
-      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
+      .send([weak, r, hint](const RequestError* error, const std::optional<std::string>& data) {
         auto self = weak.lock();
         auto host = self ? self->host() : nullptr;
-        // A pull-down sent a newer page 1 meanwhile: this reply is no longer wanted.
-        if (!host || !self->findPager_.isCurrent(r)) return;
+        if (!host) return;
+        // A pull-down sent a newer page 1 meanwhile: this reply is no longer wanted, but the hint
+        // its request showed goes all the same.
+        if (!self->findPager_.isCurrent(r)) return hideHint(hint);
         if (data) ++self->find_is_click_;
         const bool ok = handleReply(*host, error, data, [&](const base::Json& root) {
           self->findPager_.succeeded(r, self->findArr_, mapListAt<PraiseModel>(root, "video_list"));
@@ -206,12 +221,14 @@ void FindFollowFeeds::sendFocus(PageRequest r) {
   auto h = host();
   if (!h) return;
   showHudInView(*h, *h->view(), kLoadingText, gfx::Color::clear());
+  std::weak_ptr<ui::ProgressHud> hint = h->HUD;
   std::weak_ptr<FindFollowFeeds> weak = shared_from_this();
   api::concernList(currentUserId(), r.page)
-      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
+      .send([weak, r, hint](const RequestError* error, const std::optional<std::string>& data) {
         auto self = weak.lock();
         auto host = self ? self->host() : nullptr;
-        if (!host || !self->focusPager_.isCurrent(r)) return;
+        if (!host) return;
+        if (!self->focusPager_.isCurrent(r)) return hideHint(hint);
         if (data) ++self->focus_is_click_;
         const bool ok = handleReply(*host, error, data, [&](const base::Json& root) {
           self->focusPager_.succeeded(r, self->focusArr_, mapListAt<PraiseModel>(root, "video_list"));

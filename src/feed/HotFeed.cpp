@@ -89,17 +89,31 @@ void HotFeed::requestData_type() {
 void HotFeed::requestData_hot(const PageRequest& r) {
   auto self = shared_from_this();
   const long typeId = type_id;
+  CacheTicket ticket;
+  if (r.replacesList()) {
+    ticket.serial = ++firstPageSerial_;
+    ticket.userEpoch = userEpoch_;
+    newestFirstPage_[typeId] = ticket.serial;
+  }
   api::hotList(r.page, typeId, currentUserId())
-      .send([self, typeId, r](const RequestError* error, const std::optional<std::string>& data) {
-        self->applyHotReply(typeId, r, error, data);
+      .send([self, typeId, r, ticket](const RequestError* error, const std::optional<std::string>& data) {
+        self->applyHotReply(typeId, r, ticket, error, data);
       });
 }
 
-void HotFeed::applyHotReply(long typeId, const PageRequest& r, const RequestError* error,
-                            const std::optional<std::string>& data) {
+bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
+  if (ticket.serial == 0 || ticket.userEpoch != userEpoch_) return false;
+  auto newest = newestFirstPage_.find(typeId);
+  return newest != newestFirstPage_.end() && newest->second == ticket.serial;
+}
+
+void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket,
+                            const RequestError* error, const std::optional<std::string>& data) {
   const bool ok = handleReply(host_->hotFeedScreen(), error, data, [&](const base::Json& root) {
     auto items = mapHotList(root);
-    if (r.replacesList()) allData_dic[cacheKey(typeId)] = items;
+    // Only the newest first page of the type, asked for the user still signed in, is kept: an older
+    // one answered late, or one asked for the previous user, would put back stale pages and flags.
+    if (r.replacesList() && mayWriteCache(typeId, ticket)) allData_dic[cacheKey(typeId)] = items;
     // A reply for a type that is no longer current only renews that type's cache.
     if (typeId == type_id) hotPager_.succeeded(r, collectionArr, std::move(items));
     tableView->reloadData();
@@ -109,6 +123,7 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const RequestErro
 
 void HotFeed::userChanged() {
   allData_dic.clear();
+  ++userEpoch_;                   // replies still on their way were asked for the previous user
   if (type_list.empty()) return;  // the type list's reply asks for the first page itself
   // The shown cards stay until the new page arrives, so no hint covers the screen.
   requestData_hot(hotPager_.refresh());

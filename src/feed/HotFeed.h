@@ -4,9 +4,11 @@
 //
 // Page i shows the type at position i of `type_list`: the current type (`type_id`) shows all its
 // loaded pages (`collectionArr`), any other type its cached first page (`allData_dic`). A reply is
-// applied to the type and page it was asked for: a first page always renews its type's cache, and
-// only a reply the current type still waits for changes `collectionArr`.
+// applied to the type and page it was asked for: the reply to the newest first-page request of a type,
+// asked for the user still signed in, renews its type's cache, and only a reply the current type still
+// waits for changes `collectionArr`.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,12 +98,21 @@ class HotFeed : public ui::TableViewDataSource,
  private:
   // The type at `index` becomes current: its cache at once, or page 1 from the server.
   void switchToType(size_t index);
-  void applyHotReply(long typeId, const PageRequest& r, const RequestError* error,
+  // What a first-page request needs to be allowed to renew its type's cache.
+  struct CacheTicket {
+    uint64_t serial = 0;  // 0: not a first page
+    uint64_t userEpoch = 0;
+  };
+  bool mayWriteCache(long typeId, const CacheTicket& ticket) const;
+  void applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket, const RequestError* error,
                      const std::optional<std::string>& data);
   void showLoadingHint();
 
   HotFeedHost* host_;
   Pager hotPager_;
+  uint64_t firstPageSerial_ = 0;
+  std::map<long, uint64_t> newestFirstPage_;  // type id -> serial of its newest first-page request
+  uint64_t userEpoch_ = 0;                    // counts user changes
 };
 
 }  // namespace velmor

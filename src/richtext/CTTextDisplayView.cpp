@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,12 +22,17 @@ namespace {
 
 // A description parsed and laid out at one width: what drawing, hit areas and heights read.
 struct Prepared {
-  struct Piece {  // one attribute run of the parsed text, by layout run index
-    std::string identity;
-    std::string value;
+  struct Piece {            // one attribute run of the parsed text, by layout run index
+    text::CustomKeys keys;  // shared with the parsed text: nothing is copied
     gfx::Color color;
     bool underline = false;
     bool placeholder = false;
+    const std::string& identity() const { return orEmpty(keys.find(CTTextRun::kKeyAttribute)); }
+    const std::string& value() const { return orEmpty(keys.find(CTTextRun::kKeyValue)); }
+    static const std::string& orEmpty(const std::string* s) {
+      static const std::string kEmpty;
+      return s ? *s : kEmpty;
+    }
   };
   std::vector<Piece> pieces;
   std::string utf8;  // the parsed text
@@ -42,77 +48,115 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
   parser.setStyleModel(std::make_shared<CTTextStyleModel>(style));
   parser.runsWithAttString(s);
 
-  std::vector<text::LayoutRun> runs;
-  for (const auto& run : s.runs()) {
+  // The layout runs are rebuilt in place: their texts keep their buffers from one text to the next.
+  thread_local std::vector<text::LayoutRun> runs;
+  size_t used = 0;
+  const auto attributeRuns = s.runs();
+  out->pieces.reserve(attributeRuns.size());
+  out->utf8.reserve(textUtf8.size());
+  for (const auto& run : attributeRuns) {
     const text::Attributes& a = *run.attributes;
-    std::string piece = base::toUtf8(s.string().substr(run.range.location, run.range.length));
-    Prepared::Piece info;
-    if (const std::string* id = a.customValue(CTTextRun::kKeyAttribute)) info.identity = *id;
-    if (const std::string* v = a.customValue(CTTextRun::kKeyValue)) info.value = *v;
-    info.color = a.foregroundColor;
-    info.underline = a.underline;
-    info.placeholder = a.placeholder.has_value();
-    out->pieces.push_back(std::move(info));
-    out->utf8 += piece;
+    const size_t start = out->utf8.size();
+    base::appendUtf8(out->utf8, std::u16string_view(s.string()).substr(run.range.location, run.range.length));
+    out->pieces.push_back({a.custom, a.foregroundColor, a.underline, a.placeholder.has_value()});
+    if (used == runs.size()) runs.emplace_back();
+    text::LayoutRun& r = runs[used++];
+    r.text.assign(out->utf8, start, std::string::npos);
+    r.font = a.font;
     if (a.placeholder) {
-      runs.push_back(text::LayoutRun::boxRun(
-          {a.placeholder->width, a.placeholder->ascent, a.placeholder->descent}, a.font, std::move(piece)));
+      r.kern = 0;
+      r.box = text::Box{a.placeholder->width, a.placeholder->ascent, a.placeholder->descent};
     } else {
-      runs.push_back(text::LayoutRun::textRun(std::move(piece), a.font, a.kern));
+      r.kern = a.kern;
+      r.box.reset();
     }
   }
+  runs.resize(used);
   // Rich text breaks by characters (grapheme clusters), never by words.
   out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme);
   out->metrics = text::fontMetrics(style.font);
   return out;
 }
 
-void appendBytes(std::string& key, const void* p, size_t n) {
-  key.append(static_cast<const char*>(p), n);
-}
-void appendDouble(std::string& key, double d) {
-  appendBytes(key, &d, sizeof d);
-}
-void appendColor(std::string& key, const gfx::Color& c) {
-  for (double d : {c.r, c.g, c.b, c.a}) appendDouble(key, d);
-}
+// 64-bit FNV-1a: descriptions are short, and the key must be cheap next to a layout.
+struct Hasher {
+  uint64_t h = 14695981039346656037ull;
+  void bytes(const void* p, size_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+  }
+  void real(double d) { bytes(&d, sizeof d); }
+  void color(const gfx::Color& c) {
+    for (double d : {c.r, c.g, c.b, c.a}) real(d);
+  }
+};
 
-// Every style field that changes the parse or the line breaks.
-std::string cacheKey(const std::string& textUtf8, const CTTextStyleModel& s, double width) {
-  std::string key;
-  key.reserve(textUtf8.size() + 200);
-  appendDouble(key, width);
-  appendDouble(key, s.font.pointSize);
-  key += s.font.bold ? 'b' : 'r';
-  appendDouble(key, s.fontSpace);
-  appendDouble(key, s.faceSize.width);
-  appendDouble(key, s.tagImgSize.width);
-  appendDouble(key, s.lineSpace);
-  key += static_cast<char>(s.urlUnderLine | (s.emailUnderLine << 1) | (s.phoneUnderLine << 2));
+// Every style field that changes the parse or the line breaks, and the width.
+uint64_t styleId(const CTTextStyleModel& s, double width) {
+  Hasher k;
+  k.real(width);
+  k.real(s.font.pointSize);
+  const unsigned char flags = static_cast<unsigned char>(s.font.bold | (s.urlUnderLine << 1) |
+                                                         (s.emailUnderLine << 2) | (s.phoneUnderLine << 3));
+  k.bytes(&flags, 1);
+  k.real(s.fontSpace);
+  k.real(s.faceSize.width);
+  k.real(s.tagImgSize.width);
+  k.real(s.lineSpace);
   for (const auto* c :
        {&s.textColor, &s.atColor, &s.subjectColor, &s.keyColor, &s.urlColor, &s.emailColor, &s.phoneColor}) {
-    appendColor(key, *c);
+    k.color(*c);
   }
-  key += textUtf8;
-  return key;
+  return k.h;
 }
 
-// Lists re-lay the same descriptions on every reload, draw and height query: keep the recent ones.
+// Lists lay out the same descriptions again on every reload, draw and height query: the most
+// recently used ones are kept, keyed by a hash of the text and the style (the text itself is kept
+// to tell a collision from a hit).
+class PreparedCache {
+ public:
+  static constexpr size_t kMaxEntries = 512;
+
+  std::shared_ptr<const Prepared> find(uint64_t key, uint64_t style, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end() || it->second->style != style || it->second->text != text) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->prepared;
+  }
+  void insert(uint64_t key, uint64_t style, const std::string& text, std::shared_ptr<const Prepared> p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = index_.find(key); it != index_.end()) {
+      order_.erase(it->second);
+      index_.erase(it);
+    }
+    order_.push_front({key, style, text, std::move(p)});
+    index_.emplace(key, order_.begin());
+    while (order_.size() > kMaxEntries) {
+      index_.erase(order_.back().key);
+      order_.pop_back();
+    }
+  }
+
+ private:
+  struct Entry {
+    uint64_t key, style;
+    std::string text;
+    std::shared_ptr<const Prepared> prepared;
+  };
+  std::mutex mutex_;
+  std::list<Entry> order_;  // most recent first
+  std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+};
+
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
                                         double width) {
-  static std::mutex mutex;
-  static std::unordered_map<std::string, std::shared_ptr<const Prepared>> cache;
-  constexpr size_t kMaxEntries = 512;
-  std::string key = cacheKey(textUtf8, style, width);
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-  }
+  static PreparedCache cache;
+  const uint64_t sid = styleId(style, width);
+  const uint64_t key = std::hash<std::string_view>()(textUtf8) ^ (sid * 0x9E3779B97F4A7C15ull);
+  if (auto hit = cache.find(key, sid, textUtf8)) return hit;
   auto prepared = prepareUncached(textUtf8, style, width);
-  std::lock_guard<std::mutex> lock(mutex);
-  if (cache.size() >= kMaxEntries) cache.clear();
-  cache.emplace(std::move(key), prepared);
+  cache.insert(key, sid, textUtf8, prepared);
   return prepared;
 }
 
@@ -250,14 +294,14 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       if (context && !piece.placeholder) {
         paintText(*context, *prepared, frag, piece, style, H - baseline);
       }
-      if (piece.identity.empty()) continue;
-      const char letter = piece.identity[0];
+      if (piece.identity().empty()) continue;
+      const char letter = piece.identity()[0];
       if (letter == 'F') {
         // The image name is the identity up to its "(": "F:smile".
-        std::string name = piece.identity.substr(0, piece.identity.find('('));
+        std::string name = piece.identity().substr(0, piece.identity().find('('));
         gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
-        if (startsWith(piece.identity, "F:hyperlink") || startsWith(piece.identity, "F:video") ||
-            startsWith(piece.identity, "F:photo")) {
+        if (startsWith(piece.identity(), "F:hyperlink") || startsWith(piece.identity(), "F:video") ||
+            startsWith(piece.identity(), "F:photo")) {
           gfx::Size sz = style.tagImgSize;
           double y = baseline - style.faceOffset + (pitch - sz.height) / 2;
           if (context && image) context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
@@ -271,9 +315,9 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       if (!tapKey(letter)) continue;
       gfx::Rect rect(x, baseline - spanBottomOffset, width, pitch + adjust);
-      auto found = keyAttributeDict_.find(piece.identity);
+      auto found = keyAttributeDict_.find(piece.identity());
       if (found == keyAttributeDict_.end()) {
-        found = keyAttributeDict_.emplace(piece.identity, std::vector<gfx::Rect>{}).first;
+        found = keyAttributeDict_.emplace(piece.identity(), std::vector<gfx::Rect>{}).first;
         // A tag or link label follows its icon: the icon highlights and answers with it.
         if (letter == 'T' || letter == 'H') {
           if (x != 0) {
@@ -292,8 +336,8 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       } else {
         list.push_back(rect);
       }
-      keyRectDict_[piece.identity] = rect;
-      keyValues_[piece.identity] = piece.value;
+      keyRectDict_[piece.identity()] = rect;
+      keyValues_[piece.identity()] = piece.value();
     }
   }
 }

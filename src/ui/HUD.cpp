@@ -10,9 +10,11 @@ namespace {
 constexpr double kNoticeDuration = 2.0;
 
 void replaceLoadingHint(ui::ViewController& vc, std::shared_ptr<ui::ProgressHud> hud) {
-  if (vc.HUD && vc.HUD != hud && vc.HUD->isVisible()) {
+  // The replaced overlay goes, shown or already hidden: hidden ones would pile up on the view.
+  if (vc.HUD && vc.HUD != hud) {
     vc.HUD->removeFromSuperViewOnHide = true;
-    vc.HUD->hide(false);
+    if (vc.HUD->isVisible()) vc.HUD->hide(false);
+    vc.HUD->removeFromSuperview();
   }
   vc.HUD = std::move(hud);
 }

@@ -15,8 +15,8 @@
 namespace velmor {
 
 // Loading hint on `view` (spinner and `hint`), the overlay's own colour set to `color`; shown animated
-// and remembered as vc.HUD. A loading hint the screen still shows is taken away first, so the screen
-// never keeps a spinner nobody will hide.
+// and remembered as vc.HUD. The loading hint it replaces is taken off its view, shown or hidden, so the
+// screen never keeps a spinner nobody will hide and hidden overlays never pile up.
 void showHudInView(ui::ViewController& vc, ui::View& view, const std::string& hint, gfx::Color color);
 // The same with the overlay's default colour.
 void showHudInViewHint(ui::ViewController& vc, ui::View& view, const std::string& hint);

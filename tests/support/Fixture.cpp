@@ -13,6 +13,7 @@
 #include "platform/services/RecordingKit.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
 namespace testsupport {
@@ -53,6 +54,10 @@ void PlatformTest::SetUp() {
   services::RecordingKit::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
+  // A scene identifier outside the storyboards' tables fails the test that asked for it.
+  ui::Storyboard::setUnknownSceneHandler([](const std::string& storyboard, const std::string& identifier) {
+    ADD_FAILURE() << "no scene \"" << identifier << "\" in storyboard " << storyboard;
+  });
 }
 
 void ScriptedServerTest::SetUp() {
@@ -62,6 +67,7 @@ void ScriptedServerTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+  ui::Storyboard::setUnknownSceneHandler(nullptr);
   net::HttpClient::resetTransport();
   services::RecordingKit::reset();
   ui::Application::reset();

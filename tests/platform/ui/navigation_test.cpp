@@ -1,4 +1,6 @@
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
@@ -57,12 +59,23 @@ TEST_F(NavigationTest, PushPopRunLifecycleAndPoppedScreenCannotNavigate) {
   EXPECT_EQ(log.back(), "home.didAppear");
 }
 
-TEST_F(NavigationTest, UnknownSceneIsAPlaceholderKeepingItsValues) {
+TEST_F(NavigationTest, ADeclaredSceneWithoutAFactoryIsAPlaceholderKeepingItsValues) {
+  Storyboard::declareScene("Main", "player");
   auto vc = Storyboard("Main").instantiate("player");
   vc->setValue("video_id", base::Value("12"));
   EXPECT_NE(dynamic_cast<PlaceholderViewController*>(vc.get()), nullptr);
   EXPECT_EQ(vc->value("video_id").description(), "12");
   EXPECT_EQ(vc->storyboardIdentifier(), "player");
+}
+
+TEST_F(NavigationTest, AnUndeclaredSceneIsReported) {
+  std::vector<std::string> reported;
+  Storyboard::setUnknownSceneHandler(
+      [&](const std::string& sb, const std::string& id) { reported.push_back(sb + "/" + id); });
+  Storyboard::declareScene("Mine", "Findfriend");
+  EXPECT_NE(Storyboard("Mine").instantiate("FindFriend"), nullptr);  // misspelt
+  EXPECT_NE(Storyboard("Mine").instantiate("Findfriend"), nullptr);
+  EXPECT_EQ(reported, std::vector<std::string>{"Mine/FindFriend"});
 }
 
 TEST_F(NavigationTest, HitTestingFollowsTransformsAndSkipsDisabledViews) {
@@ -72,7 +85,7 @@ TEST_F(NavigationTest, HitTestingFollowsTransformsAndSkipsDisabledViews) {
   strip->setCenter({187.5, 300});
   strip->setTransform(AffineTransform::rotation(-M_PI / 2));
   root->addSubview(strip);
-  auto top = std::make_shared<Button>(Rect(0, 0, 100, 150));     // first half of the strip
+  auto top = std::make_shared<Button>(Rect(0, 0, 100, 150));       // first half of the strip
   auto bottom = std::make_shared<Button>(Rect(0, 150, 100, 150));  // second half
   strip->addSubview(top);
   strip->addSubview(bottom);
@@ -92,7 +105,8 @@ TEST_F(NavigationTest, HitTestingFollowsTransformsAndSkipsDisabledViews) {
 TEST_F(NavigationTest, AnimationCompletesWhenTheClockPassesItsDuration) {
   auto v = std::make_shared<View>(Rect(0, 0, 10, 10));
   bool done = false;
-  View::animate(0.3, [&] { v->setFrame(Rect(50, 0, 10, 10)); }, [&](bool) { done = true; }, {v});
+  View::animate(
+      0.3, [&] { v->setFrame(Rect(50, 0, 10, 10)); }, [&](bool) { done = true; }, {v});
   EXPECT_EQ(v->frame().x(), 50);  // end values at once
   EXPECT_EQ(v->runningAnimations(), 1);
   advance(0.29);

@@ -37,7 +37,8 @@ TEST_F(AppDelegateTest, LaunchEventDependsOnTheStoredUserId) {
       d.removeObjectForKey("user_id");
     }
     velmor::AppDelegate delegate;
-    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(ui::Application::shared(), base::Json::object()));
+    EXPECT_TRUE(
+        delegate.applicationDidFinishLaunchingWithOptions(ui::Application::shared(), base::Json::object()));
     // Exactly one start event, and nothing else at launch.
     EXPECT_EQ(sink->names(), std::vector<std::string>{c.event}) << c.stored.value_or("(absent)");
     EXPECT_EQ(velmor::isLoggedIn(), c.event != "not_user");
@@ -63,6 +64,10 @@ TEST_F(AppDelegateTest, LaunchConfiguresKitsAndTerminationReportsTheUsageTime) {
   EXPECT_EQ(last.name, "time");
   EXPECT_EQ(last.properties.value("time", ""), "abc");
   EXPECT_NEAR(last.properties.value("event_duration", 0.0), 42.0, 1e-3);
+  // Before the process ends, the client is given a bounded wait to send it.
+  ASSERT_EQ(sink->flushes.size(), 1u);
+  EXPECT_GT(sink->flushes[0], 0);
+  EXPECT_LE(sink->flushes[0], 2.0);
 }
 
 TEST_F(AppDelegateTest, IncomingURLIsHandedToTheKitWhoseAnswerCounts) {

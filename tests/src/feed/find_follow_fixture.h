@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
 #include "src/feed/FindFollowFeeds.h"
 #include "support/Fixture.h"
 
@@ -25,6 +26,7 @@ class FeedsTest : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
+    velmor::registerScenes();  // the scenes the rows open
     ui::Application::shared().setScreenSize({W, 667});
     net::HttpClient::setTransport(server);
     sim = media::SimulatedEngine::install();

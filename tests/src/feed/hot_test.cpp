@@ -158,6 +158,38 @@ TEST_F(HotTest, ALateReplyRenewsItsOwnTypeAndLeavesTheShownOneAlone) {
   EXPECT_EQ(shownIds(0), ids(3, 100));
 }
 
+TEST_F(HotTest, OnlyTheNewestFirstPageOfTheSignedInUserRenewsTheCache) {
+  start("7");
+  // Two pull-downs answered in reverse order: the older page, late, is neither shown nor cached.
+  ASSERT_TRUE(page(0)->collection->pullDown());
+  ASSERT_TRUE(page(0)->collection->pullDown());
+  std::vector<size_t> open;
+  for (size_t i : server->pending()) {
+    if (server->request(i).url.find("hotList") != std::string::npos) open.push_back(i);
+  }
+  ASSERT_EQ(open.size(), 2u);
+  server->respondJson(open[1], {{"status", 1}, {"video_list", cards(2, 300)}});
+  server->respondJson(open[0], {{"status", 1}, {"video_list", cards(4, 100)}});
+  EXPECT_EQ(shownIds(0), ids(2, 300));
+  ASSERT_EQ(feed().allData_dic["11"].size(), 2u);
+  EXPECT_EQ(feed().allData_dic["11"][0].video_id, "300");
+
+  // A first page asked for the previous user, answered after the change, leaves the emptied cache
+  // alone (its follow flags are that user's).
+  swipeTo(1);  // type 12 asked for by user 7
+  swipeTo(0);  // back on 11, shown from the cache
+  ASSERT_TRUE(server->findPending("hotList"));
+  home->titleBar->buttonWithTag(5)->tap();
+  signIn("8");
+  nav->popViewController(false);
+  ASSERT_TRUE(feed().allData_dic.empty());
+  answerHot(12, 1, cards(2, 200));
+  EXPECT_EQ(feed().allData_dic.count("12"), 0u);
+  answerHot(11, 1, cards(3, 100));  // the new user's page
+  EXPECT_EQ(feed().allData_dic.size(), 1u);
+  EXPECT_EQ(feed().allData_dic.count("11"), 1u);
+}
+
 TEST_F(HotTest, PullsPageTheCurrentTypeAndOnlyItsPageShowsTheLaterPages) {
   start();
   swipeTo(1);

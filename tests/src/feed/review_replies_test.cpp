@@ -145,6 +145,24 @@ TEST_P(ReviewFindReplies, ATopListReplyNeverCrashes) {
   feeds->showFind();
   ASSERT_TRUE(server->respondTo("topList", 200, GetParam().body));
   findTable().layoutIfNeeded();
+  // Nothing is listed before the first find page; none of these replies holds a top video.
+  EXPECT_EQ(rows(findTable()), 0);
+  EXPECT_TRUE(feeds->week_top().empty());
+  EXPECT_TRUE(feeds->month_top().empty());
+  if (GetParam().keepsList) {
+    // Refused or unreadable: no page is asked for and no spinner waits for one.
+    EXPECT_FALSE(server->findPending("findList").has_value());
+    for (const auto& hint : shownHints()) EXPECT_NE(hint, "数据加载中");
+    return;
+  }
+  // Accepted with no usable lists: the first page is asked for, and shown under an empty top row.
+  ASSERT_TRUE(server->findPending("findList").has_value());
+  EXPECT_EQ(shownHints(), std::vector<std::string>{"数据加载中"});
+  ASSERT_TRUE(server->respondJsonTo("findList", page(100, 2)));
+  findTable().layoutIfNeeded();
+  EXPECT_EQ(rows(findTable()), 3);
+  advance(1);
+  EXPECT_TRUE(shownHints().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ReviewFindReplies, ::testing::ValuesIn(kPages), caseName);

@@ -170,9 +170,9 @@ TEST_F(ParserTest, PhonePassAvoidsOnlyRangesItShares) {
   EXPECT_EQ(got[1].identity, "P1111111{NSRange: {16, 7}}");
   EXPECT_EQ(recorded.size(), 2u);  // phone spans are not recorded
 
-  // Tags first (as rewritten), then links and e-mail addresses.
+  // Tags first, then links and e-mail addresses, in the parsed text (the tag's marker is one blank).
   parse("see http://a.cn or me@b.cn <tag type='image' value='3'>x</tag>");
-  EXPECT_EQ(parser.regularResult, (std::vector<Range>{{27, 8}, {4, 11}, {19, 7}}));
+  EXPECT_EQ(parser.regularResult, (std::vector<Range>{{27, 2}, {4, 11}, {19, 7}}));
   parse("");
   EXPECT_TRUE(parser.regularResult.empty());
 }

@@ -71,8 +71,7 @@ TEST(ReviewRichText, OddMarkupParsesWithoutCrashAndKeepsPlainText) {
   }
 }
 
-// Unclosed markup and long digit runs would cost time growing with the square of their length; the
-// parser bounds each search, so these finish quickly and keep their text.
+// Unclosed markup and long digit runs: parsing stays linear in the text, and these keep their text.
 TEST(ReviewRichText, HugeTextsParse) {
   CTTextRun parser;
   parser.setStyleModel(CTTextStyleModel::rowStyle());

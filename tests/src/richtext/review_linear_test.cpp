@@ -1,0 +1,138 @@
+// Costly content before a span never hides it, a bare address is never cut inside a word, and the
+// recorded ranges stand in the parsed text.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Utf16.h"
+#include "src/richtext/CTTextRun.h"
+
+namespace {
+
+using text::AttributedString;
+using text::Range;
+using velmor::CTTextRun;
+using velmor::CTTextStyleModel;
+
+struct Found {
+  std::string identity;
+  std::string text;  // the characters the span covers
+};
+
+class ReviewLinearTest : public ::testing::Test {
+ protected:
+  ReviewLinearTest() {
+    parser.emojis = std::make_shared<CTTextRun::EmojiTable>(
+        CTTextRun::EmojiTable{{"[微笑]", "smile"}, {"[linkp]", "photo"}, {"[linka]", "hyperlink"}});
+    parser.setStyleModel(std::make_shared<CTTextStyleModel>());
+  }
+  // The spans of a parsed text, runs of one identity joined.
+  std::vector<Found> parse(const std::string& utf8) {
+    s = AttributedString(utf8, text::Attributes{});
+    parser.runsWithAttString(s);
+    std::vector<Found> out;
+    for (const auto& run : s.runs()) {
+      const std::string* id = run.attributes->customValue(CTTextRun::kKeyAttribute);
+      if (!id) continue;
+      std::string covered = base::toUtf8(s.substring(run.range));
+      if (!out.empty() && out.back().identity == *id) {
+        out.back().text += covered;
+      } else {
+        out.push_back({*id, covered});
+      }
+    }
+    return out;
+  }
+  bool has(const std::vector<Found>& spans, char letter, const std::string& covered) {
+    for (const auto& f : spans) {
+      if (f.identity[0] == letter && f.text == covered) return true;
+    }
+    return false;
+  }
+  AttributedString s;
+  CTTextRun parser;
+};
+
+TEST_F(ReviewLinearTest, SpansAfterCostlyContentAreFound) {
+  std::string encoded;
+  for (int i = 0; i < 180; ++i) encoded += "%E4";
+  auto spans = parse("看 http://velmor.example/s?q=" + encoded + " 联系 hello@velmor.cn");
+  EXPECT_TRUE(has(spans, 'E', "hello@velmor.cn"));
+  EXPECT_TRUE(has(spans, 'U', "http://velmor.example/s?q=" + encoded));
+
+  std::string unclosed;
+  for (int i = 0; i < 100; ++i) unclosed += "<subject>话题";
+  spans = parse(unclosed + " <at>小明</at> [微笑]");
+  EXPECT_TRUE(has(spans, '@', "@小明"));
+  EXPECT_TRUE(has(spans, 'F', " "));
+  const std::string shown = base::toUtf8(s.string());
+  EXPECT_EQ(shown.substr(shown.size() - 9), "@小明  ");
+
+  // Many unclosed forms of every kind (each on a line of its own, which markup never spans), and
+  // long digit and host runs, before each kind of span.
+  std::string mixed;
+  for (int i = 0; i < 300; ++i)
+    mixed += "<tag type='link' value='v'><a href='http://a.cn'>${#{@{[x<key><at>\n";
+  mixed += std::string(3000, '1') + " " + std::string(3000, 'w') + " ";
+  spans = parse(mixed + "<key>K</key> 13812345678 www.velmor.cn me@velmor.cn #{话题:1}");
+  EXPECT_TRUE(has(spans, '$', "K"));
+  EXPECT_TRUE(has(spans, 'P', "13812345678"));
+  EXPECT_TRUE(has(spans, 'U', "www.velmor.cn"));
+  EXPECT_TRUE(has(spans, 'E', "me@velmor.cn"));
+  EXPECT_TRUE(has(spans, '#', "#话题#"));
+}
+
+TEST_F(ReviewLinearTest, ABareAddressTakesTheWholeHostAndPath) {
+  struct Case {
+    const char* given;
+    const char* link;  // "" for none
+  } cases[] = {
+      {"www.velmor.example/u/587", "www.velmor.example/u/587"},
+      {"看www.velmor.example的视频", "www.velmor.example"},
+      {"http://velmor.example:8080/p?id=1&x=2 next", "http://velmor.example:8080/p?id=1&x=2"},
+      {"see https://a.velmor.cn.", "https://a.velmor.cn"},
+      {"http://a.cn.x", "http://a.cn"},  // a one-letter label is not a domain ending
+      {"www.velmor.com2x", ""},          // the host would end inside a word
+      {"http://velmor", ""},
+      {"HTTP://VELMOR.CN/A", "HTTP://VELMOR.CN/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    auto spans = parse(c.given);
+    std::vector<std::string> links;
+    for (const auto& f : spans) {
+      if (f.identity[0] == 'U') links.push_back(f.text);
+    }
+    if (*c.link) {
+      EXPECT_EQ(links, std::vector<std::string>{c.link});
+    } else {
+      EXPECT_TRUE(links.empty());
+    }
+  }
+  // Link markup with a long domain ending works as the bare form does.
+  auto spans = parse("<a href='https://velmor.example/v/9'>看</a>");
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[1].identity, "Hhttps://velmor.example/v/9{NSRange: {0, 8}}");
+}
+
+TEST_F(ReviewLinearTest, RecordedRangesStandInTheParsedText) {
+  struct Case {
+    const char* given;
+    std::vector<Range> ranges;
+  } cases[] = {
+      // The tag's marker becomes one placeholder: its range shrinks with it.
+      {"<tag type='image' value='3'>图片</tag> 看", {{0, 3}}},
+      // The at markup in front shrinks, and so does the link's marker: every range moves with them.
+      {"<at>小明</at> http://a.cn <a href='http://b.cn'>b</a> me@c.cn", {{4, 11}, {16, 2}, {19, 7}}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    parse(c.given);
+    EXPECT_EQ(parser.regularResult, c.ranges);
+    for (const Range& r : parser.regularResult) EXPECT_LE(r.end(), s.length());
+  }
+}
+
+}  // namespace
