@@ -98,6 +98,12 @@ const Api::Operation* Api::find(const std::string& name) const {
   return it == ops_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> Api::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, op] : ops_) out.push_back(name);
+  return out;
+}
+
 Json Api::call(const std::string& name, const Operation& op, const Params& params) {
   try {
     return (this->*op.handler)(params);
@@ -239,13 +245,41 @@ Json Api::hotList(const Params& p) {
   const auto me = viewer(p);
   if (sql::scalar(db_, "SELECT COUNT(*) FROM video_types WHERE id = ?1", 0, type) == 0)
     throw Refusal{"视频类型不存在"};
+  // The ranking moves with every like and comment; a reader pages through the ranking taken when it
+  // asked for page 1, so that its pages neither repeat nor skip cards. The counts shown are live.
+  const std::string reader = me ? "u" + std::to_string(me) : "a" + p.client();
+  std::int64_t snapshot =
+      sql::scalar(db_, "SELECT id FROM hot_snapshots WHERE viewer = ?1 AND type_id = ?2", 0, reader, type);
+  if (page == 1 || snapshot == 0) snapshot = rankHot(reader, type);
   Json r = ok();
-  if (type == 1)
-    r["video_list"] = videoPage(std::string("WHERE v.public = 1") + kHotOrder, me, page);
-  else
-    r["video_list"] =
-        videoPage(std::string("WHERE v.public = 1 AND v.type_id = ?2") + kHotOrder, me, page, type);
+  r["video_list"] = videoPage(
+      "JOIN hot_ranks r ON r.video_id = v.id WHERE r.snapshot_id = ?2 AND v.public = 1 ORDER BY r.position",
+      me, page, snapshot);
   return r;
+}
+
+std::int64_t Api::rankHot(const std::string& reader, std::int64_t type) {
+  constexpr std::int64_t kSnapshotLifetime = 3600;
+  constexpr std::int64_t kMaxSnapshots = 200;
+  const auto now = ctx_.now();
+  sql::Transaction tx(db_);
+  sql::run(db_, "DELETE FROM hot_snapshots WHERE (viewer = ?1 AND type_id = ?2) OR created < ?3", reader,
+           type, now - kSnapshotLifetime);
+  sql::run(
+      db_,
+      "DELETE FROM hot_snapshots WHERE id NOT IN (SELECT id FROM hot_snapshots ORDER BY id DESC LIMIT ?1)",
+      kMaxSnapshots - 1);
+  sql::run(db_, "INSERT INTO hot_snapshots(viewer, type_id, created) VALUES(?1, ?2, ?3)", reader, type, now);
+  const std::int64_t snapshot = db_.lastInsertId();
+  sql::run(db_,
+           "INSERT INTO hot_ranks(snapshot_id, position, video_id) "
+           "SELECT ?1, ROW_NUMBER() OVER (ORDER BY score DESC, id DESC), id FROM (SELECT v.id AS id, "
+           "(SELECT COUNT(*) FROM video_likes l WHERE l.video_id = v.id) * 5 + "
+           "(SELECT COUNT(*) FROM comments c WHERE c.video_id = v.id) * 3 + v.plays / 100 AS score "
+           "FROM videos v WHERE v.public = 1 AND (?2 = 1 OR v.type_id = ?2))",
+           snapshot, type);
+  tx.commit();
+  return snapshot;
 }
 
 Json Api::typeList(const Params&) {
@@ -406,9 +440,11 @@ Json Api::hotLabel(const Params&) {
 
 Json Api::addVideo(const Params& p) {
   const auto me = signedIn(p);
-  const std::string url = p.text("video_url", 1000);
+  // Every viewer is given these addresses: the uploader's storage token and any other credential in
+  // them are not kept (storage serves the files without one).
+  const std::string url = withoutCredentials(p.text("video_url", 1000));
   if (!isHttpAddress(url)) throw Refusal{"参数格式错误：video_url"};
-  const std::string cover = p.text("cover_avatar", 1000);
+  const std::string cover = withoutCredentials(p.text("cover_avatar", 1000));
   if (!isHttpAddress(cover)) throw Refusal{"参数格式错误：cover_avatar"};
   const std::string typed = p.text("description", 500);
   std::int64_t duration = 0;
@@ -664,7 +700,7 @@ std::string Api::jpegUpload(const Params& p, std::size_t maxBytes) {
   if (!f || f->content.empty()) throw Refusal{"请上传头像"};
   if (!safeFileName(f->filename)) throw Refusal{"文件名无效"};
   if (f->content.size() > maxBytes) throw Refusal{"图片过大"};
-  const auto size = jpegSize(f->content);
+  const auto size = decodedJpegSize(f->content);
   if (!size) throw Refusal{"图片格式不正确，请上传 JPEG 图片"};
   // Stored under an id of ours in the kit storage folder, served like the uploads.
   const std::string id = randomHex(16);
@@ -846,9 +882,10 @@ Json Api::UpdatePhonePwd(const Params& p) {
   if (!phone) throw Refusal{"手机号码格式不正确"};
   if (code.empty()) throw Refusal{"请输入验证码"};
   const std::string pwd = password(p);
-  checkPhoneCode(*phone, code);
+  // An unregistered number is refused before its code is spent, so that registering still works.
   const std::int64_t id = sql::scalar(db_, "SELECT id FROM users WHERE phone = ?1", 0, *phone);
   if (id == 0) throw Refusal{"该手机号未注册"};
+  checkPhoneCode(*phone, code);
   sql::run(db_, "UPDATE users SET pwd = ?1 WHERE id = ?2", hashPassword(pwd, ctx_.options.passwordIterations),
            id);
   Json r = ok();

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,8 @@ class Api {
 
   // "group!operation" as in the address; nothing for an unknown one.
   const Operation* find(const std::string& name) const;
+  // Every operation's "group!operation", sorted.
+  std::vector<std::string> names() const;
   // Runs the operation; a refusal becomes status "0" with its `msg`.
   Json call(const std::string& name, const Operation& op, const Params& params);
 
@@ -108,6 +111,8 @@ class Api {
     std::string nontag;
   };
 
+  // Takes the hot ranking of a type for one reader now; returns the snapshot's id.
+  std::int64_t rankHot(const std::string& reader, std::int64_t type);
   bool userExists(std::int64_t id) const;
   std::int64_t user(std::int64_t id) const;      // refuses an unknown user
   std::int64_t signedIn(const Params& p) const;  // the acting `user_id`, which must exist
@@ -120,7 +125,8 @@ class Api {
   std::string jpegUpload(const Params& p, std::size_t maxBytes);
 
   template <class... A>
-  Json videoPage(const std::string& whereOrder, std::int64_t viewer, std::int64_t page, const A&... args) const;
+  Json videoPage(const std::string& whereOrder, std::int64_t viewer, std::int64_t page,
+                 const A&... args) const;
   Json commentPage(std::int64_t videoId, std::int64_t viewer, std::int64_t page) const;
   Json userPage(const char* fromWhere, std::int64_t viewer, std::int64_t owner, std::int64_t page) const;
   Json noticePage(const char* kinds, std::int64_t user, std::int64_t page, int shape);

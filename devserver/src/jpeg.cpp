@@ -1,6 +1,70 @@
 #include "jpeg.h"
 
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
 namespace devserver {
+namespace {
+
+struct JpegFault {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void onJpegError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegFault*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (corrupt or truncated data) count as faults too: a cover must decode cleanly.
+void onJpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) onJpegError(cinfo);
+}
+
+// Decodes every scanline; false on any fault. Only the caller's objects are touched after setjmp, so the
+// jump back leaves nothing behind.
+bool decodes(jpeg_decompress_struct& cinfo, JpegFault& fault, const std::string& bytes,
+             std::vector<JSAMPLE>& row) {
+  if (setjmp(fault.jump)) return false;
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  const auto most = static_cast<JDIMENSION>(kMaxImageSide);
+  if (cinfo.image_width > most || cinfo.image_height > most) return false;
+  // Every coefficient is still entropy-decoded at an eighth of the size, so faults are found quickly.
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = 8;
+  jpeg_start_decompress(&cinfo);
+  if (static_cast<std::size_t>(cinfo.output_width) * static_cast<std::size_t>(cinfo.output_components) >
+      row.size())
+    return false;
+  JSAMPLE* rows[1] = {row.data()};
+  while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
+  jpeg_finish_decompress(&cinfo);
+  return cinfo.image_width > 0 && cinfo.image_height > 0;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> decodedJpegSize(const std::string& bytes) {
+  const auto declared = jpegSize(bytes);
+  if (!declared || declared->first > kMaxImageSide || declared->second > kMaxImageSide) return std::nullopt;
+  jpeg_decompress_struct cinfo{};
+  JpegFault fault{};
+  cinfo.err = jpeg_std_error(&fault.mgr);
+  fault.mgr.error_exit = onJpegError;
+  fault.mgr.emit_message = onJpegMessage;
+  jpeg_create_decompress(&cinfo);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(kMaxImageSide) * 4);
+  const bool ok = decodes(cinfo, fault, bytes, row);
+  const std::pair<int, int> size{static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)};
+  jpeg_destroy_decompress(&cinfo);
+  if (!ok) return std::nullopt;
+  return size;
+}
 
 std::optional<std::pair<int, int>> jpegSize(const std::string& b) {
   auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };

@@ -85,10 +85,12 @@ std::vector<Job> missingJobs(const std::filesystem::path& dir) {
 }  // namespace
 
 void makeSampleMedia(const std::filesystem::path& dir, const std::string& ffmpeg,
-                     const std::function<void(const std::string&)>& log) {
+                     const std::function<void(const std::string&)>& log, const std::string& only) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   auto jobs = missingJobs(dir);
+  if (!only.empty())
+    std::erase_if(jobs, [&](const Job& j) { return j.out.filename().string() != only; });
   if (jobs.empty()) return;
   log("making " + std::to_string(jobs.size()) + " sample media files with " + ffmpeg);
 

@@ -39,7 +39,8 @@ inline std::string sampleAvatarPath(int i) {
 
 // Makes every missing sample file in `dir` with the given ffmpeg command, a few processes at a time.
 // Without ffmpeg it logs that and returns; the server then serves without media.
+// With `only`, just the file of that name (e.g. "clip1.mp4").
 void makeSampleMedia(const std::filesystem::path& dir, const std::string& ffmpeg,
-                     const std::function<void(const std::string&)>& log);
+                     const std::function<void(const std::string&)>& log, const std::string& only = "");
 
 }  // namespace devserver

@@ -109,6 +109,14 @@ CREATE TABLE IF NOT EXISTS sms_codes(
 -- kit storage and avatars: files <id>.mp4 / <id>.jpg in the storage folder
 CREATE TABLE IF NOT EXISTS uploads(
   id TEXT PRIMARY KEY, kind TEXT NOT NULL, cover_w INTEGER, cover_h INTEGER, created INTEGER NOT NULL);
+-- the hot ranking as one reader saw it on page 1 (viewer: "u<id>", or "a<address>" signed out)
+CREATE TABLE IF NOT EXISTS hot_snapshots(
+  id INTEGER PRIMARY KEY, viewer TEXT NOT NULL, type_id INTEGER NOT NULL, created INTEGER NOT NULL,
+  UNIQUE(viewer, type_id));
+CREATE TABLE IF NOT EXISTS hot_ranks(
+  snapshot_id INTEGER NOT NULL REFERENCES hot_snapshots(id) ON DELETE CASCADE,
+  position INTEGER NOT NULL, video_id INTEGER NOT NULL,
+  PRIMARY KEY(snapshot_id, position));
 CREATE TABLE IF NOT EXISTS analytics_events(
   id INTEGER PRIMARY KEY, token TEXT NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,
   created INTEGER NOT NULL);

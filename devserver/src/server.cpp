@@ -13,6 +13,7 @@
 
 #include "api.h"
 #include "db.h"
+#include "gate.h"
 #include "jpeg.h"
 #include "sample_media.h"
 #include "store.h"
@@ -47,6 +48,7 @@ struct Body {
   Params params;    // the query, then form fields (urlencoded or the text parts of multipart)
   std::string raw;  // a body that is neither form nor multipart
   bool tooLarge = false;
+  bool unreadable = false;  // cut short, a bad chunk, a broken multipart: never taken as empty
 };
 
 Body readBody(const httplib::Request& req, const httplib::ContentReader& reader, std::size_t max) {
@@ -60,7 +62,7 @@ Body readBody(const httplib::Request& req, const httplib::ContentReader& reader,
   };
   if (req.is_multipart_form_data()) {
     std::vector<httplib::MultipartFormData> parts;
-    reader(
+    const bool read = reader(
         [&](const httplib::MultipartFormData& header) {
           parts.push_back(header);
           return true;
@@ -71,6 +73,10 @@ Body readBody(const httplib::Request& req, const httplib::ContentReader& reader,
           return true;
         });
     if (b.tooLarge) return b;
+    if (!read) {
+      b.unreadable = true;
+      return b;
+    }
     for (auto& part : parts) {
       if (part.filename.empty())
         b.params.add(part.name, part.content);
@@ -79,13 +85,18 @@ Body readBody(const httplib::Request& req, const httplib::ContentReader& reader,
     }
     return b;
   }
-  reader([&](const char* data, std::size_t n) {
+  const bool read = reader([&](const char* data, std::size_t n) {
     if (!fits(n)) return false;
     b.raw.append(data, n);
     return true;
   });
-  if (!b.tooLarge &&
-      req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+  if (b.tooLarge) return b;
+  if (!read) {
+    b.unreadable = true;
+    b.raw.clear();
+    return b;
+  }
+  if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
     httplib::Params form;
     httplib::detail::parse_query_text(b.raw, form);
     for (const auto& [k, v] : form) b.params.add(k, v);
@@ -97,6 +108,8 @@ const char* statusText(int status) {
   switch (status) {
     case 400:
       return "请求无效";
+    case 408:
+      return "请求超时";
     case 404:
       return "地址不存在";
     case 405:
@@ -105,9 +118,33 @@ const char* statusText(int status) {
       return "请求内容过大";
     case 414:
       return "请求地址过长";
+    case 431:
+      return "请求头过大";
     default:
       return status >= 500 ? "服务器内部错误" : "请求无效";
   }
+}
+
+// A body that was too large or could not be read is answered here; true when it was.
+bool refusedBody(const Body& b, httplib::Response& res) {
+  if (b.tooLarge) {
+    refuse(res, 413, statusText(413));
+    return true;
+  }
+  if (b.unreadable) {
+    refuse(res, 400, "请求内容无法读取");
+    return true;
+  }
+  return false;
+}
+
+GateLimits gateLimits(const Options& opt, std::size_t maxBody) {
+  GateLimits l;
+  l.headerSeconds = opt.headerTimeout;
+  l.idleSeconds = opt.keepAliveTimeout;
+  l.maxBody = maxBody;
+  l.errorBody = [](int status) { return dump(Json{{"status", "0"}, {"msg", statusText(status)}}); };
+  return l;
 }
 
 }  // namespace
@@ -122,16 +159,17 @@ struct Server::Impl {
   sql::Db db;
   mutable std::mutex dbMutex;  // one connection, one request at a time on it
   std::unique_ptr<Api> api;
-  httplib::Server http;
+  GatedServer http;
   std::thread listener;
   // The analytics service's own port (as the app's analytics address names it): /sa and its config.
-  httplib::Server sink;
+  GatedServer sink;
   std::thread sinkListener;
   int sinkPort = -1;
   bool started = false;
   bool stopped = false;  // an httplib server is not started twice
 
-  explicit Impl(Options o) : opt(std::move(o)) {}
+  explicit Impl(Options o)
+      : opt(std::move(o)), http(gateLimits(opt, kMaxUploadBody)), sink(gateLimits(opt, kMaxAnalyticsBody)) {}
 
   void log(const std::string& line) const {
     if (!opt.quiet) std::cerr << "[devserver] " << line << std::endl;
@@ -201,7 +239,7 @@ void Server::Impl::routes() {
   });
   http.Post(app, [this](const Request& q, Response& r, const ContentReader& reader) {
     Body body = readBody(q, reader, kMaxApiBody);
-    if (body.tooLarge) return refuse(r, 413, statusText(413));
+    if (refusedBody(body, r)) return;
     handleApi(q, r, Verb::Post, body.params);
   });
   http.Get(R"(/velmor/video/videoAction!sharePage\.action)",
@@ -233,7 +271,7 @@ void Server::Impl::analyticsRoutes(httplib::Server& s) {
   using httplib::Response;
   s.Post("/sa", [this](const Request& q, Response& r, const ContentReader& reader) {
     Body body = readBody(q, reader, kMaxAnalyticsBody);
-    if (body.tooLarge) return refuse(r, 413, statusText(413));
+    if (refusedBody(body, r)) return;
     // A form carries the events in its `data` field; any other body is kept as it came.
     auto data = body.params.get("data");
     analytics(q, r, data && !body.raw.empty() ? *data : body.raw);
@@ -251,6 +289,10 @@ void Server::Impl::commonHandlers(httplib::Server& http) {
   using httplib::Response;
   http.set_error_handler([](const Request&, Response& res) {
     if (res.body.empty()) refuse(res, res.status, statusText(res.status));
+  });
+  // The connection ends after an error answer (its request may be partly unread); say so.
+  http.set_post_routing_handler([](const Request&, Response& res) {
+    if (res.status >= 400) res.set_header("Connection", "close");
   });
   http.set_exception_handler([this](const Request& q, Response& res, std::exception_ptr ep) {
     try {
@@ -271,13 +313,15 @@ void Server::Impl::commonHandlers(httplib::Server& http) {
 void Server::Impl::handleApi(const httplib::Request& req, httplib::Response& res, Verb verb,
                              const Params& params) {
   const std::string name = req.matches[1].str() + "!" + req.matches[2].str();
+  Params withClient = params;
+  withClient.setClient(req.remote_addr);
   const Api::Operation* op = api->find(name);
   if (!op) return refuse(res, 404, "接口不存在：" + name);
   if (op->verb != verb)
     return refuse(res, 405, op->verb == Verb::Get ? "请使用 GET 请求" : "请使用 POST 请求");
   try {
     std::lock_guard<std::mutex> lock(dbMutex);
-    reply(res, 200, api->call(name, *op, params));
+    reply(res, 200, api->call(name, *op, withClient));
   } catch (const std::exception& e) {
     log("error in " + name + ": " + e.what());
     refuse(res, 500, statusText(500));
@@ -329,6 +373,7 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
   if (!req.is_multipart_form_data()) return refuse(res, 400, "请使用 multipart/form-data 上传");
   Body body = readBody(req, reader, kMaxUploadBody);
   if (body.tooLarge) return refuse(res, 413, "文件过大");
+  if (refusedBody(body, res)) return;
   const UploadedFile* video = body.params.file("video");
   const UploadedFile* cover = body.params.file("cover");
   if (!video || video->content.empty()) return refuse(res, 400, "缺少视频文件");
@@ -339,7 +384,7 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
   std::optional<std::pair<int, int>> size;
   if (cover) {
     if (cover->content.size() > kMaxCoverBytes) return refuse(res, 413, "封面文件过大");
-    size = jpegSize(cover->content);
+    size = decodedJpegSize(cover->content);
     if (!size) return refuse(res, 415, "封面格式不正确，请上传 JPEG");
   }
   // The remote id is ours; nothing of the client's names reaches a path.
@@ -370,10 +415,20 @@ void Server::Impl::analytics(const httplib::Request& req, httplib::Response& res
   static const std::regex token("[0-9A-Fa-f]{16}");
   const std::string t = req.get_param_value("token");
   if (!std::regex_match(t, token)) return refuse(res, 400, "token 无效");
+  if (body.empty()) return refuse(res, 400, "缺少事件数据");
   {
     std::lock_guard<std::mutex> lock(dbMutex);
+    sql::Transaction tx(db);
     sql::run(db, "INSERT INTO analytics_events(token, content_type, body, created) VALUES(?1, ?2, ?3, ?4)", t,
              req.get_header_value("Content-Type"), body, static_cast<std::int64_t>(std::time(nullptr)));
+    // Only recent events are kept: a bounded number, and a bounded number of bytes of them.
+    sql::run(db,
+             "DELETE FROM analytics_events WHERE id IN (SELECT id FROM (SELECT id, "
+             "ROW_NUMBER() OVER (ORDER BY id DESC) AS n, SUM(length(CAST(body AS BLOB))) OVER (ORDER BY id "
+             "DESC) AS total "
+             "FROM analytics_events) WHERE n > 1 AND (n > ?1 OR total > ?2))",
+             static_cast<std::int64_t>(opt.analyticsKeepEvents), opt.analyticsKeepBytes);
+    tx.commit();
   }
   reply(res, 200, Json{{"status", "1"}, {"msg", "成功"}});
 }
@@ -419,6 +474,7 @@ int Server::start() {
   } else {
     m.port = m.http.bind_to_port(m.opt.host, m.opt.port) ? m.opt.port : -1;
   }
+  if (m.port > 0) m.http.widenBacklog();
   if (m.port <= 0) {
     m.error = "cannot listen on " + m.opt.host + ":" + std::to_string(m.opt.port);
     m.log(m.error);
@@ -451,9 +507,10 @@ int Server::start() {
       m.sinkPort = m.sink.bind_to_any_port(m.opt.host);
     else
       m.sinkPort = m.sink.bind_to_port(m.opt.host, m.opt.analyticsPort) ? m.opt.analyticsPort : -1;
-    if (m.sinkPort > 0)
+    if (m.sinkPort > 0) {
+      m.sink.widenBacklog();
       m.launch(m.sink, m.sinkListener);
-    else
+    } else
       m.log("analytics port " + std::to_string(m.opt.analyticsPort) +
             " unavailable; /sa answers on the main port only");
   }
@@ -485,6 +542,8 @@ void Server::stop() {
   if (m.listener.joinable()) m.listener.join();
   m.sink.stop();
   if (m.sinkListener.joinable()) m.sinkListener.join();
+  m.http.shutdownGate();
+  m.sink.shutdownGate();
   m.started = false;
   m.stopped = true;  // the database stays open for analyticsEvents() until the server goes
 }
@@ -503,6 +562,18 @@ const std::string& Server::lastError() const {
 }
 const Options& Server::options() const {
   return impl_->opt;
+}
+
+bool Server::makeSampleMediaFile(const std::string& fileName) {
+  Impl& m = *impl_;
+  if (m.mediaDir.empty() || !safeFileName(fileName)) return false;
+  makeSampleMedia(m.mediaDir, m.opt.ffmpeg, [&m](const std::string& line) { m.log(line); }, fileName);
+  std::error_code ec;
+  return std::filesystem::exists(m.mediaDir / fileName, ec);
+}
+
+std::vector<std::string> Server::operationNames() const {
+  return impl_->api ? impl_->api->names() : std::vector<std::string>();
 }
 
 std::vector<AnalyticsRecord> Server::analyticsEvents() const {

@@ -2,6 +2,8 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <regex>
@@ -111,6 +113,42 @@ std::string randomHex(std::size_t bytes) {
 std::string maskPhone(const std::string& phone) {
   if (phone.size() < 7) return "****";
   return phone.substr(0, 3) + "****" + phone.substr(phone.size() - 4);
+}
+
+namespace {
+bool credentialName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word :
+       {"token", "key", "sig", "auth", "pass", "pwd", "secret", "session", "credential", "ticket"})
+    if (name.find(word) != std::string::npos) return true;
+  return false;
+}
+}  // namespace
+
+std::string withoutCredentials(const std::string& url) {
+  std::string out = url;
+  // user:password@ before the host
+  if (const auto scheme = out.find("://"); scheme != std::string::npos) {
+    const auto hostStart = scheme + 3;
+    const auto hostEnd = std::min(out.find_first_of("/?#", hostStart), out.size());
+    const auto at = out.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
+    if (at != std::string::npos && at >= hostStart) out.erase(hostStart, at + 1 - hostStart);
+  }
+  const auto q = out.find('?');
+  if (q == std::string::npos) return out;
+  const auto hash = out.find('#', q);
+  const std::string query = out.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
+  const std::string fragment = hash == std::string::npos ? "" : out.substr(hash);
+  std::string kept;
+  for (std::size_t start = 0; start <= query.size();) {
+    auto end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string pair = query.substr(start, end - start);
+    const std::string name = pair.substr(0, pair.find('='));
+    if (!pair.empty() && !credentialName(name)) kept += (kept.empty() ? "" : "&") + pair;
+    start = end + 1;
+  }
+  return out.substr(0, q) + (kept.empty() ? "" : "?" + kept) + fragment;
 }
 
 std::optional<std::string> readFile(const std::filesystem::path& path) {

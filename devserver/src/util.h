@@ -22,6 +22,9 @@ bool parseInt(std::string_view s, std::int64_t& out);  // strict decimal, option
 std::string htmlEscape(std::string_view s);
 std::string randomHex(std::size_t bytes);
 std::string maskPhone(const std::string& phone);
+// An address without user information and without query parameters that look like credentials
+// (token, key, signature, password, session, ...).
+std::string withoutCredentials(const std::string& url);
 
 std::optional<std::string> readFile(const std::filesystem::path& path);
 // Writes beside the target and renames, so that a half-written file is never served.
@@ -40,6 +43,10 @@ struct UploadedFile {
 // The form or query fields of one request, each key's first value.
 class Params {
  public:
+  // The client's network address, which tells apart readers that are not signed in.
+  void setClient(std::string address) { client_ = std::move(address); }
+  const std::string& client() const { return client_; }
+
   void add(const std::string& key, const std::string& value) { values_.emplace(key, value); }
   void addFile(const std::string& key, UploadedFile file) { files_.emplace(key, std::move(file)); }
 
@@ -60,6 +67,7 @@ class Params {
  private:
   std::multimap<std::string, std::string> values_;
   std::multimap<std::string, UploadedFile> files_;
+  std::string client_;
 };
 
 }  // namespace devserver

@@ -68,7 +68,42 @@ const ModelField<TypeModel> kTypeFields[] = {
     TEXT(TypeModel, type_id),
 };
 
+template <class M>
+std::vector<FieldRead> readsOf(std::span<const ModelField<M>> fields) {
+  std::vector<FieldRead> out;
+  for (const auto& f : fields) out.push_back({f.key, f.kind});
+  return out;
+}
+
 }  // namespace
+
+#define VELMOR_FIELD_READS(M, fields)                               \
+  template <>                                                       \
+  const std::vector<FieldRead>& fieldReads<M>() {                   \
+    static const std::vector<FieldRead> reads = readsOf<M>(fields); \
+    return reads;                                                   \
+  }
+VELMOR_FIELD_READS(HotModel, kHotFields)
+VELMOR_FIELD_READS(PraiseModel, kPraiseFields)
+VELMOR_FIELD_READS(VideoModel, kVideoFields)
+VELMOR_FIELD_READS(CommentModel, kCommentFields)
+VELMOR_FIELD_READS(FansModel, kFansFields)
+VELMOR_FIELD_READS(MineCommentModel, kMineCommentFields)
+VELMOR_FIELD_READS(MineAtModel, kMineAtFields)
+VELMOR_FIELD_READS(SystemNotesModel, kSystemNotesFields)
+VELMOR_FIELD_READS(TypeModel, kTypeFields)
+#undef VELMOR_FIELD_READS
+
+// Filled by hand in fromJson below: the same five keys, `is_concern` from `mutual_concern`.
+template <>
+const std::vector<FieldRead>& fieldReads<FindFriendModel>() {
+  static const std::vector<FieldRead> reads = {{"nick_name", FieldKind::Text},
+                                               {"user_id", FieldKind::Text},
+                                               {"mutual_concern", FieldKind::Text},
+                                               {"signature", FieldKind::Text},
+                                               {"user_avatar", FieldKind::Text}};
+  return reads;
+}
 
 HotModel HotModel::fromJson(const base::Json& item) {
   return mapModel<HotModel>(item, kHotFields);

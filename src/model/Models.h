@@ -5,10 +5,23 @@
 // as; screens read flags and counts with base::integerValueOfText.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/Value.h"
+#include "src/model/ModelMapper.h"
 
 namespace velmor {
+
+// A key that a model reads from a reply item, and the kind the mapper reads it as (a hand-filled field
+// takes any scalar; it is listed as Text). The server is held to these by the contract test.
+struct FieldRead {
+  std::string_view key;
+  FieldKind kind;
+};
+// The reads of one model, from the same field lists that fill it.
+template <class M>
+const std::vector<FieldRead>& fieldReads();
 
 // A card of the hot waterfall; mapped from `video_list` of hotList.
 struct HotModel {
@@ -155,5 +168,26 @@ struct TypeModel {
 
   static TypeModel fromJson(const base::Json& item);
 };
+
+template <>
+const std::vector<FieldRead>& fieldReads<HotModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<PraiseModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<VideoModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<CommentModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<FindFriendModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<FansModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<MineCommentModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<MineAtModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<SystemNotesModel>();
+template <>
+const std::vector<FieldRead>& fieldReads<TypeModel>();
 
 }  // namespace velmor

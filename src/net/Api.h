@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
+#include "src/model/Models.h"
 #include "src/net/NetworkRequest.h"
 
 namespace velmor::api {
@@ -103,6 +104,17 @@ struct OperationInfo {
 
 // Every row, in the order of Op.
 const std::vector<OperationInfo>& operationTable();
+
+// A place in a reply that the app reads key by key: `key` names a top-level array of items (`list`)
+// or a top-level object; an empty key is the reply object itself. `fields` are the keys read there and
+// the kind each is read as.
+struct ItemReads {
+  std::string_view key;
+  bool list;
+  std::vector<FieldRead> fields;
+};
+// What the app reads inside an operation's reply, beside the top-level `replyKeys`; empty for none.
+const std::vector<ItemReads>& replyItemReads(Op op);
 const OperationInfo& operationInfo(Op op);
 
 // "/velmor/app/<group>!<name>.action"

@@ -7,67 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "DevServerFixture.h"
 #include "devserver/server.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using devserver::test::DevServerTest;
+using devserver::test::Json;
 namespace fs = std::filesystem;
-
-class DevServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "devserver-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    devserver::Options opt;
-    opt.dataDir = root_ / "data";
-    opt.port = 0;
-    opt.media = false;
-    opt.quiet = true;
-    opt.passwordIterations = 1000;
-    opt.analyticsPort = 0;
-    server_ = std::make_unique<devserver::Server>(opt);
-    const int port = server_->start();
-    ASSERT_GT(port, 0) << server_->lastError();
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port);
-  }
-
-  void TearDown() override {
-    client_.reset();
-    if (server_) server_->stop();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-
-  static std::string path(const std::string& op) { return "/velmor/app/" + op + ".action"; }
-
-  // One operation by its verb; the reply must be a 200 JSON object.
-  Json call(const std::string& op, const httplib::Params& params, bool get = false) {
-    auto res = get ? client_->Get(path(op), params, httplib::Headers{}) : client_->Post(path(op), params);
-    EXPECT_TRUE(res) << op;
-    if (!res) return Json::object();
-    EXPECT_EQ(res->status, 200) << op << " " << res->body;
-    Json j = Json::parse(res->body, nullptr, false);
-    EXPECT_TRUE(j.is_object()) << res->body;
-    return j;
-  }
-  Json get(const std::string& op, const httplib::Params& params) { return call(op, params, true); }
-
-  // A new account through the SMS registration; it has no likes, follows or videos.
-  std::string registerUser(const std::string& phone, const std::string& pwd = "secret1") {
-    EXPECT_EQ(get("appUserAction!sendCode", {{"phone", phone}})["status"], "1");
-    Json r =
-        get("appUserAction!validatePhoneCode", {{"phone", phone}, {"code", "666666"}, {"user_pwd", pwd}});
-    EXPECT_EQ(r["status"], "1") << r.dump();
-    EXPECT_EQ(r["is_reg"], "0");
-    return std::to_string(r.value("user_id", 0LL));
-  }
-
-  fs::path root_;
-  std::unique_ptr<devserver::Server> server_;
-  std::unique_ptr<httplib::Client> client_;
-};
 
 TEST_F(DevServerTest, RepliesFollowTheConventionAndRefuseUnknownAddresses) {
   Json types = call("videoApi!typeList", {});
@@ -252,12 +199,8 @@ TEST_F(DevServerTest, BadInputIsRefusedWithAMessage) {
 }
 
 TEST_F(DevServerTest, UploadsStayInTheirFolder) {
-  const std::string mp4(
-      "\0\0\0\x18"
-      "ftypisom\0\0\0\0",
-      16);
-  // Smallest JPEG that carries a frame header: 8 x 4.
-  const std::string jpeg("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x04\x00\x08\x01\x01\x11\x00\xFF\xD9", 17);
+  const std::string mp4 = devserver::test::tinyMp4();
+  const std::string jpeg = devserver::test::tinyJpeg();  // 8 x 4
 
   auto bad = client_->Post("/v/upload",
                            httplib::MultipartFormDataItems{{"video", mp4, "../../escape.mp4", "video/mp4"}});

@@ -17,6 +17,9 @@ namespace e2e {
 
 class E2eTest : public testsupport::PlatformTest {
  protected:
+  // Lets a test adjust devserver's options before it starts (sample media, limits).
+  virtual void tune(devserver::Options&) {}
+
   void SetUp() override {
     PlatformTest::SetUp();
     devserver::Options o;
@@ -25,6 +28,7 @@ class E2eTest : public testsupport::PlatformTest {
     o.media = false;
     o.quiet = true;
     o.passwordIterations = 1000;
+    tune(o);
     server_ = std::make_unique<devserver::Server>(o);
     ASSERT_GT(server_->start(), 0) << server_->lastError();
     velmor::config::declare();

@@ -36,6 +36,13 @@ struct Options {
   std::string storeVersion = "1.0";       // version the store lookup answers
   int passwordIterations = 60000;         // PBKDF2 rounds; tests lower it to keep start-up quick
   bool quiet = false;                     // no log lines on stderr
+  // A request's line and headers must arrive within this many seconds of its first byte (of the
+  // connection, for its first request); a kept-alive connection waits this long for the next one.
+  double headerTimeout = 10;
+  double keepAliveTimeout = 5;
+  // The analytics collector keeps this many recent events, and no more than this many bytes of them.
+  int analyticsKeepEvents = 1000;
+  std::int64_t analyticsKeepBytes = 8 * 1024 * 1024;
 };
 
 struct AnalyticsRecord {
@@ -77,6 +84,14 @@ class Server {
   std::string baseUrl() const;  // e.g. http://127.0.0.1:8080
   const std::string& lastError() const;
   const Options& options() const;
+
+  // Makes one missing sample media file now (e.g. "clip1.mp4"), for a server started without media;
+  // true when the file is there afterwards.
+  bool makeSampleMediaFile(const std::string& fileName);
+
+  // The API operations served, as "group!operation" (the address without prefix and suffix), sorted.
+  // Empty before start().
+  std::vector<std::string> operationNames() const;
 
   // Everything the analytics endpoint has stored, oldest first.
   std::vector<AnalyticsRecord> analyticsEvents() const;
