@@ -28,7 +28,11 @@ Registry& registry() {
 // Until the app names its folder, the images folder of the source tree this was built from, so that
 // tests and the desktop build find them in place.
 std::string defaultFolder() {
+#ifdef VELMOR_SOURCE_ROOT
+  return (fs::path(VELMOR_SOURCE_ROOT) / "resources" / "images").string();
+#else
   return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "images").string();
+#endif
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ class HotFeed : public ui::TableViewDataSource,
 
   HotFeedHost* host_;
   Pager hotPager_;
+  // Where each type's page was left (by type id); a type not here opens at the top.
+  std::map<long, gfx::Point> pageOffsets_;
+  // Types whose last pull-up came back empty: their footer says there is no more.
+  std::set<long> exhaustedTypes_;
 };
 
 }  // namespace velmor
