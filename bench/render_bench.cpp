@@ -141,6 +141,44 @@ void BM_HomeScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
 
+// The same frame while a drawer slides in over it: each frame draws every view at its presentation
+// values on the run loop's clock, as the window does while something moves. Same target.
+void BM_HomeScreenFrameWhileADrawerSlides(benchmark::State& state) {
+  auto clock = std::make_shared<base::ManualClock>();
+  auto loop = std::make_shared<base::RunLoop>(clock);
+  base::RunLoop::setMain(loop);
+  {
+    auto root = homeScreen();
+    const double width = 375 - 375 / 6.0;
+    auto drawer = std::make_shared<ui::View>(Rect(-width, 0, width, 667));
+    drawer->setBackgroundColor(Color::rgb(250, 205, 60));
+    for (int i = 0; i < 6; ++i) {
+      auto row = std::make_shared<ui::Label>(Rect(20, 200 + 50 * i, width - 40, 44));
+      row->setText("菜单项 " + std::to_string(i));
+      row->setFont(text::Font::systemFont(15));
+      drawer->addSubview(row);
+    }
+    root->addSubview(drawer);
+    gfx::CairoContext canvas(375, 667, 2.0);
+    double started = clock->now() - 1;
+    for (auto _ : state) {
+      if (clock->now() - started >= 0.3) {
+        // Slide in again from closed (the last slide's end has run).
+        loop->runUntilIdle();
+        drawer->setFrame(Rect(-width, 0, width, 667));
+        ui::View::animate(0.3, [&] { drawer->setFrame(Rect(0, 0, width, 667)); });
+        started = clock->now();
+      }
+      clock->set(clock->now() + 1.0 / 60);
+      canvas.clear(Color::black());
+      shell::Renderer::draw(*root, canvas);
+    }
+    state.SetLabel("375x667 points at scale 2");
+  }
+  base::RunLoop::setMain(nullptr);
+}
+BENCHMARK(BM_HomeScreenFrameWhileADrawerSlides)->Unit(benchmark::kMillisecond);
+
 // The app's own home screen, launched against a scripted server that answers the video types, the
 // first hot page (ten cards) and every cover and avatar with a picture.
 void BM_AppHomeScreenFrame(benchmark::State& state) {

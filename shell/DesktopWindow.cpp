@@ -1,5 +1,6 @@
 #include "shell/DesktopWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/base/Log.h"
@@ -44,6 +45,7 @@ namespace {
 // SDL's event wait, so the loop looks again this often.
 constexpr Uint32 kIdleWaitMs = 15;
 constexpr double kWheelStep = 40;
+constexpr Uint32 kFrameMs = 16;
 
 ui::TextInput* currentInput() {
   return dynamic_cast<ui::TextInput*>(ui::Responder::current());
@@ -158,8 +160,19 @@ int runDesktopWindow(double scale, std::string* error) {
     dirty = true;
   };
 
+  Uint32 lastFrame = 0;
+  bool wasMoving = false;
   while (running) {
+    // Something moves: the next frame is due a sixtieth of a second after the last; the frame after
+    // the last movement shows the end values.
+    const bool moving = ui::View::anyPresentationAnimation(loop.now());
+    if (wasMoving && !moving) dirty = true;
+    wasMoving = moving;
     Uint32 wait = dirty ? 0 : kIdleWaitMs;
+    if (moving && !dirty) {
+      const Uint32 since = SDL_GetTicks() - lastFrame;
+      wait = since >= kFrameMs ? 0 : std::min(wait, kFrameMs - since);
+    }
     const double next = loop.nextTimerDelay();
     if (next >= 0 && next * 1000 < wait) wait = static_cast<Uint32>(next * 1000);
     SDL_Event e;
@@ -169,6 +182,7 @@ int runDesktopWindow(double scale, std::string* error) {
     }
     if (loop.runUntilIdle() > 0) dirty = true;
     if (!running) break;
+    if (moving && SDL_GetTicks() - lastFrame >= kFrameMs) dirty = true;
 
     // The keyboard follows the first responder; the input method's window goes to its place.
     auto* input = currentInput();
@@ -187,6 +201,7 @@ int runDesktopWindow(double scale, std::string* error) {
 
     if (!dirty) continue;
     dirty = false;
+    lastFrame = SDL_GetTicks();
     auto root = app.keyWindowRef();
     if (!root) continue;
     auto canvas = renderView(*root, scale);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/RunLoop.h"
 #include "platform/media/PlayerLayerView.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
@@ -273,14 +274,14 @@ void drawNavigationBar(ui::NavigationBar& bar, gfx::DrawContext& c) {
                 ui::LineBreakMode::TruncateTail);
   if (nav->viewControllers().size() > 1) {
     // The back chevron.
-    const Color tint = ui::Application::shared().tintColor;
+    const Color tint = bar.tintColor.value_or(ui::Application::shared().tintColor);
     const double cy = area.midY();
     c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy - 8}, tint, 2.5);
     c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy + 8}, tint, 2.5);
   }
 }
 
-void drawSubviews(ui::View& v, gfx::DrawContext& c);
+void drawSubviews(ui::View& v, gfx::DrawContext& c, const Rect& visible);
 
 // Scroll views clip their content, as a phone's do by default.
 bool clips(ui::View& v) {
@@ -301,49 +302,69 @@ void drawStatusBar(gfx::DrawContext& c, double width) {
   c.fillRoundedRect(battery.insetBy(2, 2), 1, ink);
 }
 
-void drawTree(ui::View& v, gfx::DrawContext& c) {
-  if (v.isHidden() || v.alpha() <= 0.01) return;
+// The run loop's time of the frame being drawn: views in an animation show their values at it.
+double gFrameTime = 0;
+
+void drawContentIn(ui::View& v, gfx::DrawContext& c, const Rect& shown, Color background);
+
+void drawTree(ui::View& v, gfx::DrawContext& c, const ui::Presentation& p) {
+  if (v.isHidden() || p.alpha <= 0.01) return;
   c.save();
-  c.setAlpha(c.alpha() * v.alpha());
-  Renderer::drawContent(v, c);
+  c.setAlpha(c.alpha() * p.alpha);
+  drawContentIn(v, c, p.bounds, p.backgroundColor);
   if (!v.subviews().empty()) {
-    if (clips(v)) c.clip(v.bounds(), v.cornerRadius());
-    drawSubviews(v, c);
+    if (clips(v)) c.clip(p.bounds, v.cornerRadius());
+    drawSubviews(v, c, p.bounds);
   }
   // The border lies above the subviews, as a layer's border does.
   if (v.borderWidth() > 0) {
     const double w = v.borderWidth();
-    c.strokeRect(v.bounds().insetBy(w / 2, w / 2), std::max(0.0, v.cornerRadius() - w / 2), v.borderColor(),
-                 w);
+    c.strokeRect(p.bounds.insetBy(w / 2, w / 2), std::max(0.0, v.cornerRadius() - w / 2), v.borderColor(), w);
   }
   c.restore();
 }
 
-void drawSubviews(ui::View& v, gfx::DrawContext& c) {
-  const Rect visible = v.bounds();
+void drawTree(ui::View& v, gfx::DrawContext& c) {
+  drawTree(v, c, v.presentation(gFrameTime));
+}
+
+// The frame of a view drawn with presentation values `p` (its bounding box in the superview).
+Rect presentedFrame(const ui::Presentation& p) {
+  const double w = p.bounds.width(), h = p.bounds.height();
+  if (p.transform.isIdentity()) return Rect(p.center.x - w / 2, p.center.y - h / 2, w, h);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (Point k : {Point{-w / 2, -h / 2}, Point{w / 2, -h / 2}, Point{-w / 2, h / 2}, Point{w / 2, h / 2}}) {
+    const Point q = p.transform.apply(k);
+    x0 = std::min(x0, q.x);
+    y0 = std::min(y0, q.y);
+    x1 = std::max(x1, q.x);
+    y1 = std::max(y1, q.y);
+  }
+  return Rect(p.center.x + x0, p.center.y + y0, x1 - x0, y1 - y0);
+}
+
+void drawSubviews(ui::View& v, gfx::DrawContext& c, const Rect& visible) {
   const bool clipping = clips(v);
   // Copy: a custom drawRect may change the tree.
   auto subs = v.subviews();
   for (auto& s : subs) {
-    if (s->isHidden() || s->alpha() <= 0.01) continue;
-    if (clipping && !s->frame().intersects(visible)) continue;
+    if (s->isHidden()) continue;
+    const ui::Presentation p = s->presentation(gFrameTime);
+    if (p.alpha <= 0.01) continue;
+    if (clipping && !presentedFrame(p).intersects(visible)) continue;
     c.save();
-    const Point center = s->center();
-    const Rect sb = s->bounds();
-    c.translate(center.x, center.y);
-    if (!s->transform().isIdentity()) c.concat(s->transform());
-    c.translate(-sb.width() / 2 - sb.x(), -sb.height() / 2 - sb.y());
-    drawTree(*s, c);
+    c.translate(p.center.x, p.center.y);
+    if (!p.transform.isIdentity()) c.concat(p.transform);
+    c.translate(-p.bounds.width() / 2 - p.bounds.x(), -p.bounds.height() / 2 - p.bounds.y());
+    drawTree(*s, c, p);
     c.restore();
   }
 }
 
-}  // namespace
-
-void Renderer::drawContent(ui::View& v, gfx::DrawContext& c) {
+void drawContentIn(ui::View& v, gfx::DrawContext& c, const Rect& shown, Color background) {
   const Rect b = v.bounds();
   const bool clips = v.clipsToBounds() && v.cornerRadius() > 0;
-  if (!v.backgroundColor().isClear()) c.fillRoundedRect(b, v.cornerRadius(), v.backgroundColor());
+  if (!background.isClear()) c.fillRoundedRect(shown, v.cornerRadius(), background);
   if (clips && v.drawsContent()) {
     c.save();
     c.clip(b, v.cornerRadius());
@@ -377,8 +398,15 @@ void Renderer::drawContent(ui::View& v, gfx::DrawContext& c) {
   if (clips && v.drawsContent()) c.restore();
 }
 
+}  // namespace
+
+void Renderer::drawContent(ui::View& v, gfx::DrawContext& c) {
+  drawContentIn(v, c, v.bounds(), v.backgroundColor());
+}
+
 void Renderer::draw(ui::View& root, gfx::DrawContext& c) {
   root.layoutIfNeeded();
+  gFrameTime = base::RunLoop::main().now();
   c.save();
   c.translate(-root.bounds().x(), -root.bounds().y());
   drawTree(root, c);

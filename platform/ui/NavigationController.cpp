@@ -20,6 +20,16 @@ void NavigationController::loadView() {
   bar_ = std::make_shared<NavigationBar>(Rect(0, 0, Application::shared().screenSize().width, 64));
   bar_->setBackgroundColor(Color::rgb(247, 247, 247));
   bar_->setHidden(barHidden_);
+  bar_->setAccessibilityIdentifier("navigationBar");
+  auto back = std::make_shared<Button>(Rect(0, 20, 60, 44));
+  back->setAccessibilityIdentifier("backButton");
+  std::weak_ptr<ViewController> weak = weak_from_this();
+  back->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
+    if (auto self = weak.lock()) static_cast<NavigationController*>(self.get())->popViewController(true);
+  });
+  bar_->backButton_ = back;
+  bar_->addSubview(back);
+  updateBackButton();
   setView(v);
   if (!stack_.empty()) install(*stack_.back());
   v->addSubview(bar_);
@@ -56,8 +66,13 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
       from != to) {
     from->view()->removeFromSuperview();
   }
+  updateBackButton();
   if (live && from) from->endAppearance(animated);
   if (live && to) to->endAppearance(animated);
+}
+
+void NavigationController::updateBackButton() {
+  if (bar_ && bar_->backButton_) bar_->backButton_->setHidden(stack_.size() < 2);
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {

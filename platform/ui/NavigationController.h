@@ -2,8 +2,10 @@
 // A navigation stack. Pushes and pops run the appearance callbacks at once; a rightward swipe pops.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -11,6 +13,15 @@ namespace ui {
 class NavigationBar : public View {
  public:
   using View::View;
+  // The colour of the back chevron; unset, the app's tint colour.
+  std::optional<Color> tintColor;
+  // The touch area of the back chevron (left end of the bar), shown while a screen lies below the top
+  // one; a tap pops the top screen.
+  const std::shared_ptr<Button>& backButton() const { return backButton_; }
+
+ private:
+  friend class NavigationController;
+  std::shared_ptr<Button> backButton_;
 };
 
 class NavigationController : public ViewController {
@@ -50,6 +61,7 @@ class NavigationController : public ViewController {
 
  private:
   void install(ViewController& vc);
+  void updateBackButton();
   void transition(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
                   bool animated);
   std::vector<std::shared_ptr<ViewController>> stack_;

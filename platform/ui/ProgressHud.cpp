@@ -1,6 +1,9 @@
 #include "platform/ui/ProgressHud.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/text/Fonts.h"
 
 namespace ui {
 
@@ -9,19 +12,6 @@ namespace {
 constexpr double kSpinnerSize = 37;
 constexpr double kLabelFontSize = 16;
 constexpr double kContentGap = 4;
-
-// A rough width of a line of text: wide (CJK) characters take a full em, others about half.
-// Only the box size depends on it.
-double estimateTextWidth(const std::string& text, double fontSize) {
-  double width = 0;
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    width += len >= 3 ? fontSize : fontSize * 0.55;
-    i += len;
-  }
-  return width;
-}
 
 }  // namespace
 
@@ -132,9 +122,11 @@ void ProgressHud::relayout() {
   }
   const bool hasText = !label_->text().empty();
   const double maxLabel = std::max(0.0, area.width - 4 * margin_);
-  Size text = hasText ? Size{std::min(estimateTextWidth(label_->text(), kLabelFontSize), maxLabel),
-                             kLabelFontSize * 1.25}
-                      : Size{};
+  // The box fits its text, measured with the label's own font.
+  Size text = hasText
+                  ? Size{std::min(std::ceil(text::measureWidth(label_->text(), label_->font())), maxLabel),
+                         std::ceil(text::fontMetrics(label_->font()).lineHeight)}
+                  : Size{};
   const double gap = top.height > 0 && hasText ? kContentGap : 0;
   const double contentW = std::max(top.width, text.width);
   const double contentH = top.height + gap + text.height;

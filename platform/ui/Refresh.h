@@ -3,6 +3,10 @@
 // drag is released beyond its threshold (ScrollView::pullDown / pullUp, or the control's own
 // pullDown / pullUp) or when beginRefreshing() is called, and stays refreshing until endRefreshing().
 // The controls leave the scroll view's insets alone: the screens end them at once.
+//
+// Beside the text a control shows an arrow towards the pull, which turns round while the release text
+// shows, and a spinner while it refreshes. A footer told there is no more data says so and asks for
+// nothing until the header's next refresh.
 
 #include <functional>
 #include <memory>
@@ -33,6 +37,8 @@ class RefreshControl : public View {
   // The scroll view this control is attached to (nullptr when detached).
   ScrollView* scrollView() const { return scrollView_; }
   Label& stateLabel() const { return *label_; }
+  View& arrow() const { return *arrow_; }
+  View& spinner() const { return *spinner_; }
 
   // Positions the control at its edge of the scroll view's content.
   virtual void place() = 0;
@@ -42,6 +48,11 @@ class RefreshControl : public View {
  protected:
   virtual std::string textFor(RefreshState s) const = 0;
   void setState(RefreshState s);
+  // Lays out the label, the arrow and the spinner in the control's bounds.
+  void placeParts();
+  // The arrow's direction when idle: down for a header, up for a footer.
+  virtual bool arrowPointsDown() const = 0;
+  bool noMoreData_ = false;
 
  private:
   friend class ScrollView;
@@ -49,6 +60,8 @@ class RefreshControl : public View {
   RefreshState state_ = RefreshState::Idle;
   ScrollView* scrollView_ = nullptr;
   std::shared_ptr<Label> label_;
+  std::shared_ptr<View> arrow_;
+  std::shared_ptr<View> spinner_;
 };
 
 class RefreshHeader : public RefreshControl {
@@ -64,6 +77,7 @@ class RefreshHeader : public RefreshControl {
 
  protected:
   std::string textFor(RefreshState s) const override;
+  bool arrowPointsDown() const override { return true; }
 };
 
 class RefreshFooter : public RefreshControl {
@@ -74,9 +88,14 @@ class RefreshFooter : public RefreshControl {
   double threshold() const override { return kHeight; }
   void place() override;
   bool pullUp();
+  // The last page came back empty: the footer says so and stops asking (until set back, which the
+  // header's next refresh does).
+  void setNoMoreData(bool noMore);
+  bool isNoMoreData() const { return noMoreData_; }
 
  protected:
   std::string textFor(RefreshState s) const override;
+  bool arrowPointsDown() const override { return false; }
 };
 
 }  // namespace ui

@@ -42,7 +42,11 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     applyOffset(offset);
     return;
   }
+  // The offset is the model's at once; the picture slides there over the animation.
+  const double now = base::RunLoop::main().now();
+  const Presentation from = presentation(now);
   applyOffset(offset);
+  addPresentationAnimation(from, kScrollAnimationDuration);
   std::weak_ptr<View> weak = weak_from_this();
   animationTimer_ = base::RunLoop::main().after(kScrollAnimationDuration, [weak] {
     if (auto v = weak.lock()) static_cast<ScrollView*>(v.get())->endAnimation();

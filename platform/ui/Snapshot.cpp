@@ -23,6 +23,10 @@ void setSnapshotRenderer(SnapshotRenderer renderer) {
   rendererSlot() = std::move(renderer);
 }
 
+bool hasSnapshotRenderer() {
+  return static_cast<bool>(rendererSlot());
+}
+
 gfx::ImageRef snapshotImage(View& v) {
   if (auto& r = rendererSlot()) {
     if (auto img = r(v)) return img;

@@ -26,5 +26,7 @@ std::shared_ptr<SnapshotView> snapshot(View& v);
 using SnapshotRenderer = std::function<gfx::ImageRef(View&)>;
 // Replaces the headless picture (nullptr restores it).
 void setSnapshotRenderer(SnapshotRenderer renderer);
+// A renderer is installed (snapshots show the real tree).
+bool hasSnapshotRenderer();
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Gesture.h"
@@ -32,6 +33,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& f) {
+  if (transaction_) willAnimate();
   if (!transform_.isIdentity()) {
     // As on a phone, a frame with a transform only moves the center.
     center_ = {f.midX(), f.midY()};
@@ -43,6 +45,7 @@ void View::setFrame(const Rect& f) {
 }
 
 void View::setBounds(const Rect& b) {
+  if (transaction_) willAnimate();
   if (bounds_.size != b.size) needsLayout_ = true;
   bounds_ = b;
 }
@@ -227,17 +230,160 @@ void View::removeGestureRecognizer(const GestureRecognizer* g) {
   gestures_.erase(it);
 }
 
+// The views an animation block touches, with the values each showed before it.
+class AnimationTransaction {
+ public:
+  struct Entry {
+    std::weak_ptr<View> view;
+    Presentation from;
+  };
+  std::vector<Entry> entries;
+  double now = 0;
+};
+
+namespace {
+
+enum Key : unsigned { kCenter = 1, kBounds = 2, kTransform = 4, kAlpha = 8, kBackground = 16 };
+
+std::vector<std::weak_ptr<View>>& animatedViews() {
+  static std::vector<std::weak_ptr<View>> views;
+  return views;
+}
+
+double eased(AnimationCurve curve, double f) {
+  switch (curve) {
+    case AnimationCurve::Linear:
+      return f;
+    case AnimationCurve::EaseIn:
+      return f * f * f;
+    case AnimationCurve::EaseOut:
+      return 1 - (1 - f) * (1 - f) * (1 - f);
+    default:
+      return f < 0.5 ? 4 * f * f * f : 1 - 4 * (1 - f) * (1 - f) * (1 - f);
+  }
+}
+
+double lerp(double a, double b, double k) {
+  return a + (b - a) * k;
+}
+
+// Transforms blend as scale, turn and shift, so a turn turns instead of shrinking through a point.
+AffineTransform blend(const AffineTransform& f, const AffineTransform& t, double k) {
+  struct Parts {
+    double sx, sy, angle;
+  };
+  auto parts = [](const AffineTransform& m) {
+    const double sx = std::hypot(m.a, m.b);
+    if (sx == 0) return Parts{0, 0, 0};
+    return Parts{sx, (m.a * m.d - m.b * m.c) / sx, std::atan2(m.b, m.a)};
+  };
+  const Parts pf = parts(f), pt = parts(t);
+  const double sx = lerp(pf.sx, pt.sx, k), sy = lerp(pf.sy, pt.sy, k), angle = lerp(pf.angle, pt.angle, k);
+  const double cs = std::cos(angle), sn = std::sin(angle);
+  return {sx * cs, sx * sn, -sy * sn, sy * cs, lerp(f.tx, t.tx, k), lerp(f.ty, t.ty, k)};
+}
+
+}  // namespace
+
+void View::willAnimate() {
+  auto* t = transaction_;
+  if (!t) return;
+  for (auto& e : t->entries) {
+    if (auto v = e.view.lock(); v.get() == this) return;
+  }
+  auto self = weak_from_this();
+  if (self.expired()) return;  // not owned by a shared reference: nothing can draw it later
+  t->entries.push_back({self, presentation(t->now)});
+}
+
+Presentation View::presentation(double now) const {
+  Presentation p = model();
+  if (presentationAnimations_.empty()) return p;
+  const Presentation to = p;
+  // The latest animation of each value decides it.
+  for (const auto& a : presentationAnimations_) {
+    if (now >= a.begin + a.duration) continue;
+    const double k = now <= a.begin ? 0.0 : eased(a.curve, (now - a.begin) / a.duration);
+    if (a.keys & kCenter)
+      p.center = {lerp(a.from.center.x, to.center.x, k), lerp(a.from.center.y, to.center.y, k)};
+    if (a.keys & kBounds) {
+      p.bounds = Rect(lerp(a.from.bounds.x(), to.bounds.x(), k), lerp(a.from.bounds.y(), to.bounds.y(), k),
+                      lerp(a.from.bounds.width(), to.bounds.width(), k),
+                      lerp(a.from.bounds.height(), to.bounds.height(), k));
+    }
+    if (a.keys & kTransform) p.transform = blend(a.from.transform, to.transform, k);
+    if (a.keys & kAlpha) p.alpha = lerp(a.from.alpha, to.alpha, k);
+    if (a.keys & kBackground) {
+      const auto& f = a.from.backgroundColor;
+      const auto& t = to.backgroundColor;
+      // A clear colour keeps the other's hue, so a fade does not pass through black.
+      const Color fc = f.isClear() ? t.withAlpha(0) : f;
+      const Color tc = t.isClear() ? f.withAlpha(0) : t;
+      p.backgroundColor = {lerp(fc.r, tc.r, k), lerp(fc.g, tc.g, k), lerp(fc.b, tc.b, k),
+                           lerp(fc.a, tc.a, k)};
+    }
+  }
+  return p;
+}
+
+void View::addPresentationAnimation(const Presentation& from, double duration, double delay,
+                                    AnimationCurve curve) {
+  if (!(duration > 0)) return;
+  const Presentation to = model();
+  unsigned keys = 0;
+  if (from.center != to.center) keys |= kCenter;
+  if (from.bounds != to.bounds) keys |= kBounds;
+  if (!(from.transform == to.transform)) keys |= kTransform;
+  if (from.alpha != to.alpha) keys |= kAlpha;
+  if (!(from.backgroundColor == to.backgroundColor)) keys |= kBackground;
+  if (!keys) return;
+  const double now = base::RunLoop::main().now();
+  // Ended animations go; the list stays as short as the animations in flight.
+  std::erase_if(presentationAnimations_,
+                [&](const PresentationAnimation& a) { return now >= a.begin + a.duration; });
+  presentationAnimations_.push_back({from, keys, now + std::max(0.0, delay), duration, curve});
+  if (!weak_from_this().expired()) animatedViews().push_back(weak_from_this());
+}
+
+bool View::anyPresentationAnimation(double now) {
+  auto& views = animatedViews();
+  std::erase_if(views, [&](const std::weak_ptr<View>& w) {
+    auto v = w.lock();
+    if (!v) return true;
+    std::erase_if(v->presentationAnimations_,
+                  [&](const PresentationAnimation& a) { return now >= a.begin + a.duration; });
+    return v->presentationAnimations_.empty();
+  });
+  return !views.empty();
+}
+
 void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion,
                    std::vector<std::shared_ptr<View>> animating) {
-  if (changes) changes();
+  animate(duration, 0, AnimationCurve::EaseInOut, changes, std::move(completion), std::move(animating));
+}
+
+void View::animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& changes,
+                   std::function<void(bool)> completion, std::vector<std::shared_ptr<View>> animating) {
+  if (!std::isfinite(delay) || delay < 0) delay = 0;
+  if (changes) {
+    AnimationTransaction t;
+    t.now = base::RunLoop::main().now();
+    AnimationTransaction* outer = transaction_;
+    transaction_ = duration > 0 ? &t : nullptr;
+    changes();
+    transaction_ = outer;
+    for (auto& e : t.entries) {
+      if (auto v = e.view.lock()) v->addPresentationAnimation(e.from, duration, delay, curve);
+    }
+  }
   for (auto& v : animating) ++v->runningAnimations_;
-  if (duration <= 0) {
+  if (duration <= 0 && delay <= 0) {
     for (auto& v : animating) --v->runningAnimations_;
     if (completion) completion(true);
     return;
   }
   std::vector<std::weak_ptr<View>> weak(animating.begin(), animating.end());
-  base::RunLoop::main().after(duration, [weak, completion = std::move(completion)] {
+  base::RunLoop::main().after(std::max(0.0, duration) + delay, [weak, completion = std::move(completion)] {
     for (auto& w : weak) {
       if (auto v = w.lock()) --v->runningAnimations_;
     }

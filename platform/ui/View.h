@@ -28,6 +28,29 @@ class ViewController;
 
 enum class ContentMode { ScaleToFill, ScaleAspectFit, ScaleAspectFill, Center, Top, Left };
 
+enum class AnimationCurve { EaseInOut, EaseIn, EaseOut, Linear };
+
+// The animatable values of a view, as drawn.
+struct Presentation {
+  Point center;
+  Rect bounds;
+  AffineTransform transform;
+  double alpha = 1;
+  Color backgroundColor;
+};
+
+// One animation as a compositor keeps it: where the values started, when it begins (after its delay),
+// how long it runs and its curve. It runs towards the view's model values.
+struct PresentationAnimation {
+  Presentation from;
+  unsigned keys = 0;  // which values move (Presentation's fields, in order, as bits)
+  double begin = 0;
+  double duration = 0;
+  AnimationCurve curve = AnimationCurve::EaseInOut;
+};
+
+class AnimationTransaction;
+
 class View : public std::enable_shared_from_this<View> {
  public:
   View() = default;
@@ -47,19 +70,31 @@ class View : public std::enable_shared_from_this<View> {
   Rect bounds() const { return bounds_; }
   void setBounds(const Rect& b);
   Point center() const { return center_; }
-  void setCenter(Point c) { center_ = c; }
+  void setCenter(Point c) {
+    if (transaction_) willAnimate();
+    center_ = c;
+  }
   AffineTransform transform() const { return transform_; }
-  void setTransform(const AffineTransform& t) { transform_ = t; }
+  void setTransform(const AffineTransform& t) {
+    if (transaction_) willAnimate();
+    transform_ = t;
+  }
 
   // Appearance.
   double alpha() const { return alpha_; }
-  void setAlpha(double a) { alpha_ = a; }
+  void setAlpha(double a) {
+    if (transaction_) willAnimate();
+    alpha_ = a;
+  }
   bool isHidden() const { return hidden_; }
   void setHidden(bool h) { hidden_ = h; }
   bool userInteractionEnabled() const { return userInteractionEnabled_; }
   void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
   Color backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(Color c) { backgroundColor_ = c; }
+  void setBackgroundColor(Color c) {
+    if (transaction_) willAnimate();
+    backgroundColor_ = c;
+  }
   double cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(double r) { cornerRadius_ = r; }
   bool clipsToBounds() const { return clipsToBounds_; }
@@ -142,11 +177,29 @@ class View : public std::enable_shared_from_this<View> {
   // Animations in flight on this view (see animate()).
   int runningAnimations() const { return runningAnimations_; }
 
-  // Animations set their end values at once; the completion runs when the clock passes the duration,
-  // and the views touched count as animating until then.
+  // Animations set their end values at once; the completion runs when the clock passes the delay and
+  // the duration, and the views touched count as animating until then. Every view whose centre,
+  // bounds, transform, alpha or background colour `changes` alters also records a presentation
+  // animation from the values it showed, so a renderer can draw the values in between.
   static void animate(double duration, const std::function<void()>& changes,
                       std::function<void(bool finished)> completion = nullptr,
                       std::vector<std::shared_ptr<View>> animating = {});
+  static void animate(double duration, double delay, AnimationCurve curve,
+                      const std::function<void()>& changes,
+                      std::function<void(bool finished)> completion = nullptr,
+                      std::vector<std::shared_ptr<View>> animating = {});
+
+  // The model values (what tests and hit-testing read).
+  Presentation model() const { return {center_, bounds_, transform_, alpha_, backgroundColor_}; }
+  // The values drawn at `now` on the main run loop's clock: the model's, or in between while an
+  // animation runs.
+  Presentation presentation(double now) const;
+  // Records an animation from `from` to the current model values (only the values that differ move).
+  void addPresentationAnimation(const Presentation& from, double duration, double delay = 0,
+                                AnimationCurve curve = AnimationCurve::EaseInOut);
+  const std::vector<PresentationAnimation>& presentationAnimations() const { return presentationAnimations_; }
+  // Some view in the process still moves at `now` (a renderer redraws until none does).
+  static bool anyPresentationAnimation(double now);
 
   // Hooks for views that need to know about tree changes.
   virtual void willMoveToSuperview(View*) {}
@@ -165,6 +218,11 @@ class View : public std::enable_shared_from_this<View> {
 
  private:
   friend class AnimationTracker;
+  friend class AnimationTransaction;
+  // Called by the setters of animatable values while an animation block runs.
+  void willAnimate();
+  static inline AnimationTransaction* transaction_ = nullptr;
+  std::vector<PresentationAnimation> presentationAnimations_;
   Rect bounds_;
   Point center_;
   AffineTransform transform_;

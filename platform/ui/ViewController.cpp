@@ -130,6 +130,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
   if (completion) completion();
 }
 
-void PlaceholderViewController::viewDidLoad() { view()->setBackgroundColor(Color::white(0.96)); }
+void PlaceholderViewController::viewDidLoad() {
+  view()->setBackgroundColor(Color::white(0.96));
+  if (title().empty()) setTitle(storyboardIdentifier());
+}
+
+void PlaceholderViewController::viewWillAppear(bool) {
+  if (title().empty()) setTitle(storyboardIdentifier());
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false);
+}
 
 }  // namespace ui

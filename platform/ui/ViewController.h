@@ -118,10 +118,13 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
 using ViewControllerRef = std::shared_ptr<ViewController>;
 
-// A screen the app has no class for yet: it keeps what the opener set on it, so pushes work.
+// A screen the app has no class for yet: it keeps what the opener set on it, so pushes work. It shows
+// the navigation bar with its back button, and its identifier as the title unless the opener set one,
+// so a person who opens it can see where they are and go back.
 class PlaceholderViewController : public ViewController {
  public:
   void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
 };
 
 }  // namespace ui

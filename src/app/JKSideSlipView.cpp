@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/graphics/CairoContext.h"
+#include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
 
 namespace velmor {
@@ -70,6 +71,9 @@ void JKSideSlipView::show(bool open) {
 
   if (!wasOpen) {
     blurImageView_->setAlpha(1);
+    // The strip beside the open drawer takes its taps, so they close the drawer and reach nothing
+    // beneath it.
+    blurImageView_->setUserInteractionEnabled(true);
     // One tap recogniser at most, even when the drawer is opened again before the first opening ended.
     if (hostView && !(tap_ && tap_->view() == hostView)) {
       if (tap_ && tap_->view()) tap_->view()->removeGestureRecognizer(tap_.get());
@@ -103,6 +107,7 @@ void JKSideSlipView::show(bool open) {
         self->tap_.reset();
         self->blurImageView_->setAlpha(0);
         self->blurImageView_->setImage(nullptr);
+        self->blurImageView_->setUserInteractionEnabled(false);
       },
       {shared_from_this()});
 }
@@ -137,7 +142,16 @@ void paint(ui::View& v, gfx::DrawContext& c) {
 
 }  // namespace
 
+bool JKSideSlipView::pointInside(gfx::Point p) const {
+  if (ui::View::pointInside(p)) return true;
+  // The picture beside the drawer lies outside its bounds; while it takes touches it counts as inside.
+  const auto& pic = blurImageView_;
+  return pic && pic->userInteractionEnabled() && !pic->isHidden() && pic->frame().contains(p);
+}
+
 gfx::ImageRef JKSideSlipView::imageFromView(ui::View& view) {
+  // A renderer draws the host as the screen shows it (pictures, icons, texts).
+  if (ui::hasSnapshotRenderer()) return ui::snapshotImage(view);
   const gfx::Rect b = view.bounds();
   // One pixel per point: the picture only fills the narrow strip beside the drawer.
   gfx::CairoContext canvas(b.width(), b.height(), 1.0);

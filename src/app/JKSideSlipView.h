@@ -40,6 +40,7 @@ class JKSideSlipView : public ui::View {
   void show(bool open);
 
   bool isOpen() const { return isOpen_; }
+  bool pointInside(gfx::Point p) const override;
   std::shared_ptr<ui::ViewController> sender() const { return sender_.lock(); }
   const std::shared_ptr<ui::SwipeGestureRecognizer>& leftSwipe() const { return leftSwipe_; }
   // The tap on the host's view while open (nullptr when closed).

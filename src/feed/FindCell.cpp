@@ -19,13 +19,26 @@ std::shared_ptr<ui::ScrollView> makeStrip(const char* name) {
   return s;
 }
 
+std::shared_ptr<ui::Label> makeTitle(const char* text) {
+  auto l = std::make_shared<ui::Label>();
+  l->setText(text);
+  l->setFont(text::Font::systemFont(13));
+  l->setTextColor(gfx::Color::rgb(98, 98, 98));
+  return l;
+}
+
 }  // namespace
 
 FindCell::FindCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
   setBackgroundColor(gfx::Color::rgb(246, 246, 246));
   week = makeStrip("week");
   mouth = makeStrip("mouth");
+  // Each strip's band above it says what the strip holds.
+  weekTitle_ = makeTitle("本周热门");
+  mouthTitle_ = makeTitle("本月热门");
+  contentView()->addSubview(weekTitle_);
   contentView()->addSubview(week);
+  contentView()->addSubview(mouthTitle_);
   contentView()->addSubview(mouth);
   weekview_constant = mouthview_constant = itemSide(screenWidth()) + 12;
 }
@@ -35,6 +48,8 @@ void FindCell::layoutSubviews() {
   const double W = screenWidth();
   week->setFrame({0, 22, W, weekview_constant});
   mouth->setFrame({0, 22 + weekview_constant + 22, W, mouthview_constant});
+  weekTitle_->setFrame({8, 0, W - 16, 22});
+  mouthTitle_->setFrame({8, 22 + weekview_constant, W - 16, 22});
 }
 
 void FindCell::refreshUIweek(const base::Json& w, const base::Json& m) {

@@ -48,6 +48,8 @@ class FindCell : public ui::TableViewCell {
  private:
   void fillStrip(ui::ScrollView& strip, const base::Json& list, const char* coverKey, long tagBase,
                  double markInset);
+  // The titles in the bands above the strips.
+  std::shared_ptr<ui::Label> weekTitle_, mouthTitle_;
 };
 
 }  // namespace velmor

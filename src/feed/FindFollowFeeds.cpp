@@ -14,6 +14,20 @@ namespace velmor {
 
 namespace {
 
+// An empty page after the first ends the list: its footer says so until the next pull-down.
+void showNoMore(const std::shared_ptr<ui::TableView>& table, const PageRequest& r, bool empty) {
+  if (!table || !table->refreshFooter()) return;
+  if (r.replacesList()) {
+    table->refreshFooter()->setNoMoreData(false);
+  } else if (empty) {
+    table->refreshFooter()->setNoMoreData(true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
 constexpr const char* kLoadingText = "数据加载中";
 constexpr int kAuthorTagBase = 10000;
 constexpr int kShareTagBase = 100000;
@@ -210,7 +224,10 @@ void FindFollowFeeds::sendFind(PageRequest r, bool showHint) {
         if (!self->findPager_.isCurrent(r)) return hideHint(hint);
         if (data) ++self->find_is_click_;
         const bool ok = handleReply(*host, error, data, [&](const base::Json& root) {
-          self->findPager_.succeeded(r, self->findArr_, mapListAt<PraiseModel>(root, "video_list"));
+          auto items = mapListAt<PraiseModel>(root, "video_list");
+          const bool empty = items.empty();
+          if (self->findPager_.succeeded(r, self->findArr_, std::move(items)))
+            showNoMore(self->find_tableView_, r, empty);
           self->reloadFind();
         });
         if (!ok) self->findPager_.failed(r);
@@ -231,7 +248,10 @@ void FindFollowFeeds::sendFocus(PageRequest r) {
         if (!self->focusPager_.isCurrent(r)) return hideHint(hint);
         if (data) ++self->focus_is_click_;
         const bool ok = handleReply(*host, error, data, [&](const base::Json& root) {
-          self->focusPager_.succeeded(r, self->focusArr_, mapListAt<PraiseModel>(root, "video_list"));
+          auto items = mapListAt<PraiseModel>(root, "video_list");
+          const bool empty = items.empty();
+          if (self->focusPager_.succeeded(r, self->focusArr_, std::move(items)))
+            showNoMore(self->focus_tableView_, r, empty);
           self->reloadFocus();
         });
         if (!ok) self->focusPager_.failed(r);

@@ -4,6 +4,7 @@
 // card n, n + 10000 its follow-state icon, n + 100000 its avatar (n indexes the page's own list).
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/CollectionView.h"
@@ -64,6 +65,8 @@ class HotCell : public ui::TableViewCell,
   void layoutSubviews() override;
 
   std::weak_ptr<hotcellDelegate> delegate;
+  // The video type this page shows (set by the pager's data source).
+  std::optional<long> shownType;
   std::shared_ptr<ui::CollectionView> collection;
   std::shared_ptr<WaterfallLayout> layout;
 

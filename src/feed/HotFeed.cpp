@@ -1,5 +1,6 @@
 #include "src/feed/HotFeed.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -114,8 +115,16 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket
     // Only the newest first page of the type, asked for the user still signed in, is kept: an older
     // one answered late, or one asked for the previous user, would put back stale pages and flags.
     if (r.replacesList() && mayWriteCache(typeId, ticket)) allData_dic[cacheKey(typeId)] = items;
+    const bool empty = items.empty();
     // A reply for a type that is no longer current only renews that type's cache.
-    if (typeId == type_id) hotPager_.succeeded(r, collectionArr, std::move(items));
+    if (typeId == type_id && hotPager_.succeeded(r, collectionArr, std::move(items))) {
+      // An empty page after the first ends the type's list until its next pull-down.
+      if (r.replacesList()) {
+        exhaustedTypes_.erase(typeId);
+      } else if (empty) {
+        exhaustedTypes_.insert(typeId);
+      }
+    }
     tableView->reloadData();
   });
   if (!ok && typeId == type_id) hotPager_.failed(r);
@@ -123,7 +132,9 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket
 
 void HotFeed::userChanged() {
   allData_dic.clear();
-  ++userEpoch_;                   // replies still on their way were asked for the previous user
+  ++userEpoch_;  // replies still on their way were asked for the previous user
+  pageOffsets_.clear();
+  exhaustedTypes_.clear();
   if (type_list.empty()) return;  // the type list's reply asks for the first page itself
   // The shown cards stay until the new page arrives, so no hint covers the screen.
   requestData_hot(hotPager_.refresh());
@@ -178,7 +189,26 @@ std::shared_ptr<ui::TableViewCell> HotFeed::cellForRowAtIndexPath(ui::TableView&
   // Turned back a quarter turn, the page stands upright.
   cell->contentView()->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
   cell->setNeedsLayout();
-  cell->refreshUI(listForRow(static_cast<size_t>(std::max(0, ip.row))));
+  const size_t row = static_cast<size_t>(std::max(0, ip.row));
+  // A reused page keeps the offset of the type it showed before: that type's offset is kept, and
+  // this type's own (the top for a type not shown yet) is put back.
+  auto page = cell->collection;
+  if (page && cell->shownType) pageOffsets_[*cell->shownType] = page->contentOffset();
+  cell->refreshUI(listForRow(row));
+  const std::optional<long> typeId =
+      row < type_list.size() ? std::optional<long>(type_list[row].video_id) : std::nullopt;
+  if (page) {
+    auto saved = typeId ? pageOffsets_.find(*typeId) : pageOffsets_.end();
+    gfx::Point offset = page->minimumContentOffset();
+    if (saved != pageOffsets_.end()) {
+      const gfx::Point hi = page->maximumContentOffset();
+      offset = {offset.x, std::clamp(saved->second.y, offset.y, std::max(offset.y, hi.y))};
+    }
+    if (!(offset == page->contentOffset())) page->setContentOffset(offset);
+    if (auto footer = page->refreshFooter())
+      footer->setNoMoreData(typeId && exhaustedTypes_.count(*typeId) > 0);
+  }
+  cell->shownType = typeId;
   cell->delegate = shared_from_this();
   return cell;
 }

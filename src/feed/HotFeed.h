@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,10 @@ class HotFeed : public ui::TableViewDataSource,
   uint64_t firstPageSerial_ = 0;
   std::map<long, uint64_t> newestFirstPage_;  // type id -> serial of its newest first-page request
   uint64_t userEpoch_ = 0;                    // counts user changes
+  // Where each type's page was left (by type id); a type not here opens at the top.
+  std::map<long, gfx::Point> pageOffsets_;
+  // Types whose last pull-up came back empty: their footer says there is no more.
+  std::set<long> exhaustedTypes_;
 };
 
 }  // namespace velmor

@@ -61,6 +61,8 @@ PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kR
   share_btn = makeButton("share_btn");
   fucos_btn = makeButton("fucos_btn");
   comment_btn = makeButton("comment_btn");
+  comment_btn->setImage(gfx::Image::named("评论"));
+  share_btn->setImage(gfx::Image::named("分享"));
   viewIcon_ = std::make_shared<ui::ImageView>(gfx::Image::named("视频符号"));
   commentIcon_ = std::make_shared<ui::ImageView>();
 

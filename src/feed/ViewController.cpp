@@ -139,7 +139,10 @@ void ViewController::creatRowActions() {
 
 void ViewController::paintNavigationBar() {
   auto* nav = navigationController();
-  if (nav && nav->navigationBar()) nav->navigationBar()->setBackgroundColor(titleView::themeYellow());
+  if (!nav || !nav->navigationBar()) return;
+  nav->navigationBar()->setBackgroundColor(titleView::themeYellow());
+  // The back chevron reads white on the yellow bar.
+  nav->navigationBar()->tintColor = gfx::Color::whiteColor();
 }
 
 void ViewController::viewWillAppear(bool) {

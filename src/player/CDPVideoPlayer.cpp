@@ -385,6 +385,9 @@ void CDPVideoPlayer::play() {
     closed_ = false;
     createPlayerWithContainView(*this);
     observeRate();
+  } else if (status_ == StatusFinished) {
+    // The player rests at the end of its item: playing again starts from the beginning.
+    seeTime(0);
   }
   player_->play();
   checkAndUpdateStatus(StatusPlaying);
@@ -619,10 +622,7 @@ void CDPVideoPlayer::playOrPause() {
     playButton_->setSelected(false);
     return;
   }
-  if (status_ == StatusFinished) {
-    seeTime(1);
-    updateTime(1);
-  }
+  if (status_ == StatusFinished) updateTime(0);
   play();
   playButton_->setSelected(true);
 }

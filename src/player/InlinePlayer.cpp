@@ -40,6 +40,8 @@ void InlinePlayer::didSelectRowAtIndexPath(ui::TableView& table, const ui::Index
   const auto index = static_cast<size_t>(ip.row - entry->options.rowOffset);
 
   if (player_ && ip.row == select_index_ && playingTable() == &table) {
+    // A finished clip plays again from the beginning on the first tap.
+    if (player_->status() == CDPVideoPlayer::StatusFinished) is_player_ = false;
     if (is_player_) {
       player_->pause();
       if (player_->player_img()) player_->player_img()->setHidden(false);

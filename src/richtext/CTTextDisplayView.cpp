@@ -1,11 +1,14 @@
 #include "src/richtext/CTTextDisplayView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <list>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
@@ -187,6 +190,26 @@ bool startsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
+constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
+
+// How many bytes of `utf8` (whole code points) fit `width`.
+size_t fittingPrefix(std::string_view utf8, const CTTextStyleModel& style, double width) {
+  std::vector<size_t> cuts;  // code point ends
+  for (size_t i = 1; i <= utf8.size(); ++i) {
+    if (i == utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  }
+  size_t lo = 0, hi = cuts.size();  // code points kept
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    if (text::measureWidth(utf8.substr(0, cuts[mid - 1]), style.font, static_cast<float>(style.fontSpace)) <=
+        width)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo == 0 ? 0 : cuts[lo - 1];
+}
+
 // Draws one fragment of text (never a placeholder) with its baseline at `baselineY` (view coordinates).
 void paintText(gfx::DrawContext& c, const Prepared& p, const text::Fragment& frag,
                const Prepared::Piece& piece, const CTTextStyleModel& style, double baselineY) {
@@ -279,21 +302,48 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
   const double pitch = metrics.lineHeight + style.lineSpace;
   const double adjust = style.highlightBackgroundAdjustHeight;
   const double spanBottomOffset = (metrics.lineHeight + adjust) / 4 + style.highlightBackgroundOffset;
+  // Only whole lines show: within the style's number of lines and within the view's height (line i
+  // ends (i + 1) pitches down). When text is left over, the last line shown ends in an ellipsis.
+  size_t shown = layout.lines.size();
+  if (style.numberOfLines >= 0 && !style.isAutoHeight())
+    shown = std::min(shown, static_cast<size_t>(style.numberOfLines));
+  if (!style.isAutoHeight()) {
+    while (shown > 0 && static_cast<double>(shown) * pitch > H + 0.5) --shown;
+  }
+  const bool cut = shown < layout.lines.size();
+  const double ellipsisWidth =
+      cut ? text::measureWidth(kEllipsis, style.font, static_cast<float>(style.fontSpace)) : 0;
   gfx::Rect iconSpot;  // where the last icon was drawn, for a label that starts the next line
-  for (size_t i = 0; i < layout.lines.size(); ++i) {
-    if (style.numberOfLines >= 0 && !style.isAutoHeight() && i >= static_cast<size_t>(style.numberOfLines)) {
-      break;
-    }
+  for (size_t i = 0; i < shown; ++i) {
     const text::RunLine& line = layout.lines[i];
     const double baseline = H - static_cast<double>(i + 1) * pitch - metrics.descender;
-    for (size_t f = line.firstFragment; f < line.firstFragment + line.fragmentCount; ++f) {
+    const bool lastCut = cut && i + 1 == shown;
+    const double limit = bounds().width() - ellipsisWidth;
+    double lineEnd = 0;
+    bool stop = false;
+    for (size_t f = line.firstFragment; f < line.firstFragment + line.fragmentCount && !stop; ++f) {
       const text::Fragment& frag = layout.fragments[f];
       const Prepared::Piece& piece = prepared->pieces[frag.run];
       const double x = frag.x;
-      const double width = frag.width;
-      if (context && !piece.placeholder) {
+      double width = frag.width;
+      if (lastCut && x + width > limit) {
+        // The fragment that meets the ellipsis: a picture goes whole, text keeps what fits.
+        if (piece.placeholder) break;
+        std::string_view utf8 = std::string_view(prepared->utf8).substr(frag.utf8.start, frag.utf8.length());
+        const size_t keep = fittingPrefix(utf8, style, limit - x);
+        if (keep == 0) break;
+        width = text::measureWidth(utf8.substr(0, keep), style.font, static_cast<float>(style.fontSpace));
+        if (context) {
+          const gfx::Point origin{x, H - baseline};
+          context->drawText(utf8.substr(0, keep), style.font, piece.color, origin,
+                            static_cast<float>(style.fontSpace));
+          if (piece.underline) context->drawUnderline(origin, width, style.font, piece.color);
+        }
+        stop = true;
+      } else if (context && !piece.placeholder) {
         paintText(*context, *prepared, frag, piece, style, H - baseline);
       }
+      lineEnd = x + width;
       if (piece.identity().empty()) continue;
       const char letter = piece.identity()[0];
       if (letter == 'F') {
@@ -338,6 +388,10 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       keyRectDict_[piece.identity()] = rect;
       keyValues_[piece.identity()] = piece.value();
+    }
+    if (lastCut && context) {
+      context->drawText(kEllipsis, style.font, style.textColor, {lineEnd, H - baseline},
+                        static_cast<float>(style.fontSpace));
     }
   }
 }

@@ -35,7 +35,8 @@ ui::View* keyWindow() {
 
 void showHudInView(ui::ViewController& vc, ui::View& view, const std::string& hint, gfx::Color color) {
   auto hud = loadingHint(view, hint);
-  hud->setColor(color);
+  // The colour is the overlay's own, behind the box; the box stays dark so its white text reads.
+  hud->setBackgroundColor(color);
   replaceLoadingHint(vc, hud);
   hud->show(true);
 }

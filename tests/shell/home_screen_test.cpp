@@ -10,11 +10,14 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "shell/TouchRouter.h"
 #include "src/app/AppDelegate.h"
+#include "src/app/JKSideSlipView.h"
+#include "src/feed/titleView.h"
 #include "support/Fixture.h"
 
 namespace {
@@ -82,8 +85,130 @@ class HomeScreenTest : public testsupport::PlatformTest {
     return std::nullopt;
   }
 
+  // Launches the app and answers its type list (`types` types) and the first type's page.
+  std::shared_ptr<velmor::AppDelegate> launchHome(int types, int cards) {
+    auto delegate = velmor::launchApp();
+    base::Json list = base::Json::array();
+    for (int t = 1; t <= types; ++t)
+      list.push_back({{"week_cover", "类型" + std::to_string(t)}, {"video_id", t}});
+    EXPECT_TRUE(server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", list}}));
+    EXPECT_TRUE(server->respondJsonTo("hotList", videos(1, cards)));
+    runUntilIdle();
+    return delegate;
+  }
+  ui::Button* visibleButton(const std::string& title) {
+    for (auto* b : window().descendants<ui::Button>())
+      if (b->currentTitle() == title && b->isVisibleOnScreen()) return b;
+    return nullptr;
+  }
+  // The waterfall that shows on screen now.
+  ui::CollectionView* shownPage() {
+    auto* p = pager();
+    if (!p) return nullptr;
+    for (auto* c : p->descendants<ui::CollectionView>()) {
+      Point origin = c->convertPointToView({c->bounds().midX(), c->bounds().midY()}, nullptr);
+      if (window().bounds().contains(origin)) return c;
+    }
+    return nullptr;
+  }
+  velmor::JKSideSlipView* drawer() {
+    auto all = window().descendants<velmor::JKSideSlipView>();
+    return all.empty() ? nullptr : all.front();
+  }
+  ui::Button* personalCentre() {
+    auto bars = window().descendants<velmor::titleView>();
+    return bars.empty() ? nullptr : bars.front()->buttonWithTag(1);
+  }
+
   std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
 };
+
+TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt) {
+  auto delegate = launchHome(2, 6);
+  ASSERT_TRUE(personalCentre() && drawer());
+  const auto before = shell::renderView(window(), 2);
+  const double t0 = base::RunLoop::main().now();
+  personalCentre()->tap();
+  // The model is open at once; the picture follows on the clock.
+  EXPECT_EQ(drawer()->frame().x(), 0);
+  const double width = velmor::JKSideSlipView::drawerWidth();
+  advance(0.15);
+  EXPECT_NEAR(drawer()->presentation(base::RunLoop::main().now()).center.x, 0, 0.5);  // half of it shows
+  const auto half = shell::renderView(window(), 2);
+  advance(0.15);
+  const auto open = shell::renderView(window(), 2);
+  EXPECT_NEAR(drawer()->presentation(base::RunLoop::main().now()).center.x, width / 2, 1e-9);
+  ASSERT_GE(base::RunLoop::main().now() - t0, 0.3);
+  ASSERT_TRUE(drawer()->isOpen());
+  // Half-way, the drawer's middle shows at a quarter of its width and has not reached three
+  // quarters; fully open, it covers three quarters.
+  const Point quarter{width * 0.25, 300}, threeQuarters{width * 0.75, 300};
+  EXPECT_TRUE(near(half->colorAt(quarter), open->colorAt(threeQuarters)));
+  EXPECT_FALSE(near(half->colorAt(threeQuarters), open->colorAt(threeQuarters)));
+  EXPECT_FALSE(near(before->colorAt(threeQuarters), open->colorAt(threeQuarters)));
+
+  // A tap on the strip of home screen beside the drawer, over a card: the drawer closes, nothing opens.
+  shell::TouchRouter router(ui::Application::shared().keyWindowRef());
+  const Point strip{width + (375 - width) / 2, 300};
+  router.touchBegan(strip);
+  router.touchEnded(strip);
+  advance(0.3);
+  EXPECT_FALSE(drawer()->isOpen());
+  EXPECT_EQ(nav().viewControllers().size(), 1u);
+}
+
+TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
+  auto delegate = launchHome(3, 12);
+  auto* first = shownPage();
+  ASSERT_TRUE(first);
+  const double top = first->minimumContentOffset().y;
+  first->setContentOffset({0, top + 600});
+  runUntilIdle();
+
+  // A type not shown before opens at its top with its own first cards in view.
+  ASSERT_TRUE(visibleButton("类型3"));
+  visibleButton("类型3")->tap();
+  ASSERT_TRUE(server->respondJsonTo("hotList", videos(3, 4)));
+  advance(0.5);
+  runUntilIdle();
+  auto* third = shownPage();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->contentOffset().y, third->minimumContentOffset().y);
+  auto centre = cardCentre(0);
+  ASSERT_TRUE(centre);
+  EXPECT_TRUE(window().bounds().contains(*centre));
+
+  // The first type, visited before, opens where it was left.
+  visibleButton("类型1")->tap();
+  advance(0.5);
+  runUntilIdle();
+  ASSERT_TRUE(shownPage());
+  EXPECT_EQ(shownPage()->contentOffset().y, top + 600);
+}
+
+TEST_F(HomeScreenTest, TheLoadingHintIsADarkBoxWithReadableText) {
+  auto delegate = velmor::launchApp();
+  advance(0.3);  // its fade-in
+  auto huds = window().descendants<ui::ProgressHud>();
+  ui::ProgressHud* hud = nullptr;
+  for (auto* h : huds)
+    if (h->isVisible()) hud = h;
+  ASSERT_TRUE(hud);
+  const gfx::Rect box = hud->box().convertRectToView(hud->box().bounds(), nullptr);
+  EXPECT_LT(box.width(), 200);  // sized to its text, not the screen
+  const auto canvas = shell::renderView(window(), 2);
+  int dark = 0, light = 0, all = 0;
+  for (double x = box.x() + 2; x < box.maxX() - 2; x += 1)
+    for (double y = box.y() + 2; y < box.maxY() - 2; y += 1) {
+      const Color c = canvas->colorAt({x, y});
+      const double lum = (c.r + c.g + c.b) / 3;
+      dark += lum < 0.35;
+      light += lum > 0.8;
+      ++all;
+    }
+  EXPECT_GT(dark, all * 0.6);  // a dark box
+  EXPECT_GT(light, 40);        // with white text
+}
 
 TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughThePager) {
   auto delegate = velmor::launchApp();

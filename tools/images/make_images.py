@@ -191,6 +191,12 @@ IMAGES = {
     # Likes and follows.
     "点赞": (22, 22, [(minus(heart(11, 11, 19), heart(11, 11.4, 14.5)), GREY)]),
     "已点赞": (22, 22, [(heart(11, 11, 19), THEME)]),
+    # Comment and share buttons of the video rows.
+    "评论": (22, 22, [(rrect_outline(2, 3, 18, 13, 3, 1.6), GREY),
+                    (minus(polygon([(6, 15), (6, 20.5), (11.5, 15)]), polygon([(7.6, 14), (7.6, 16.8), (10.4, 14)])),
+                     GREY)]),
+    "分享": (22, 22, [(polyline([(11, 3), (11, 14)], 1.6), GREY), (polyline([(7, 7), (11, 3), (15, 7)], 1.6), GREY),
+                    (polyline([(4, 11), (4, 19.5), (18, 19.5), (18, 11)], 1.6), GREY)]),
     "关注-1": (50, 22, [(rrect(0, 0, 50, 22, 11), THEME), (plus(25, 11, 5, 2), WHITE)]),
     "已关注-1": (50, 22, [(rrect(0, 0, 50, 22, 11), LIGHT), (check(25, 11, 5, 2), WHITE)]),
     "加关注": (60, 26, [(rrect_outline(0, 0, 60, 26, 13, 1), THEME)]),

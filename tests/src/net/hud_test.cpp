@@ -19,7 +19,7 @@ TEST_F(HudTest, LoadingHintIsRememberedAndHiddenButStaysOnItsView) {
   EXPECT_EQ(hud->labelText(), "数据加载中");
   EXPECT_EQ(hud->mode(), ui::ProgressHud::Mode::Indeterminate);
   EXPECT_TRUE(hud->spinner().isVisibleOnScreen());
-  EXPECT_TRUE(hud->box().backgroundColor().isClear());
+  EXPECT_TRUE(hud->backgroundColor().isClear());
   EXPECT_TRUE(hud->blocksTouches());
 
   velmor::hideHud(*screen);

@@ -2,6 +2,7 @@
 // the span-tap flag, the header offset and play reports.
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/media/SimulatedEngine.h"
@@ -120,6 +121,20 @@ TEST_F(InlinePlayerTest, TapPlaysPausesResumesAndSwitchesRows) {
   EXPECT_EQ(player.select_index(), 2);
   EXPECT_TRUE(player.is_player());
   EXPECT_EQ(sim->last()->url(), "http://v/41.mp4");
+}
+
+TEST_F(InlinePlayerTest, ATapAfterTheEndPlaysFromTheBeginning) {
+  tap(1);
+  auto m = sim->last();
+  m->becomeReady(12);
+  m->reachEnd();
+  ASSERT_EQ(player.player()->status(), CDPVideoPlayer::StatusFinished);
+  m->clearCalls();
+  tap(1);
+  EXPECT_EQ(m->calls(), (std::vector<std::string>{"seek 0", "play"}));
+  EXPECT_EQ(player.player()->status(), CDPVideoPlayer::StatusPlaying);
+  EXPECT_TRUE(player.is_player());
+  EXPECT_TRUE(player.player()->player_img()->isHidden());
 }
 
 TEST_F(InlinePlayerTest, ClosesWhenItsRowScrollsOut) {

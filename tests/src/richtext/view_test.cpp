@@ -7,6 +7,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/RecordingContext.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/richtext/CTTextDisplayView.h"
 #include "src/richtext/CTTextEmojiUtil.h"
@@ -198,6 +199,41 @@ TEST_F(RichTextViewTest, DrawsTextRunsEmojiImagesAndTheHighlight) {
   ASSERT_EQ(highlights[0]->rects.size(), 1u);
   EXPECT_EQ(highlights[0]->rects[0].x(), atX);
   EXPECT_EQ(highlights[0]->color, view->styleModel()->highlightBackgroundColor);
+}
+
+TEST_F(RichTextViewTest, DrawsOnlyWholeLinesAndEndsACutTextInAnEllipsis) {
+  const CTTextStyleModel s = *view->styleModel();
+  const double pitch = text::fontMetrics(s.font).lineHeight + s.lineSpace;
+  const std::string longText =
+      "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十 "
+      "http://example.com/a/long/path";
+  struct Case {
+    double height;
+    int numberOfLines;
+    size_t lines;
+  } cases[] = {
+      {2 * pitch + s.lineSpace + 0.4 * pitch, -1, 2},  // a sliver of room for a third line draws none
+      {10 * pitch, 2, 2},                              // the style's limit
+  };
+  for (const auto& c : cases) {
+    auto style = std::make_shared<CTTextStyleModel>(s);
+    style->numberOfLines = c.numberOfLines;
+    view->setStyleModel(style);
+    view->setFrame(gfx::Rect(0, 0, 200, c.height));
+    view->setText(longText);
+    gfx::RecordingContext ctx;
+    view->drawRect(ctx, view->bounds());
+    std::vector<double> baselines;
+    const gfx::DrawCommand* last = nullptr;
+    for (const auto* t : ctx.commands(gfx::DrawCommand::Kind::DrawText)) {
+      if (baselines.empty() || std::fabs(baselines.back() - t->from.y) > 0.5) baselines.push_back(t->from.y);
+      EXPECT_LE(t->from.x + text::measureWidth(t->text, t->font, t->kern), 200.5) << t->text;
+      last = t;
+    }
+    EXPECT_EQ(baselines.size(), c.lines) << c.height;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->text, "\xE2\x80\xA6") << c.height;
+  }
 }
 
 TEST_F(RichTextViewTest, PlatformTapInsideARowReachesTheSpan) {
