@@ -28,7 +28,12 @@ Registry& registry() {
 // Until the app names its folder, the images folder of the source tree this was built from, so that
 // tests and the desktop build find them in place.
 std::string defaultFolder() {
+#ifdef VELMOR_SOURCE_DIR
+  // Named by the build: __FILE__ may be relative to the build folder (a compiler cache rewrites it).
+  return (fs::path(VELMOR_SOURCE_DIR) / "resources" / "images").string();
+#else
   return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources" / "images").string();
+#endif
 }
 
 bool endsWith(std::string_view s, std::string_view suffix) {
