@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopServices.h"
+#include "shell/KeyboardHost.h"
 #include "shell/Renderer.h"
+#include "shell/TextInputEvents.h"
 #include "shell/TouchRouter.h"
 
 #ifdef VELMOR_HAVE_SDL2
@@ -92,8 +95,16 @@ int runDesktopWindow(double scale, std::string* error) {
 
   auto& loop = base::RunLoop::main();
   TouchRouter router(app.keyWindowRef());
+  // The keyboard lies over the key window and takes the touches that land on it.
+  KeyboardHost keyboard;
+  TouchRouter keyboardRouter(std::weak_ptr<ui::View>{});
+  TouchRouter* touching = &router;
+  gfx::Point touchOrigin;  // the touched window's origin on the screen
+  TextInputEvents typing;
   bool running = true, dirty = true, mouseDown = false, textInput = false;
+  std::optional<gfx::Rect> imeRect;
   auto toPoints = [&](int x, int y) { return gfx::Point{x / scale, y / scale}; };
+  auto inWindow = [&](gfx::Point p) { return gfx::Point{p.x - touchOrigin.x, p.y - touchOrigin.y}; };
 
   auto handle = [&](const SDL_Event& e) {
     router.setRoot(app.keyWindowRef());
@@ -104,16 +115,26 @@ int runDesktopWindow(double scale, std::string* error) {
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) {
           mouseDown = true;
-          router.touchBegan(toPoints(e.button.x, e.button.y));
+          const gfx::Point p = toPoints(e.button.x, e.button.y);
+          auto host = keyboard.window();
+          if (host && keyboard.contains(p)) {
+            keyboardRouter.setRoot(host);
+            touching = &keyboardRouter;
+            touchOrigin = host->frame().origin;
+          } else {
+            touching = &router;
+            touchOrigin = {0, 0};
+          }
+          touching->touchBegan(inWindow(p));
         }
         break;
       case SDL_MOUSEMOTION:
-        if (mouseDown) router.touchMoved(toPoints(e.motion.x, e.motion.y));
+        if (mouseDown) touching->touchMoved(inWindow(toPoints(e.motion.x, e.motion.y)));
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
           mouseDown = false;
-          router.touchEnded(toPoints(e.button.x, e.button.y));
+          touching->touchEnded(inWindow(toPoints(e.button.x, e.button.y)));
         }
         break;
       case SDL_MOUSEWHEEL: {
@@ -128,20 +149,14 @@ int runDesktopWindow(double scale, std::string* error) {
         router.scroll(toPoints(mx, my), dx, dy);
         break;
       }
+      case SDL_TEXTEDITING:
       case SDL_TEXTINPUT:
-        if (auto* input = currentInput()) input->insertText(e.text.text);
+        typing.handle(e);
         break;
       case SDL_KEYDOWN: {
-        const auto key = e.key.keysym.sym;
-        if (key == SDLK_ESCAPE) {
+        if (typing.handle(e)) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE) {
           if (auto root = app.keyWindowRef()) TouchRouter::swipeBack(*root);
-        } else if (auto* input = currentInput()) {
-          if (key == SDLK_BACKSPACE) {
-            input->deleteBackward();
-          } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-            if (auto* f = dynamic_cast<ui::TextField*>(input)) f->pressReturn();
-            if (auto* t = dynamic_cast<ui::TextView*>(input)) t->pressReturn();
-          }
         }
         break;
       }
@@ -184,19 +199,27 @@ int runDesktopWindow(double scale, std::string* error) {
     if (!running) break;
     if (moving && SDL_GetTicks() - lastFrame >= kFrameMs) dirty = true;
 
-    // The keyboard follows the first responder; the input method's window goes to its place.
+    // The keyboard follows the first responder; the input method's candidate window follows the caret.
+    typing.sync();
+    if (keyboard.update()) dirty = true;
     auto* input = currentInput();
     if (input && !textInput) {
-      ui::View& v = input->responderView();
-      gfx::Point o = v.convertPointToView({v.bounds().x(), v.bounds().y()}, nullptr);
-      SDL_Rect r{static_cast<int>(o.x * scale), static_cast<int>(o.y * scale),
-                 static_cast<int>(v.bounds().width() * scale), static_cast<int>(v.bounds().height() * scale)};
-      SDL_SetTextInputRect(&r);
       SDL_StartTextInput();
       textInput = true;
+      imeRect.reset();
     } else if (!input && textInput) {
       SDL_StopTextInput();
       textInput = false;
+    }
+    if (input) {
+      auto root = app.keyWindowRef();
+      auto caret = root ? caretRect(*root) : std::nullopt;
+      if (caret && caret != imeRect) {
+        imeRect = caret;
+        SDL_Rect r{static_cast<int>(caret->x() * scale), static_cast<int>(caret->y() * scale),
+                   static_cast<int>(caret->width() * scale), static_cast<int>(caret->height() * scale)};
+        SDL_SetTextInputRect(&r);
+      }
     }
 
     if (!dirty) continue;
@@ -205,6 +228,7 @@ int runDesktopWindow(double scale, std::string* error) {
     auto root = app.keyWindowRef();
     if (!root) continue;
     auto canvas = renderView(*root, scale);
+    keyboard.draw(*canvas);
     cairo_surface_t* s = canvas->surface();
     cairo_surface_flush(s);
     SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));

@@ -175,6 +175,11 @@ void drawButton(ui::Button& b, gfx::DrawContext& c) {
     Color color = b.currentTitleColor();
     if (!b.isEnabled() && color == Color::whiteColor()) color = color.withAlpha(0.5);
     const double top = content.y() + (content.height() - m.lineHeight) / 2 + s.y;
+    if (b.isSelected() && b.buttonType == ui::ButtonType::System) {
+      // A selected system button: its title cut out of a tinted plate.
+      c.fillRoundedRect(Rect(x + imgSize.width + s.x - 6, top - 1, titleW + 12, m.lineHeight + 2), 4, color);
+      color = Color::whiteColor();
+    }
     c.drawText(shown, font, color, {x + imgSize.width + s.x, top + m.ascender});
   }
   if (dim) c.setAlpha(alpha);
@@ -232,13 +237,18 @@ void drawTextField(ui::TextField& f, gfx::DrawContext& c) {
   }
 }
 
-// The caret of the text input that has the keyboard, after its text.
-void drawCaret(ui::View& v, ui::Label* label, gfx::DrawContext& c, Color tint) {
-  if (!label) return;
-  const auto font = label->font();
+// Where the caret of a text input stands, after its text, in the input's coordinates: the caret's
+// rectangle (before any marked text) and the baseline there.
+struct CaretSpot {
+  Rect caret;
+  double baseline = 0;
+};
+
+CaretSpot caretSpot(ui::View& v, ui::Label& label) {
+  const auto font = label.font();
   const auto m = text::fontMetrics(font);
-  const Rect lf = label->frame();
-  std::string t = label->text();
+  const Rect lf = label.frame();
+  std::string t = label.text();
   auto* input = dynamic_cast<ui::TextInput*>(&v);
   if (input && !input->hasText()) t.clear();  // the label shows the placeholder
   double w = 0;
@@ -257,8 +267,26 @@ void drawCaret(ui::View& v, ui::Label* label, gfx::DrawContext& c, Color tint) {
   } else {
     w = std::min(text::measureWidth(t, font), lf.width());
   }
-  const double x = alignedX(label->textAlignment(), lf.width(), w, lf.x()) + w;
-  c.fillRect(Rect(x, top + 1, 2, m.lineHeight - 2), tint);
+  const double x = alignedX(label.textAlignment(), lf.width(), w, lf.x()) + w;
+  return {Rect(x, top + 1, 2, m.lineHeight - 2), top + m.ascender};
+}
+
+// The caret of the text input that has the keyboard, after its text; an input method's composition
+// sits at the caret, underlined, with the caret after it.
+void drawCaret(ui::View& v, ui::Label* label, gfx::DrawContext& c, Color tint) {
+  if (!label) return;
+  CaretSpot spot = caretSpot(v, *label);
+  auto* input = dynamic_cast<ui::TextInput*>(&v);
+  if (input && input->hasMarkedText()) {
+    const auto font = label->font();
+    const std::string& marked = input->markedText();
+    const double w = text::measureWidth(marked, font);
+    const Point origin{spot.caret.x(), spot.baseline};
+    c.drawText(marked, font, label->textColor(), origin);
+    c.drawUnderline(origin, w, font, label->textColor());
+    spot.caret.origin.x += w;
+  }
+  c.fillRect(spot.caret, tint);
 }
 
 void drawNavigationBar(ui::NavigationBar& bar, gfx::DrawContext& c) {
@@ -402,6 +430,23 @@ void drawContentIn(ui::View& v, gfx::DrawContext& c, const Rect& shown, Color ba
 
 void Renderer::drawContent(ui::View& v, gfx::DrawContext& c) {
   drawContentIn(v, c, v.bounds(), v.backgroundColor());
+}
+
+std::optional<gfx::Rect> caretRect(ui::View& root) {
+  auto* r = ui::Responder::current();
+  if (!r) return std::nullopt;
+  ui::View& v = r->responderView();
+  if (!(v.isDescendantOf(&root) || &v == &root)) return std::nullopt;
+  ui::Label* label = nullptr;
+  if (auto* tf = dynamic_cast<ui::TextField*>(&v)) label = tf->displayLabel().get();
+  if (auto* tv = dynamic_cast<ui::TextView*>(&v)) label = tv->displayLabel().get();
+  if (!label) return std::nullopt;
+  CaretSpot spot = caretSpot(v, *label);
+  if (auto* input = dynamic_cast<ui::TextInput*>(&v); input && input->hasMarkedText()) {
+    spot.caret.origin.x += text::measureWidth(input->markedText(), label->font());
+  }
+  const Point o = v.convertPointToView(spot.caret.origin, &root);
+  return Rect(o, spot.caret.size);
 }
 
 void Renderer::draw(ui::View& root, gfx::DrawContext& c) {

@@ -6,6 +6,7 @@
 // clipping view that lie outside it are skipped.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/graphics/CairoContext.h"
@@ -21,6 +22,10 @@ class Renderer {
   // One view's own look (background, content, border) without its subviews, in its own coordinates.
   static void drawContent(ui::View& v, gfx::DrawContext& c);
 };
+
+// The caret of the first responder inside `root`, after its text and any input method composition,
+// in `root`'s coordinates (where the input method's candidate window goes); none without one.
+std::optional<gfx::Rect> caretRect(ui::View& root);
 
 // A picture of `root` at its bounds size and `scale` pixels per point, on an opaque black canvas
 // (what a phone shows where no view draws).

@@ -56,6 +56,35 @@ struct TouchRouter::Animation {
 TouchRouter::~TouchRouter() {
   if (frameTimer_) frameTimer_->invalidate();
   if (wheelTimer_) wheelTimer_->invalidate();
+  if (liveTimer_) liveTimer_->invalidate();
+}
+
+void TouchRouter::beginLive() {
+  if (liveTimer_) liveTimer_->invalidate();
+  liveTimer_.reset();
+  auto v = live_.lock();
+  auto r = root();
+  auto* resp = dynamic_cast<ui::Responder*>(v.get());
+  if (!resp || !r || liveBegan_) return;
+  liveBegan_ = true;
+  resp->touchBegan(v->convertPointFromView(last_, r.get()));
+}
+
+void TouchRouter::endLive(bool cancelled, Point p) {
+  if (liveTimer_) liveTimer_->invalidate();
+  liveTimer_.reset();
+  auto v = live_.lock();
+  live_.reset();
+  const bool began = liveBegan_;
+  liveBegan_ = false;
+  auto r = root();
+  auto* resp = dynamic_cast<ui::Responder*>(v.get());
+  if (!began || !resp || !r) return;
+  if (cancelled) {
+    resp->touchCancelled();
+  } else {
+    resp->touchEnded(v->convertPointFromView(p, r.get()));
+  }
 }
 
 bool TouchRouter::swipeBack(ui::View& root) {
@@ -90,6 +119,11 @@ void TouchRouter::touchBegan(Point p) {
   scrolling_.reset();
   pan_.reset();
   stoppedAnimation_ = false;
+  controlInside_ = false;
+  if (liveTimer_) liveTimer_->invalidate();
+  liveTimer_.reset();
+  live_.reset();
+  liveBegan_ = false;
   ui::View* hit = r->hitTest(p);
   hit_ = hit ? hit->weak_from_this() : std::weak_ptr<ui::View>();
   mode_ = Mode::Tap;
@@ -120,9 +154,35 @@ void TouchRouter::touchBegan(Point p) {
     }
     c->setHighlighted(true);
     c->setNeedsDisplay();
+    controlInside_ = true;
     c->sendActions(ui::ControlEvent::TouchDown);
-    break;
+    return;
   }
+
+  // No control: the nearest view that follows the finger live, unless a scroll view may yet take
+  // the drag (then it begins after a rest, as a phone delays touches inside scroll views).
+  bool scrollable = false;
+  for (auto& w : chain_) {
+    auto v = w.lock();
+    if (!live_.lock()) {
+      auto* resp = dynamic_cast<ui::Responder*>(v.get());
+      if (resp && resp->followsLiveTouches()) live_ = v;
+    }
+    if (live_.lock()) {
+      auto* sv = dynamic_cast<ui::ScrollView*>(v.get());
+      if (sv && sv->scrollEnabled && (sv->canScrollHorizontally() || sv->canScrollVertically()))
+        scrollable = true;
+    }
+  }
+  if (!live_.lock()) return;
+  if (!scrollable) {
+    beginLive();
+    return;
+  }
+  liveTimer_ = loop().after(kLiveDelay, [this] {
+    liveTimer_.reset();
+    if (mode_ == Mode::Tap) beginLive();
+  });
 }
 
 void TouchRouter::cancelControl() {
@@ -194,6 +254,12 @@ void TouchRouter::touchMoved(Point p) {
     return;
   }
   if (mode_ == Mode::Tap && !hit_.expired() && dist(p, start_) > kSlop) startDrag(p);
+  if (mode_ != Mode::Tap && live_.lock() && !liveBegan_) {
+    // The drag went to a scroll view before the touch began: it never does.
+    if (liveTimer_) liveTimer_->invalidate();
+    liveTimer_.reset();
+    live_.reset();
+  }
   switch (mode_) {
     case Mode::Scroll: {
       auto sv = scrolling_.lock();
@@ -205,6 +271,8 @@ void TouchRouter::touchMoved(Point p) {
       sv->liveDragTo(target);
       samples_.push_back({loop().now(), sv->contentOffset()});
       if (samples_.size() > 8) samples_.erase(samples_.begin());
+      // The scroll has been reported: a live touch ends as cancelled by it.
+      if (liveBegan_) endLive(true, p);
       break;
     }
     case Mode::Pan: {
@@ -219,7 +287,17 @@ void TouchRouter::touchMoved(Point p) {
     case Mode::Tap:
       if (auto v = control_.lock()) {
         auto* c = static_cast<ui::Control*>(v.get());
-        c->setHighlighted(v->pointInside(v->convertPointFromView(p, r.get())));
+        const bool inside = v->pointInside(v->convertPointFromView(p, r.get()));
+        c->setHighlighted(inside);
+        if (inside != controlInside_) {
+          controlInside_ = inside;
+          c->sendActions(inside ? ui::ControlEvent::TouchDragEnter : ui::ControlEvent::TouchDragExit);
+        }
+      } else if (liveBegan_) {
+        if (auto v = live_.lock()) {
+          if (auto* resp = dynamic_cast<ui::Responder*>(v.get()))
+            resp->touchMoved(v->convertPointFromView(p, r.get()));
+        }
       }
       break;
     default:
@@ -233,6 +311,16 @@ void TouchRouter::touchEnded(Point p) {
   mode_ = Mode::None;
   if (!r || mode == Mode::None || stoppedAnimation_) return;
   last_ = p;
+  if (mode == Mode::Tap && live_.lock()) {
+    // A finger lifted before its rest: the touch begins and ends now, where it landed and lifted.
+    if (!liveBegan_) {
+      last_ = start_;
+      beginLive();
+    }
+    endLive(false, p);
+    return;
+  }
+  if (live_.lock()) endLive(true, p);
   switch (mode) {
     case Mode::Slider:
       if (auto v = control_.lock()) {
@@ -333,6 +421,7 @@ void TouchRouter::touchEnded(Point p) {
 void TouchRouter::touchCancelled() {
   const Mode mode = mode_;
   mode_ = Mode::None;
+  endLive(true, last_);
   if (mode == Mode::Slider) {
     if (auto* s = dynamic_cast<ui::Slider*>(control_.lock().get())) s->endTracking(false);
   } else if (mode == Mode::Scroll) {

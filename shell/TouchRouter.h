@@ -4,6 +4,11 @@
 // - A press finds the deepest visible, interactive view (through transforms). A control under it is
 //   highlighted and gets TouchDown; lifting inside sends TouchUpInside (a text input then takes the
 //   keyboard), outside TouchUpOutside.
+// - A view that follows a finger live (Responder::followsLiveTouches) gets touchBegan when the finger
+//   lands, touchMoved while nothing scrolls, and touchEnded or touchCancelled (when a scroll view
+//   takes the drag), instead of a tap. Inside a scroll view that could take the drag, the touch
+//   begins once the finger has rested kLiveDelay seconds, or at once when it lifts before.
+// - Controls report TouchDragExit and TouchDragEnter as a held finger leaves and re-enters them.
 // - A tap without a control goes to the nearest table or collection (its row or item tap, in the
 //   platform's touch order), else to the views under it (touch-following views, tap recognisers).
 // - Moving past a small slop turns the touch into a drag: of the nearest pan recogniser or scroll view
@@ -49,6 +54,7 @@ class TouchRouter {
 
   static constexpr double kSlop = 8;
   static constexpr double kEdgeWidth = 20;
+  static constexpr double kLiveDelay = 0.15;
 
  private:
   enum class Mode { None, Tap, Scroll, Pan, EdgeSwipe, Slider };
@@ -66,6 +72,8 @@ class TouchRouter {
   void animate(const std::shared_ptr<ui::ScrollView>& sv, gfx::Point to, double duration);
   void stopAnimation(const ui::ScrollView* sv);
   void step();
+  void beginLive();
+  void endLive(bool cancelled, gfx::Point p);
 
   std::weak_ptr<ui::View> root_;
   Mode mode_ = Mode::None;
@@ -80,6 +88,11 @@ class TouchRouter {
   std::weak_ptr<ui::View> panView_;
   std::shared_ptr<ui::PanGestureRecognizer> pan_;
   bool stoppedAnimation_ = false;  // the press caught a moving scroll view: no tap
+  bool controlInside_ = false;     // the finger on the control it pressed
+
+  std::weak_ptr<ui::View> live_;  // the view following this touch live
+  bool liveBegan_ = false;
+  base::TimerRef liveTimer_;
 
   std::vector<std::shared_ptr<Animation>> animations_;
   base::TimerRef frameTimer_;

@@ -6,6 +6,7 @@
 //                               happens: launch events and the screen stack
 //   velmor --screenshot F.png   renders the screen after --seconds (2) to a PNG at scale 2, no display
 //   velmor --screenshots DIR    the home screen's three pages (hot, find, follow) as PNGs in DIR
+//   velmor --input-demo         opens the sample screen of the comment input bar over the home screen
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "shell/SdlAudio.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/Config.h"
+#include "src/app/DemoViewController.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ int screenshots(const std::string& dir, double seconds) {
 
 int main(int argc, char** argv) {
   double seconds = -1, scale = 1;
-  bool headless = false;
+  bool headless = false, inputDemo = false;
   std::string screenshot, screenshotDir;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -118,6 +120,8 @@ int main(int argc, char** argv) {
       scale = std::atof(argv[++i]) >= 2 ? 2 : 1;
     } else if (!std::strcmp(argv[i], "--headless")) {
       headless = true;
+    } else if (!std::strcmp(argv[i], "--input-demo")) {
+      inputDemo = true;
     } else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (!std::strcmp(argv[i], "--screenshots") && i + 1 < argc) {
@@ -125,7 +129,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: velmor [--scale 1|2] [--headless] [--seconds N] [--screenshot FILE.png] "
-                   "[--screenshots DIR]\n");
+                   "[--screenshots DIR] [--input-demo]\n");
       return 2;
     }
   }
@@ -152,6 +156,11 @@ int main(int argc, char** argv) {
   kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
   auto delegate = velmor::launchApp();
+  if (inputDemo) {
+    auto* w = ui::Application::shared().keyWindow();
+    if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
+      nav->pushViewController(std::make_shared<velmor::DemoViewController>(), false);
+  }
   int status = 0;
   if (!screenshot.empty() || !screenshotDir.empty()) {
     shell::installSnapshotRenderer();

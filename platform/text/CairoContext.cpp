@@ -26,17 +26,20 @@ constexpr int kMaxSide = 16384;
 // Cairo's own faces, opened from the files the metrics come from. They have their own FreeType
 // library: cairo locks its faces while it uses them, and the metrics code must not share them.
 cairo_font_face_t* cairoFace(text::FaceId id) {
-  static cairo_font_face_t* faces[3] = {nullptr, nullptr, nullptr};
+  static cairo_font_face_t* faces[text::kFaceCount] = {nullptr, nullptr, nullptr, nullptr};
   static std::once_flag once;
   std::call_once(once, [] {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < text::kFaceCount; ++i) {
       int index = 0;
-      std::string path = text::fontFile(static_cast<text::FaceId>(i), &index);
+      const auto id = static_cast<text::FaceId>(i);
+      std::string path = text::fontFile(id, &index);
       FT_Face face = nullptr;
       if (path.empty() || FT_New_Face(lib, path.c_str(), index, &face) != 0) continue;
-      faces[i] = cairo_ft_font_face_create_for_ft_face(face, 0);  // kept for the process's life
+      // The emoji face draws its own colours (bitmap strikes, scaled to the size asked for).
+      const int flags = id == text::FaceId::Emoji ? FT_LOAD_COLOR : 0;
+      faces[i] = cairo_ft_font_face_create_for_ft_face(face, flags);  // kept for the process's life
     }
   });
   return faces[static_cast<int>(id)];

@@ -2,11 +2,13 @@
 // The font files behind text::Font and their metrics. One metrics source for the whole program:
 // FreeType reads the files that scripts/setup installs. The system font is DejaVu Sans (bold: DejaVu
 // Sans Bold); characters it lacks (Chinese, kana) take their glyphs and advances from a CJK fallback
-// (WenQuanYi Micro Hei). The fallback never changes a line's metrics.
+// (WenQuanYi Micro Hei), and emoji from a colour emoji face (Noto Color Emoji), which also comes first
+// for characters that show as emoji by default. The fallbacks never change a line's metrics.
 //
 // The files are found under /usr/share/fonts (and /usr/local/share/fonts); the environment variables
-// VELMOR_FONT, VELMOR_FONT_BOLD and VELMOR_FONT_CJK name other files. A missing file leaves built-in
-// stand-in metrics (0.6 em per character, 1 em for wide ones) so that nothing fails, and is logged once.
+// VELMOR_FONT, VELMOR_FONT_BOLD, VELMOR_FONT_CJK and VELMOR_FONT_EMOJI name other files. A missing
+// file leaves built-in stand-in metrics (0.6 em per character, 1 em for wide ones) so that nothing
+// fails, and is logged once.
 //
 // Everything here is thread-safe: the emoji images are drawn off the main thread.
 
@@ -18,13 +20,15 @@
 namespace text {
 
 // Which face a glyph comes from.
-enum class FaceId : uint8_t { Regular = 0, Bold = 1, Cjk = 2 };
+enum class FaceId : uint8_t { Regular = 0, Bold = 1, Cjk = 2, Emoji = 3 };
+inline constexpr int kFaceCount = 4;
 
 struct FontFiles {
   std::string regular;  // "" when no file was found
   std::string bold;
   std::string cjk;
   int cjkFaceIndex = 0;  // face within a collection (.ttc)
+  std::string emoji;     // colour glyphs (bitmaps)
 };
 
 // The files in use, resolved once per process.

@@ -54,6 +54,10 @@ std::vector<std::string> cjkCandidates() {
   return candidates("VELMOR_FONT_CJK", {"/usr/share/fonts/truetype/wqy", "/usr/share/fonts/wenquanyi"},
                     "wqy-microhei.ttc");
 }
+std::vector<std::string> emojiCandidates() {
+  return candidates("VELMOR_FONT_EMOJI", {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto"},
+                    "NotoColorEmoji.ttf");
+}
 
 // Stand-in metrics (those of DejaVu Sans) when no font file could be read.
 constexpr double kStandInAscender = 1901.0 / 2048, kStandInDescender = -483.0 / 2048;
@@ -89,7 +93,19 @@ FT_Library library() {
   return lib;
 }
 
-GlyphCache::Face* openFirst(std::vector<std::string> paths, const char* envVar, const char* what) {
+// Colour emoji faces hold bitmap strikes only: no outline units. Their advances come from the
+// largest strike, in ems of its pixel size.
+bool openBitmapFace(FT_Face f) {
+  if (FT_IS_SCALABLE(f) || f->num_fixed_sizes <= 0) return false;
+  int best = 0;
+  for (int i = 1; i < f->num_fixed_sizes; ++i) {
+    if (f->available_sizes[i].y_ppem > f->available_sizes[best].y_ppem) best = i;
+  }
+  return FT_Select_Size(f, best) == 0 && f->size->metrics.x_ppem > 0;
+}
+
+GlyphCache::Face* openFirst(std::vector<std::string> paths, const char* envVar, const char* what,
+                            bool bitmapOk = false) {
   FT_Library lib = library();
   if (!lib || paths.empty()) return nullptr;
   const char* env = std::getenv(envVar);
@@ -100,6 +116,7 @@ GlyphCache::Face* openFirst(std::vector<std::string> paths, const char* envVar, 
     if (FT_New_Face(lib, p.c_str(), 0, &f) == 0 && f->units_per_EM > 0) {
       return new GlyphCache::Face{f, p, 0, static_cast<double>(f->units_per_EM)};
     }
+    if (f && bitmapOk && openBitmapFace(f)) return new GlyphCache::Face{f, p, 0, 0};
     if (f) FT_Done_Face(f);
     if (env && p == env)
       base::logWarning(std::string("text: cannot read the font file in ") + envVar + ": " + p);
@@ -125,6 +142,7 @@ GlyphCache::GlyphCache() {
   faces_[0] = openFirst(regularCandidates(), "VELMOR_FONT", "regular");
   faces_[1] = openFirst(boldCandidates(), "VELMOR_FONT_BOLD", "bold");
   faces_[2] = openFirst(cjkCandidates(), "VELMOR_FONT_CJK", "CJK fallback");
+  faces_[3] = openFirst(emojiCandidates(), "VELMOR_FONT_EMOJI", "colour emoji", true);
   for (int b = 0; b < 2; ++b) {
     Face* f = faces_[b] ? faces_[b] : faces_[0];
     if (!f) {
@@ -157,10 +175,22 @@ GlyphInfo GlyphCache::resolve(char32_t cp, bool bold) {
   Face* primary = faces_[bold ? 1 : 0] ? faces_[bold ? 1 : 0] : faces_[0];
   FaceId primaryId = (bold && faces_[1]) ? FaceId::Bold : FaceId::Regular;
   auto advanceOf = [](Face* f, uint32_t glyph) {
+    if (f->unitsPerEm <= 0) {
+      // A bitmap face: the glyph's advance at its strike, without decoding the picture.
+      if (FT_Load_Glyph(f->face, glyph, FT_LOAD_COLOR | FT_LOAD_BITMAP_METRICS_ONLY) != 0) return 0.0;
+      return f->face->glyph->advance.x / 64.0 / f->face->size->metrics.x_ppem;
+    }
     FT_Fixed adv = 0;
     if (FT_Get_Advance(f->face, glyph, FT_LOAD_NO_SCALE, &adv) != 0) return 0.0;
     return adv / f->unitsPerEm;
   };
+  Face* emoji = faces_[3];
+  // Characters that show as emoji by default take the colour face before any other.
+  if (emoji && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION)) {
+    if (uint32_t gi = FT_Get_Char_Index(emoji->face, cp); gi != 0) {
+      return {gi, FaceId::Emoji, false, advanceOf(emoji, gi)};
+    }
+  }
   if (primary) {
     if (uint32_t gi = FT_Get_Char_Index(primary->face, cp); gi != 0) {
       return {gi, primaryId, false, advanceOf(primary, gi)};
@@ -169,6 +199,11 @@ GlyphInfo GlyphCache::resolve(char32_t cp, bool bold) {
   if (Face* cjk = faces_[2]) {
     if (uint32_t gi = FT_Get_Char_Index(cjk->face, cp); gi != 0) {
       return {gi, FaceId::Cjk, false, advanceOf(cjk, gi)};
+    }
+  }
+  if (emoji) {
+    if (uint32_t gi = FT_Get_Char_Index(emoji->face, cp); gi != 0) {
+      return {gi, FaceId::Emoji, false, advanceOf(emoji, gi)};
     }
   }
   if (primary) return {0, primaryId, false, advanceOf(primary, 0)};  // the missing-glyph box
@@ -231,6 +266,7 @@ const FontFiles& fontFiles() {
     f.regular = c.path(FaceId::Regular);
     f.bold = c.path(FaceId::Bold);
     f.cjk = c.path(FaceId::Cjk, &f.cjkFaceIndex);
+    f.emoji = c.path(FaceId::Emoji);
     return f;
   }();
   return files;

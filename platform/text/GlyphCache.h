@@ -58,7 +58,7 @@ class GlyphCache {
 
   std::mutex mutex_;
   std::unordered_map<uint32_t, GlyphInfo> cache_;
-  Face* faces_[3] = {nullptr, nullptr, nullptr};
+  Face* faces_[kFaceCount] = {nullptr, nullptr, nullptr, nullptr};
   EmMetrics metrics_[2];
 };
 

@@ -14,8 +14,9 @@
 
 namespace ui {
 
+// TouchDragExit / TouchDragEnter: a finger held on the control left it, or came back onto it.
 enum class ControlEvent { TouchDown, TouchUpInside, TouchUpOutside, TouchCancel, ValueChanged, EditingChanged,
-                          EditingDidBegin, EditingDidEnd, EditingDidEndOnExit };
+                          EditingDidBegin, EditingDidEnd, EditingDidEndOnExit, TouchDragExit, TouchDragEnter };
 
 enum ControlState : unsigned { StateNormal = 0, StateHighlighted = 1, StateDisabled = 2, StateSelected = 4 };
 

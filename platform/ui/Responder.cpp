@@ -177,6 +177,12 @@ bool deliverTap(View& root, Point p) {
       r->touchEnded(local);
       return false;
     }
+    // A text view (an input that is no control) takes the keyboard when tapped.
+    if (auto* r = dynamic_cast<Responder*>(v); r && r->canBecomeFirstResponder()) {
+      auto hold = v->weak_from_this().lock();
+      r->becomeFirstResponder();
+      return true;
+    }
     for (auto& g : v->gestureRecognizers()) {
       auto* tap = dynamic_cast<TapGestureRecognizer*>(g.get());
       if (tap && tap->isEnabled()) {

@@ -12,7 +12,8 @@
 // 216 points high, or its custom input view's height, plus the input accessory's height.
 //
 // Touch order (tables and collections; see deliverTap): the deepest enabled control under the finger
-// takes a tap and consumes it (no row selection). Otherwise the deepest view that follows touches
+// takes a tap and consumes it (no row selection); so does a text input that is no control (a text
+// view), which takes the keyboard. Otherwise the deepest view that follows touches
 // itself (touchBegan, then touchEnded: a rich-text span reports here) or has a tap recogniser handles
 // it first, and then the row or item is selected.
 
@@ -71,6 +72,10 @@ class Responder {
 
   // Touches for views that follow a finger (points in the view's own coordinates).
   virtual bool handlesTouches() const { return false; }
+  // A view that follows a finger live (a keyboard's key grid): the shell gives it touchBegan when the
+  // finger lands, touchMoved while nothing scrolls, then touchEnded or touchCancelled, in place of the
+  // tap that others get when the finger lifts.
+  virtual bool followsLiveTouches() const { return false; }
   virtual void touchBegan(Point) {}
   virtual void touchMoved(Point) {}
   virtual void touchEnded(Point) {}

@@ -84,6 +84,17 @@ class TextInput : public Responder {
   // Tells the keyboard that the input views changed (a new keyboard will-show while first responder).
   void reloadInputViews() { keyboardDidChange(); }
 
+  // An input method's composition in progress ("zhong" before it becomes "中"): shown at the cursor,
+  // underlined. It is not part of text(), and no delegate call or notification hears it; the
+  // composed text arrives once, through insertText.
+  const std::string& markedText() const { return marked_; }
+  bool hasMarkedText() const { return !marked_.empty(); }
+  void setMarkedText(std::string utf8) {
+    marked_ = std::move(utf8);
+    inputDisplayChanged();
+  }
+  void unmarkText() { setMarkedText(""); }
+
  protected:
   // The edit about to happen (range in UTF-16 units); false refuses it.
   virtual bool inputShouldChange(text::Range range, const std::string& replacement) = 0;
@@ -106,6 +117,7 @@ class TextInput : public Responder {
   TextAlignment alignment_ = TextAlignment::Left;
   bool secure_ = false;
   std::shared_ptr<View> inputView_, inputAccessoryView_;
+  std::string marked_;
 };
 
 }  // namespace ui
