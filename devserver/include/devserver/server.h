@@ -52,6 +52,15 @@ struct ShareRecord {
   std::int64_t createTime = 0;
 };
 
+// A report stored by addVideoAccuse (kind 1) or addCommentAccuse (kind 2); commentId 0 for a video.
+struct ReportRecord {
+  int kind = 0;
+  std::int64_t videoId = 0;
+  std::int64_t commentId = 0;
+  std::int64_t reasonId = 0;
+  std::string content;
+};
+
 class Server {
  public:
   explicit Server(Options options);
@@ -74,6 +83,8 @@ class Server {
   std::vector<AnalyticsRecord> analyticsEvents() const;
   // The shares recorded for a video, oldest first (read-only, for tests).
   std::vector<ShareRecord> sharesOf(std::int64_t videoId) const;
+  // Every stored report, oldest first (read-only, for tests).
+  std::vector<ReportRecord> reports() const;
 
  private:
   struct Impl;
