@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
+#include "shell/TouchRouter.h"
 #include "src/app/Scenes.h"
 #include "src/feed/ComplaintController.h"
 #include "support/Fixture.h"
@@ -99,6 +100,21 @@ TEST_F(ComplaintScreenshot, ReasonsInRowsWithTheChosenOneYellowAndTheHint) {
       inkIn(*c, Rect(tv.minX() + 2, tv.minY() + 40, tv.width() - 4, tv.height() - 44), Color::whiteColor()),
       0);
   EXPECT_GT(inkIn(*c, Rect(0, 20, 375, 44), Color::whiteColor()), 50);  // title and submit
+}
+
+TEST_F(ComplaintScreenshot, ATapOnTheHintGivesTheTextViewTheKeyboard) {
+  ASSERT_TRUE(velmor::openComplaint(*root, "2", "42", "9"));
+  auto screen = std::dynamic_pointer_cast<velmor::ComplaintController>(nav->viewControllers().back());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(
+      server->respondJsonTo("addCommentAccuseInit", {{"status", "1"}, {"list", base::Json::array()}}));
+  shell::TouchRouter touches(window);
+  const gfx::Point onHint = screen->miaoshu_label->convertPointToView({10, 10}, nullptr);
+  touches.touchBegan(onHint);
+  touches.touchEnded(onHint);
+  EXPECT_TRUE(screen->textview->isFirstResponder());
+  EXPECT_TRUE(screen->miaoshu_label->isHidden());
+  EXPECT_EQ(screen->textview->inputAccessoryView(), screen->keyboardtools);
 }
 
 }  // namespace
