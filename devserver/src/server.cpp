@@ -605,4 +605,14 @@ std::vector<FeedbackRecord> Server::feedbackMessages() const {
   return out;
 }
 
+std::vector<ReportRecord> Server::reports() const {
+  std::vector<ReportRecord> out;
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return out;
+  sql::Stmt s(impl_->db,
+              "SELECT kind, video_id, COALESCE(comment_id, 0), reason_id, content FROM reports ORDER BY id");
+  while (s.step()) out.push_back({static_cast<int>(s.i64(0)), s.i64(1), s.i64(2), s.i64(3), s.text(4)});
+  return out;
+}
+
 }  // namespace devserver

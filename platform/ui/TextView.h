@@ -35,6 +35,9 @@ class TextView : public ScrollView, public TextInput {
 
   View& responderView() override { return *this; }
   bool canBecomeFirstResponder() const override { return editable; }
+  // A tap on an editable text view gives it the keyboard.
+  bool handlesTouches() const override { return editable; }
+  void touchEnded(Point) override { becomeFirstResponder(); }
 
   // Not owned (std::weak_ptr).
   void setDelegate(std::weak_ptr<TextViewDelegate> d) { delegate_ = std::move(d); }

@@ -5,6 +5,7 @@
 #include "src/account/LoginViewController.h"
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
+#include "src/feed/ComplaintController.h"
 #include "src/feed/ViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
@@ -29,6 +30,7 @@ void registerScenes() {
     return std::make_shared<ui::NavigationController>(home);
   });
   Storyboard::registerScene("Main", "home", [] { return std::make_shared<ViewController>(); });
+  Storyboard::registerScene("Main", "complaint", [] { return std::make_shared<ComplaintController>(); });
   Storyboard::registerScene("Main", "main", [] { return std::make_shared<MainNavigationController>(); });
   Storyboard::registerScene("Mine", "Login", [] { return std::make_shared<LoginViewController>(); });
   Storyboard::registerScene("Mine", "Register", [] { return std::make_shared<RegisterViewController>(); });

@@ -8,6 +8,7 @@
 #include "platform/ui/Storyboard.h"
 #include "src/app/Config.h"
 #include "src/app/Session.h"
+#include "src/feed/ComplaintController.h"
 #include "src/feed/VideoRowActions.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
@@ -158,12 +159,7 @@ void VideoShare::PhotosShentViewClickedButonCount(int count) {
       break;
     case 7: {
       hidePhotosview();
-      auto report = ui::Storyboard("Main").instantiate("complaint");
-      if (!report) return;
-      // Read by the report screen as it loads, so set before the push.
-      report->setValue("video_id", base::Value(item.video_id));
-      report->setValue("type", base::Value("1"));
-      if (auto* nav = host->navigationController()) nav->pushViewController(report, true);
+      openComplaint(*host, "1", item.video_id);
       break;
     }
   }

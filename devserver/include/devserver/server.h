@@ -67,6 +67,15 @@ struct FeedbackRecord {
   std::int64_t createTime = 0;
 };
 
+// A report stored by addVideoAccuse (kind 1) or addCommentAccuse (kind 2); commentId 0 for a video.
+struct ReportRecord {
+  int kind = 0;
+  std::int64_t videoId = 0;
+  std::int64_t commentId = 0;
+  std::int64_t reasonId = 0;
+  std::string content;
+};
+
 class Server {
  public:
   explicit Server(Options options);
@@ -99,6 +108,8 @@ class Server {
   std::vector<ShareRecord> sharesOf(std::int64_t videoId) const;
   // Every feedback stored by addEchoMessage, oldest first.
   std::vector<FeedbackRecord> feedbackMessages() const;
+  // Every stored report, oldest first (read-only, for tests).
+  std::vector<ReportRecord> reports() const;
 
  private:
   struct Impl;

@@ -1,0 +1,115 @@
+// Reporting against devserver, signed in: a video from the find feed's share panel, and a comment
+// posted through the API; the server stores each report as sent.
+#include "E2eFixture.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Window.h"
+#include "src/app/AppDelegate.h"
+#include "src/feed/ComplaintController.h"
+#include "src/feed/PraiseCell.h"
+#include "src/feed/ViewController.h"
+
+namespace {
+
+using velmor::ComplaintController;
+
+class ComplaintE2e : public e2e::E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    base::UserDefaults::standard().setObject("1", "user_id");
+    delegate = velmor::launchApp();
+    nav = dynamic_cast<ui::NavigationController*>(delegate->window->rootViewController());
+    ASSERT_NE(nav, nullptr);
+    home = dynamic_cast<velmor::ViewController*>(nav->topViewController());
+    ASSERT_NE(home, nullptr);
+  }
+  void TearDown() override {
+    delegate.reset();
+    E2eTest::TearDown();
+  }
+
+  std::shared_ptr<ComplaintController> reportScreen() {
+    return std::dynamic_pointer_cast<ComplaintController>(nav->viewControllers().back());
+  }
+  // Waits for the reasons, chooses the second, writes `text` and submits.
+  void fillAndSubmit(ComplaintController& screen, const std::string& text) {
+    ASSERT_TRUE(waitFor([&] { return screen.reasonButtons().size() >= 2; })) << "no reasons arrived";
+    screen.reasonButtons()[1]->tap();
+    ASSERT_TRUE(screen.textview->becomeFirstResponder());
+    ASSERT_TRUE(screen.textview->insertText(text));
+    screen.keyboardtools->items()[3].button->tap();  // 确定
+    screen.sure_btn->tap();
+  }
+  bool noticeShown(const std::string& text) {
+    for (auto& v : delegate->window->subviews()) {
+      auto* h = dynamic_cast<ui::ProgressHud*>(v.get());
+      if (h && h->isVisibleOnScreen() && h->labelText() == text) return true;
+    }
+    return false;
+  }
+  std::int64_t chosenReasonId(const ComplaintController& screen) {
+    const auto& list = screen.isVideoReport() ? screen.arr1 : screen.arr2;
+    return base::Value::at(list.at(1), "id").integerValue();
+  }
+
+  std::shared_ptr<velmor::AppDelegate> delegate;
+  ui::NavigationController* nav = nullptr;
+  velmor::ViewController* home = nullptr;
+};
+
+TEST_F(ComplaintE2e, AVideoReportedFromTheSharePanelIsStoredAndTheFeedComesBack) {
+  home->titleBar->buttonWithTag(3)->tap();
+  ASSERT_TRUE(waitFor([&] { return !home->feeds->findArr().empty(); })) << "the find feed never arrived";
+  const std::string videoId = home->feeds->findArr().front().video_id;
+  auto& table = *home->feeds->find_tableView();
+  const auto ip = ui::IndexPath::forRow(1, 0);
+  table.setContentOffset({0, table.rectForRowAtIndexPath(ip).y()}, false);
+  table.layoutIfNeeded();
+  auto row = std::dynamic_pointer_cast<velmor::PraiseCell>(table.cellForRowAtIndexPath(ip));
+  ASSERT_NE(row, nullptr);
+  row->share_btn->tap();
+  advance(0.3);
+  home->photoshentView->buttonWithTag(7)->tap();
+  auto screen = reportScreen();
+  ASSERT_NE(screen, nullptr);
+  fillAndSubmit(*screen, "这个视频有不良内容");
+  ASSERT_TRUE(waitFor([&] { return server().reports().size() == 1; }));
+  const auto stored = server().reports()[0];
+  EXPECT_EQ(stored.kind, 1);
+  EXPECT_EQ(std::to_string(stored.videoId), videoId);
+  EXPECT_EQ(stored.commentId, 0);
+  EXPECT_EQ(stored.reasonId, chosenReasonId(*screen));
+  EXPECT_EQ(stored.content, "这个视频有不良内容");
+
+  ASSERT_TRUE(waitFor([&] { return noticeShown("举报成功"); }));
+  advance(0.5);
+  EXPECT_EQ(nav->topViewController(), home);
+}
+
+TEST_F(ComplaintE2e, ACommentReportCarriesTheCommentsId) {
+  auto feed = call(velmor::api::findList(1, "1"));
+  ASSERT_TRUE(feed);
+  const std::string videoId =
+      base::Value::at(base::Value::at(*feed, "video_list").json().at(0), "video_id").text();
+  auto posted = call(velmor::api::addComment(videoId, "1", "", "一条评论", ""));
+  ASSERT_TRUE(posted);
+  const auto commentId = base::Value::at(*posted, "com_id").integerValue();
+  ASSERT_GT(commentId, 0);
+
+  ASSERT_TRUE(velmor::openComplaint(*home, "2", videoId, std::to_string(commentId)));
+  auto screen = reportScreen();
+  ASSERT_NE(screen, nullptr);
+  fillAndSubmit(*screen, "评论骂人");
+  ASSERT_TRUE(waitFor([&] { return server().reports().size() == 1; }));
+  const auto stored = server().reports()[0];
+  EXPECT_EQ(stored.kind, 2);
+  EXPECT_EQ(std::to_string(stored.videoId), videoId);
+  EXPECT_EQ(stored.commentId, commentId);
+  EXPECT_EQ(stored.reasonId, chosenReasonId(*screen));
+  EXPECT_EQ(stored.content, "评论骂人");
+}
+
+}  // namespace
