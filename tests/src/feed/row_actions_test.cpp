@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
 #include "src/feed/VideoRowActions.h"
 #include "support/Fixture.h"
 
@@ -38,6 +39,7 @@ class RowActionsTest : public testsupport::ScriptedServerTest {
  protected:
   void SetUp() override {
     ScriptedServerTest::SetUp();
+    velmor::registerScenes();  // the screens the buttons open
     ui::Application::shared().setScreenSize({375, 667});
     sink = std::make_shared<services::RecordingAnalyticsSink>();
     services::Analytics::shared().setSink(sink);

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
 #include "src/app/Config.h"
 #include "src/feed/VideoShare.h"
 #include "support/Fixture.h"
@@ -31,6 +32,7 @@ class ShareTest : public testsupport::ScriptedServerTest {
  protected:
   void SetUp() override {
     ScriptedServerTest::SetUp();
+    velmor::registerScenes();  // the screens the buttons open
     ui::Application::shared().setScreenSize({375, 667});
     config::declare();
     base::Settings::shared().set("share_host", "http://share.example:8080");

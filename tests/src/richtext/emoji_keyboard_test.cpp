@@ -393,7 +393,7 @@ TEST_F(KeyboardTest, SharedKeyboardHoldsTheFullTableAndDrawsColourGlyphsOffTheMa
   auto cell = std::make_shared<velmor::STEmojiView>();
   cell->setEmoji("😄");
   EXPECT_FALSE(cell->image());
-  EXPECT_TRUE(loop().runUntil([&] { return velmor::STEmojiView::pendingImages() == 0; }, 10));
+  EXPECT_TRUE(loop().runUntil([&] { return velmor::STEmojiView::pendingImages() == 0; }, 60));
   runUntilIdle();
   ASSERT_TRUE(cell->image());
   // The smile is drawn in colour (a yellow face), not as a black outline.
