@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/Control.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -11,6 +12,15 @@ namespace ui {
 class NavigationBar : public View {
  public:
   using View::View;
+  // Shows the bar buttons of `top` (none for nullptr) as buttons in the bar.
+  void showItemsOf(ViewController* top);
+  // The buttons showing the top screen's items; nullptr when it has none.
+  const std::shared_ptr<Button>& leftButton() const { return left_; }
+  const std::shared_ptr<Button>& rightButton() const { return right_; }
+  void layoutSubviews() override;
+
+ private:
+  std::shared_ptr<Button> left_, right_;
 };
 
 class NavigationController : public ViewController {

@@ -6,6 +6,7 @@
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/social/FollowLists.h"
 
 namespace velmor {
 
@@ -28,6 +29,9 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Login", [] { return std::make_shared<LoginViewController>(); });
   Storyboard::registerScene("Mine", "Register", [] { return std::make_shared<RegisterViewController>(); });
   Storyboard::registerScene("Mine", "AddDate", [] { return std::make_shared<AddDateViewController>(); });
+  Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
+  Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
+  Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
 }
 
 }  // namespace velmor
