@@ -66,9 +66,19 @@ void FollowListViewController<Model, Cell>::viewDidLoad() {
     auto s = weak.lock();
     return s ? s->dataArr.size() : 0;
   };
-  host.userAt = [weak](size_t i) { return weak.lock()->dataArr[i].user_id; };
-  host.flagAt = [weak](size_t i) { return weak.lock()->dataArr[i].mutual_concern; };
-  host.setFlag = [weak](size_t i, const std::string& flag) { weak.lock()->dataArr[i].mutual_concern = flag; };
+  // The toggle asks for indexes below count() only.
+  host.userAt = [weak](size_t i) {
+    auto s = weak.lock();
+    return s && i < s->dataArr.size() ? s->dataArr[i].user_id : std::string();
+  };
+  host.flagAt = [weak](size_t i) {
+    auto s = weak.lock();
+    return s && i < s->dataArr.size() ? s->dataArr[i].mutual_concern : std::string();
+  };
+  host.setFlag = [weak](size_t i, const std::string& flag) {
+    auto s = weak.lock();
+    if (s && i < s->dataArr.size()) s->dataArr[i].mutual_concern = flag;
+  };
   host.repaintRow = [weak](size_t i) {
     if (auto s = weak.lock()) s->repaintRow(i);
   };
@@ -97,10 +107,8 @@ void FollowListViewController<Model, Cell>::requestData(PageRequest r) {
   pageCall(r.page).send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
     auto s = weak.lock();
     if (!s) return;
-    if (!s->pager.isCurrent(r)) {
-      hideHud(*s);
-      return;
-    }
+    // A superseded page: the loading hint now belongs to the request that replaced it.
+    if (!s->pager.isCurrent(r)) return;
     const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
       s->pager.succeeded(r, s->dataArr, mapList<Model>(base::valueAt(root, "list").json()));
       s->tableView->reloadData();
