@@ -300,8 +300,8 @@ void drawNavigationBar(ui::NavigationBar& bar, gfx::DrawContext& c) {
   const Rect area(b.x() + 60, b.y() + top, b.width() - 120, b.height() - top);
   drawTextBlock(c, title, text::Font::boldSystemFont(17), Color::black(), area, ui::TextAlignment::Center, 1,
                 ui::LineBreakMode::TruncateTail);
-  if (nav->viewControllers().size() > 1) {
-    // The back chevron.
+  if (nav->viewControllers().size() > 1 && !bar.leftButton()) {
+    // The back chevron, unless the screen shows its own left button.
     const Color tint = bar.tintColor.value_or(ui::Application::shared().tintColor);
     const double cy = area.midY();
     c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy - 8}, tint, 2.5);

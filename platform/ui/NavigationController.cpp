@@ -6,6 +6,47 @@
 
 namespace ui {
 
+namespace {
+constexpr double kBarButtonSize = 44;
+
+std::shared_ptr<Button> barButton(const std::shared_ptr<BarButtonItem>& item) {
+  if (!item) return nullptr;
+  auto b = std::make_shared<Button>();
+  if (item->image) b->setImage(item->image);
+  if (!item->title.empty()) {
+    b->setTitle(item->title);
+    b->setTitleColor(Application::shared().tintColor);
+  }
+  b->setAccessibilityIdentifier(item->accessibilityIdentifier);
+  std::weak_ptr<BarButtonItem> weak = item;
+  b->addTarget(ControlEvent::TouchUpInside, [weak](Control&) {
+    auto i = weak.lock();
+    if (i && i->action) i->action();
+  });
+  return b;
+}
+}  // namespace
+
+void NavigationBar::showItemsOf(ViewController* top) {
+  for (auto* b : {left_.get(), right_.get()}) {
+    if (b) b->removeFromSuperview();
+  }
+  left_ = top ? barButton(top->navigationItem().leftBarButtonItem) : nullptr;
+  right_ = top ? barButton(top->navigationItem().rightBarButtonItem) : nullptr;
+  if (left_) addSubview(left_);
+  if (right_) addSubview(right_);
+  layoutSubviews();
+}
+
+void NavigationBar::layoutSubviews() {
+  View::layoutSubviews();
+  const Rect b = bounds();
+  const double top = b.height() >= 64 ? 20 : 0;
+  const double h = std::min(kBarButtonSize, b.height() - top);
+  if (left_) left_->setFrame(Rect(4, top, kBarButtonSize, h));
+  if (right_) right_->setFrame(Rect(b.width() - kBarButtonSize - 4, top, kBarButtonSize, h));
+}
+
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
   if (root) setViewControllers({std::move(root)});
 }
@@ -33,6 +74,8 @@ void NavigationController::loadView() {
   setView(v);
   if (!stack_.empty()) install(*stack_.back());
   v->addSubview(bar_);
+  bar_->showItemsOf(topViewController());
+  updateBackButton();
 }
 
 void NavigationController::install(ViewController& vc) {
@@ -66,13 +109,15 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
       from != to) {
     from->view()->removeFromSuperview();
   }
+  if (bar_) bar_->showItemsOf(topViewController());
   updateBackButton();
   if (live && from) from->endAppearance(animated);
   if (live && to) to->endAppearance(animated);
 }
 
 void NavigationController::updateBackButton() {
-  if (bar_ && bar_->backButton_) bar_->backButton_->setHidden(stack_.size() < 2);
+  // A screen's own left button takes the back button's place.
+  if (bar_ && bar_->backButton_) bar_->backButton_->setHidden(stack_.size() < 2 || bar_->leftButton());
 }
 
 void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated) {

@@ -16,12 +16,19 @@ class NavigationBar : public View {
   // The colour of the back chevron; unset, the app's tint colour.
   std::optional<Color> tintColor;
   // The touch area of the back chevron (left end of the bar), shown while a screen lies below the top
-  // one; a tap pops the top screen.
+  // one and that screen has no left button of its own; a tap pops the top screen.
   const std::shared_ptr<Button>& backButton() const { return backButton_; }
+  // Shows the bar buttons of `top` (none for nullptr) as buttons in the bar.
+  void showItemsOf(ViewController* top);
+  // The buttons showing the top screen's items; nullptr when it has none.
+  const std::shared_ptr<Button>& leftButton() const { return left_; }
+  const std::shared_ptr<Button>& rightButton() const { return right_; }
+  void layoutSubviews() override;
 
  private:
   friend class NavigationController;
   std::shared_ptr<Button> backButton_;
+  std::shared_ptr<Button> left_, right_;
 };
 
 class NavigationController : public ViewController {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Value.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -89,6 +90,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool hidesBottomBarWhenPushed = false;
   bool automaticallyAdjustsScrollViewInsets = true;
 
+  // The bar buttons the navigation bar shows while this screen is on top; set them before the push
+  // (or call the bar's showItemsOf after a change).
+  NavigationItem& navigationItem() { return navigationItem_; }
+
   // The loading overlay this controller showed last (held strongly until replaced).
   std::shared_ptr<ProgressHud> HUD;
 
@@ -111,6 +116,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   std::shared_ptr<ViewController> presented_;
   std::map<std::string, base::Value> values_;
   std::string storyboardName_, storyboardId_;
+  NavigationItem navigationItem_;
   bool appeared_ = false;
   int pending_ = 0;  // 1 appearing, 2 disappearing: between will and did
   bool loading_ = false;

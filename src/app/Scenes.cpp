@@ -12,6 +12,7 @@
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
 #include "src/record/PublishViewController.h"
+#include "src/social/FollowLists.h"
 
 namespace velmor {
 
@@ -42,6 +43,9 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "UsageDetail",
                             [] { return std::make_shared<UsageDetailViewController>(); });
   Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
+  Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
+  Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
+  Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
 }
 
 }  // namespace velmor

@@ -81,8 +81,8 @@ std::vector<OperationInfo> buildTable() {
 
     {addConcern, kConcern, "addConcern", Post, {"user_id", "guest_id"}, Unchanged, kStatus, {}, {}},
     {deleteConcern, kConcern, "deleteConcern", Post, {"user_id", "guest_id"}, Unchanged, kStatus, {}, {}},
-    {queryConcern, kConcern, "queryConcern", Get, {"user_id", "concern_type", "page_no"}, Unchanged, statusAnd({"list"}), {}, {}},
-    {queryConcernByMutual, kConcern, "queryConcernByMutual", Get, {"user_id", "guest_id", "concern_type", "page_no"}, Unchanged, statusAnd({"list"}), {}, {}},
+    {queryConcern, kConcern, "queryConcern", Get, {"user_id", "concern_type", "page_no"}, NoParams, statusAnd({"list"}), {}, {}},
+    {queryConcernByMutual, kConcern, "queryConcernByMutual", Get, {"user_id", "guest_id", "concern_type", "page_no"}, NoParams, statusAnd({"list"}), {}, {}},
     {queryAitList, kConcern, "queryAitList", Post, {"user_id"}, Unchanged, statusAnd({"list"}), {}, {}},
 
     {queryNewInfo, kInfo, "queryNewInfo", Get, {"user_id"}, Unchanged, statusAnd({"is_new_comment", "is_new_like", "is_new_ait"}), {}, {}},
@@ -344,11 +344,13 @@ Call deleteConcern(const std::string& user_id, const std::string& guest_id) {
   return make(Op::deleteConcern, {{"user_id", user_id}, {"guest_id", guest_id}});
 }
 Call queryConcern(const std::string& user_id, const std::string& concern_type, long page_no) {
+  if (user_id.empty()) return make(Op::queryConcern, {});
   return make(Op::queryConcern,
               {{"user_id", user_id}, {"concern_type", concern_type}, {"page_no", num(page_no)}});
 }
 Call queryConcernByMutual(const std::string& user_id, const std::string& guest_id,
                           const std::string& concern_type, long page_no) {
+  if (user_id.empty()) return make(Op::queryConcernByMutual, {});
   return make(Op::queryConcernByMutual, {{"user_id", user_id},
                                          {"guest_id", guest_id},
                                          {"concern_type", concern_type},
