@@ -1,16 +1,26 @@
 #include "src/record/PublishViewController.h"
 
+#include <cstdio>
 #include <system_error>
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
 
 #include "platform/base/Folders.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/net/Api.h"
+#include "src/net/Reply.h"
 #include "src/record/CustomNavigationController.h"
+#include "src/ui/HUD.h"
 
 namespace velmor {
 
@@ -65,24 +75,106 @@ void PublishViewController::viewDidLoad() {
   const auto screen = ui::Application::shared().screenSize();
   const double W = screen.width, H = screen.height;
   view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
-  // The recorder's own thumbnail file, not the copy.
+  auto me = self();
+  std::weak_ptr<PublishViewController> weak = me;
+
+  // The form scrolls as one; the task table follows the hot tags inside it.
+  tableview = std::make_shared<ui::ScrollView>(gfx::Rect(0, 0, W, H - 56));
+  tableview->bounces = false;
+  tableview->setAccessibilityIdentifier("tableview");
+  view()->addSubview(tableview);
+  headerview = std::make_shared<ui::View>(gfx::Rect(0, 0, W, kTagsTop + 40));
+  tableview->addSubview(headerview);
+
+  // The recorder's own thumbnail file, not the copy; no file leaves the image empty.
   img = std::make_shared<ui::ImageView>(gfx::Rect(15, 74, 90, 90));
   img->setImage(thumbnail.empty() ? nullptr : gfx::loadImageFile(thumbnail));
   img->setContentMode(ui::ContentMode::ScaleAspectFill);
   img->setClipsToBounds(true);
   img->setBackgroundColor(gfx::Color::rgb(200, 200, 200));
   img->setAccessibilityIdentifier("img");
-  view()->addSubview(img);
+  headerview->addSubview(img);
 
-  auto me = self();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, 174, W, H - 174 - 56));
+  textview = std::make_shared<ui::TextView>(gfx::Rect(115, 74, W - 130, 150));
+  textview->setFont(text::Font::systemFont(15));
+  textview->setBackgroundColor(gfx::Color::whiteColor());
+  textview->setAccessibilityIdentifier("textview");
+  textview->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(me));
+  headerview->addSubview(textview);
+  label = std::make_shared<ui::Label>(gfx::Rect(121, 82, W - 142, 20));
+  label->setText("说点什么吧…");
+  label->setFont(text::Font::systemFont(15));
+  label->setTextColor(gfx::Color::rgb(180, 180, 180));
+  headerview->addSubview(label);
+
+  auto formButton = [&](const std::string& title, gfx::Rect frame,
+                        std::function<void(PublishViewController&, ui::Button&)> action) {
+    auto b = std::make_shared<ui::Button>(frame);
+    b->setTitle(title);
+    b->setTitleColor(gfx::Color::rgb(98, 98, 98));
+    b->setFont(text::Font::systemFont(14));
+    b->setAccessibilityIdentifier(title);
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control& c) {
+      if (auto s = weak.lock()) action(*s, static_cast<ui::Button&>(c));
+    });
+    headerview->addSubview(b);
+    return b;
+  };
+  friends = formButton("@好友", gfx::Rect(15, 240, 70, 30), [](PublishViewController&, ui::Button&) {});
+  map = formButton(" 所在位置    ", gfx::Rect(95, 240, W - 110, 30),
+                   [](PublishViewController&, ui::Button&) {});
+  map->setTitleColor(gfx::Color::rgb(98, 98, 98));
+  fabu = formButton("公开", gfx::Rect(15, 290, 80, 30),
+                    [](PublishViewController& s, ui::Button& b) { s.cation(b); });
+  fabu->setTag(1);
+  privateButton = formButton("私密", gfx::Rect(105, 290, 80, 30),
+                             [](PublishViewController& s, ui::Button& b) { s.cation(b); });
+  privateButton->setTag(2);
+  for (auto& b : {fabu, privateButton}) {
+    b->setTitleColor(kTheme, ui::StateSelected);
+    b->setCornerRadius(5);
+  }
+  uploadButton = formButton("发布", gfx::Rect(15, 340, W - 30, 44),
+                            [](PublishViewController& s, ui::Button&) { s.upload(); });
+  uploadButton->setBackgroundColor(kTheme);
+  uploadButton->setTitleColor(gfx::Color::whiteColor());
+  uploadButton->setCornerRadius(5);
+
+  // The upload's progress covers the form while it runs.
+  corver_lb = std::make_shared<ui::Label>(gfx::Rect(0, 0, W, H));
+  corver_lb->setBackgroundColor(gfx::Color::rgb(0, 0, 0, 0.3));
+  corver_lb->setAccessibilityIdentifier("corver_lb");
+  corver_lb->setHidden(true);
+  view()->addSubview(corver_lb);
+  activity = std::make_shared<ui::ActivityIndicator>(gfx::Rect(W / 2 - 40, H / 2 - 60, 80, 80),
+                                                     ui::ActivityIndicatorStyle::WhiteLarge);
+  activity->setBackgroundColor(gfx::Color::rgb(0, 0, 0, 0.6));
+  activity->setCornerRadius(5);
+  activity->setClipsToBounds(true);
+  activity->setHidden(true);
+  view()->addSubview(activity);
+  la_shangchuan = std::make_shared<ui::Label>(gfx::Rect(W / 2 - 60, H / 2 + 25, 120, 24));
+  la_shangchuan->setTextAlignment(ui::TextAlignment::Center);
+  la_shangchuan->setTextColor(gfx::Color::whiteColor());
+  la_shangchuan->setAccessibilityIdentifier("la_shangchuan");
+  la_shangchuan->setHidden(true);
+  view()->addSubview(la_shangchuan);
+
+  type_btn = "1";
+  fabu->setSelected(true);
+  friend_id.clear();
+  type = 1;
+
+  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kTagsTop + 50, W, H - 174 - 56));
   tableView->registerCell<UploadTaskCell>(UploadTaskCell::kReuseIdentifier);
   tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
   tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
   tableView->rowHeight = UploadTaskCell::kHeight;
   tableView->setBackgroundColor(gfx::Color::whiteColor());
   tableView->setAccessibilityIdentifier("tableView");
-  view()->addSubview(tableView);
+  tableview->addSubview(tableView);
+  placeTaskTable();
+  requestData();
 
   // The kit sample: a recorder with typed parameters, and deleting the other tasks.
   const double fw = (W - 40) / 5;
@@ -94,7 +186,6 @@ void PublishViewController::viewDidLoad() {
   widthTextField->setHidden(true);
   heightTextField->setHidden(true);
   for (auto& f : {minDurationTextField, maxDurationTextField, bitRateTextField}) view()->addSubview(f);
-  std::weak_ptr<PublishViewController> weak = me;
   auto button = [&](const std::string& title, gfx::Rect frame, void (PublishViewController::*action)()) {
     auto b = std::make_shared<ui::Button>(frame);
     b->setTitle(title);
@@ -113,18 +204,14 @@ void PublishViewController::viewDidLoad() {
       button("测试", gfx::Rect(25 + 3 * fw, H - 48, fw, 36), &PublishViewController::testButtonClick);
   deleteButton =
       button("全部删除", gfx::Rect(30 + 4 * fw, H - 48, fw, 36), &PublishViewController::deleteButtonClick);
-
-  auto caption = std::make_shared<ui::Label>(gfx::Rect(115, 80, W - 130, 80));
-  caption->setNumberOfLines(0);
-  caption->setFont(text::Font::systemFont(14));
-  caption->setTextColor(gfx::Color::rgb(98, 98, 98));
-  caption->setText(ownTask ? "视频已保存，可在下方上传" : "没有可发布的视频");
-  view()->addSubview(caption);
 }
 
 void PublishViewController::viewWillAppear(bool) {
   ui::Application::shared().statusBarHidden = false;
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, true);
+  // Back from the friend picker the form shows the description's row.
+  if (tableview) tableview->setContentOffset({0, type == 1 ? 0.0 : 64.0}, true);
+  type = 1;
   if (tableView) tableView->reloadData();
 }
 
@@ -132,6 +219,253 @@ void PublishViewController::viewWillDisappear(bool) {
   // The recorder screen runs without the bars.
   ui::Application::shared().statusBarHidden = true;
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true, true);
+  if (tableview) tableview->setContentOffset({0, 0}, true);
+}
+
+// ---- the form ----
+
+void PublishViewController::requestData() {
+  std::weak_ptr<PublishViewController> weak = self();
+  api::hotLabel().send([weak](const RequestError* error, const std::optional<std::string>& data) {
+    auto page = weak.lock();
+    if (!page) return;
+    handleReply(*page, error, data, [&](const base::Json& root) {
+      // A list that is not a list counts as no tags: "#更多#" stands alone.
+      const base::Value list = base::Value::at(root, "list");
+      if (list.isArray()) {
+        for (const auto& item : list.json())
+          page->dataArr.push_back(base::Value::at(item, "label_name").text());
+      }
+      page->dataArr.push_back("#更多#");
+      page->UI();
+    });
+  });
+}
+
+void PublishViewController::UI() {
+  const double W = ui::Application::shared().screenSize().width;
+  const double w = (W - 50) / 4;
+  std::weak_ptr<PublishViewController> weak = self();
+  for (auto& b : tagButtons) b->removeFromSuperview();
+  tagButtons.clear();
+  for (size_t k = 0; k < dataArr.size(); ++k) {
+    const double i = static_cast<double>(k / 4), c = static_cast<double>(k % 4);
+    auto b = std::make_shared<ui::Button>(gfx::Rect(10 * (c + 1) + c * w, kTagsTop + 40 * i, w, 30));
+    b->setTitle(dataArr[k]);
+    b->setFont(text::Font::systemFont(13));
+    b->setTitleColor(gfx::Color::rgb(246, 246, 246));
+    b->setBackgroundColor(gfx::Color::rgb(128, 128, 128));
+    b->setTag(static_cast<int>(k) + 1);
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->click(c.tag());
+    });
+    headerview->addSubview(b);
+    tagButtons.push_back(b);
+    if (k % 4 == 3 || k + 1 == dataArr.size()) view()->bringSubviewToFront(corver_lb.get());
+  }
+  placeTaskTable();
+  keyboardtools = keyboardTools::initKeyboardTollsTarger(self(), &PublishViewController::enterAction,
+                                                         &PublishViewController::cancelAction);
+  textview->setInputAccessoryView(keyboardtools);
+  textview->reloadInputViews();
+}
+
+void PublishViewController::placeTaskTable() {
+  if (!tableView || !headerview || !tableview) return;
+  const size_t rows = (dataArr.size() + 3) / 4;
+  const double top = kTagsTop + 40 * static_cast<double>(std::max<size_t>(rows, 1)) + 10;
+  auto header = headerview->frame();
+  headerview->setFrame(gfx::Rect(header.x(), header.y(), header.width(), top));
+  auto f = tableView->frame();
+  tableView->setFrame(gfx::Rect(f.x(), top, f.width(), f.height()));
+  tableview->setContentSize({f.width(), top + f.height()});
+}
+
+void PublishViewController::click(int tag) {
+  if (tag < 1 || static_cast<size_t>(tag) > dataArr.size()) return;
+  label->setHidden(true);
+  // No length test here: typing or the end of editing cuts it, else it is sent as it stands.
+  textview->setText(textview->text() + dataArr[static_cast<size_t>(tag) - 1]);
+}
+
+void PublishViewController::cation(ui::Button& button) {
+  const bool isPublic = button.tag() == 1;
+  type_btn = isPublic ? "1" : "0";
+  fabu->setSelected(isPublic);
+  privateButton->setSelected(!isPublic);
+}
+
+void PublishViewController::getPeopleId(const std::string& friendId, const std::string& name) {
+  label->setHidden(true);
+  textview->setText(textview->text() + "@" + name);
+  friend_id = friend_id.empty() ? friendId : friend_id + "," + friendId;
+}
+
+std::string PublishViewController::cutDescription(const std::string& text) {
+  if (base::utf16Length(text) <= kMaxDescription) return text;
+  const icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> it(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  int32_t cut = 0;
+  if (U_SUCCESS(status) && it) {
+    it->setText(u);
+    cut = it->preceding(static_cast<int32_t>(kMaxDescription) + 1);
+    if (cut == icu::BreakIterator::DONE || cut < 0) cut = 0;
+  } else {
+    return base::cutUtf16(text, kMaxDescription);
+  }
+  std::string out;
+  u.tempSubString(0, cut).toUTF8String(out);
+  return out;
+}
+
+void PublishViewController::textViewDidBeginEditing(ui::TextView& tv) {
+  label->setHidden(true);
+  const double H = ui::Application::shared().screenSize().height;
+  if (H == 480)
+    tableview->setContentOffset({0, 150}, true);
+  else if (H == 568)
+    tableview->setContentOffset({0, 100}, true);
+  else if (H == 667)
+    tableview->setContentOffset({0, 50}, true);
+  if (keyboardtools) tv.setInputAccessoryView(keyboardtools);
+}
+
+bool PublishViewController::shouldChangeTextInRange(ui::TextView& tv, text::Range range,
+                                                    const std::string& replacement) {
+  if (replacement == "\n") return true;
+  std::u16string t = base::toUtf16(tv.text());
+  const size_t from = std::min<size_t>(range.location, t.size());
+  const size_t len = std::min<size_t>(range.length, t.size() - from);
+  t.replace(from, len, base::toUtf16(replacement));
+  const std::string proposed = base::toUtf8(t);
+  if (t.size() <= kMaxDescription) return true;
+  tv.setText(cutDescription(proposed));
+  std::make_shared<ui::AlertView>("", "超过最大字数不能输入了", std::weak_ptr<ui::AlertViewDelegate>(), "OK")
+      ->show();
+  return false;
+}
+
+void PublishViewController::textViewDidChange(ui::TextView& tv) {
+  if (base::utf16Length(tv.text()) > kMaxDescription) tv.setText(cutDescription(tv.text()));
+}
+
+void PublishViewController::textViewDidEndEditing(ui::TextView& tv) {
+  // A composition still pending is left alone; it is cut once committed.
+  if (!tv.hasMarkedText() && base::utf16Length(tv.text()) > kMaxDescription)
+    tv.setText(cutDescription(tv.text()));
+}
+
+void PublishViewController::enterAction() {
+  closeKeyboard();
+}
+
+void PublishViewController::cancelAction() {
+  label->setHidden(false);
+  closeKeyboard();
+}
+
+void PublishViewController::closeKeyboard() {
+  tableview->setContentOffset({0, 0}, true);
+  textview->resignFirstResponder();
+}
+
+void PublishViewController::tapGesture() {
+  ui::endEditing(*view());
+}
+
+std::string PublishViewController::coverAddress(const std::string& remoteId) {
+  std::string video = videoAddress(remoteId);
+  const auto at = video.find(".mp4?token=");
+  if (at != std::string::npos) video.replace(at, 4, ".jpg");
+  return video;
+}
+
+void PublishViewController::upload() {
+  // One publish at a time, and none once published: the screen is about to close.
+  if (phase_ != PublishPhase::Idle || !ownTask) return;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ownTask->videoLength()) / 1048576.0);
+  size = buf;
+  if (ownTask->isFinished()) {
+    video_url = videoAddress(ownTask->remoteId());
+    cover_avatar = coverAddress(ownTask->remoteId());
+    upload_video();
+    return;
+  }
+  phase_ = PublishPhase::Uploading;
+  std::weak_ptr<PublishViewController> weak = self();
+  services::UploadCallbacks callbacks;
+  callbacks.progress = [weak](double p) {
+    auto s = weak.lock();
+    if (!s || s->phase_ != PublishPhase::Uploading) return;
+    s->activity->setHidden(false);
+    s->corver_lb->setHidden(false);
+    s->la_shangchuan->setHidden(false);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", p * 100);
+    s->la_shangchuan->setText(std::string(text) + "％");
+    s->activity->startAnimating();
+  };
+  callbacks.success = [weak](const std::string& remoteId) {
+    auto s = weak.lock();
+    if (!s || s->phase_ != PublishPhase::Uploading) return;
+    s->video_url = videoAddress(remoteId);
+    s->cover_avatar = coverAddress(remoteId);
+    s->activity->stopAnimating();
+    s->activity->setHidden(true);
+    s->corver_lb->setHidden(true);
+    s->la_shangchuan->setHidden(true);
+    s->upload_video();
+  };
+  callbacks.failure = [weak](const std::string&) {
+    auto s = weak.lock();
+    if (!s || s->phase_ != PublishPhase::Uploading) return;
+    s->uploadFailed();
+    showErrorHint(*s, "失败");
+  };
+  services::RecordingKit::shared().uploads().start(ownTask, std::move(callbacks));
+}
+
+void PublishViewController::uploadFailed() {
+  phase_ = PublishPhase::Idle;
+  activity->stopAnimating();
+  activity->setHidden(true);
+  corver_lb->setHidden(true);
+  la_shangchuan->setHidden(true);
+}
+
+void PublishViewController::upload_video() {
+  phase_ = PublishPhase::Registering;
+  api::AddVideoFields f;
+  f.user_id = base::UserDefaults::standard().stringForKey("user_id");
+  f.video_url = video_url;
+  f.description = textview->text();
+  f.cover_avatar = cover_avatar;
+  f.size = size;
+  f.aitUserIds = friend_id;
+  f.status = type_btn;
+  std::weak_ptr<PublishViewController> weak = self();
+  api::addVideo(f).send([weak](const RequestError* error, const std::optional<std::string>& data) {
+    auto s = weak.lock();
+    if (!s) return;
+    // Whatever the answer, the form keeps what was typed; only success leaves.
+    s->phase_ = PublishPhase::Idle;
+    handleReply(
+        *s, error, data,
+        [&](const base::Json&) {
+          s->phase_ = PublishPhase::Published;
+          showHint(*s, "上传成功");
+          services::Analytics::shared().track("successStatistics");
+          base::RunLoop::main().after(0.5, [weak] {
+            auto page = weak.lock();
+            if (!page) return;
+            if (auto* nav = page->navigationController()) nav->popToRootViewController(true);
+          });
+        },
+        ReplyOptions().fixedFailureNotice("上传失败"));
+  });
 }
 
 void PublishViewController::setupData() {

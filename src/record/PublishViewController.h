@@ -1,9 +1,11 @@
 #pragma once
 // The screen shown right after a recording (scene "Publish" of "Main"), pushed onto the recorder
 // stack. It copies the recorded video and its thumbnail into the documents folder "Test", makes them
-// the screen's own upload task, and lists every upload task of the kit: a row starts its upload, or
-// opens the uploaded video once finished. Two sample actions start a recorder with typed parameters
-// and delete the other tasks with their copies.
+// the screen's own upload task, and offers the form: a description with hot tags and @-mentions,
+// public or private, and the publish button, which uploads the task and registers the video with the
+// server. Below the form it lists every upload task of the kit: a row starts its upload, or opens the
+// uploaded video once finished. Two sample actions start a recorder with typed parameters and delete
+// the other tasks with their copies.
 
 #include <memory>
 #include <optional>
@@ -11,11 +13,15 @@
 #include <vector>
 
 #include "platform/services/RecordingKit.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
 #include "src/record/UploadTaskCell.h"
+#include "src/ui/keyboardTools.h"
 
 namespace velmor {
 
@@ -23,8 +29,17 @@ class PublishViewController : public ui::ViewController,
                               public ui::TableViewDataSource,
                               public ui::TableViewDelegate,
                               public UploadTaskCellDelegate,
-                              public services::RecorderDelegate {
+                              public services::RecorderDelegate,
+                              public ui::TextViewDelegate {
  public:
+  // The description's limit, in UTF-16 units.
+  static constexpr size_t kMaxDescription = 150;
+  // The first row of hot tags.
+  static constexpr double kTagsTop = 439;
+
+  // Where a publish stands; a press counts only while idle.
+  enum class PublishPhase { Idle, Uploading, Registering, Published };
+
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewWillDisappear(bool animated) override;
@@ -36,6 +51,36 @@ class PublishViewController : public ui::ViewController,
   services::UploadTaskRef saveVideo(const std::string& videoPath, const std::string& thumbnailPath);
   // The folder "Test" of the documents folder.
   static std::filesystem::path testFolder();
+
+  // ---- the form ----
+  // Asks for the hot tags; UI lays out their buttons and makes the keyboard toolbar.
+  void requestData();
+  void UI();
+  // A hot tag's button (tag = index + 1): its name is appended to the description.
+  void click(int tag);
+  // Visibility: tag 1 public ("1"), any other private ("0").
+  void cation(ui::Button& button);
+  // Publishes: uploads this screen's own task, then registers the video (upload_video).
+  void upload();
+  void upload_video();
+  // The picker's pick: "@name" appended to the description, the id to friend_id.
+  void getPeopleId(const std::string& friendId, const std::string& name);
+  void enterAction();
+  void cancelAction();
+  void closeKeyboard();
+  void tapGesture();
+  PublishPhase phase() const { return phase_; }
+
+  // The description cut to its first 150 UTF-16 units, never inside a character (a surrogate pair,
+  // an emoji with its modifiers, a flag): the cut falls at the last whole character that fits.
+  static std::string cutDescription(const std::string& text);
+  // The cover address of an upload, formed as the video's.
+  static std::string coverAddress(const std::string& remoteId);
+
+  void textViewDidBeginEditing(ui::TextView&) override;
+  bool shouldChangeTextInRange(ui::TextView&, text::Range range, const std::string& replacement) override;
+  void textViewDidChange(ui::TextView&) override;
+  void textViewDidEndEditing(ui::TextView&) override;
 
   // Task table.
   int numberOfRowsInSection(ui::TableView&, int section) override;
@@ -59,6 +104,19 @@ class PublishViewController : public ui::ViewController,
   static std::string videoAddress(const std::string& remoteId);
 
   // ---- state ----
+  std::vector<std::string> dataArr;  // hot tag names, "#更多#" last
+  std::string type_btn = "1";
+  std::string friend_id;
+  int type = 1;
+  std::string size, video_url, cover_avatar;
+  std::shared_ptr<KeyboardToolbar> keyboardtools;
+  std::shared_ptr<ui::ScrollView> tableview;
+  std::shared_ptr<ui::View> headerview;
+  std::shared_ptr<ui::TextView> textview;
+  std::shared_ptr<ui::Label> label, corver_lb, la_shangchuan;
+  std::shared_ptr<ui::Button> friends, map, fabu, privateButton, uploadButton;
+  std::vector<std::shared_ptr<ui::Button>> tagButtons;
+  std::shared_ptr<ui::ActivityIndicator> activity;
   std::vector<services::UploadTaskRef> taskArray;
   // The task of this screen's recording: rows and the delete action leave it and its files alone.
   services::UploadTaskRef ownTask;
@@ -71,6 +129,10 @@ class PublishViewController : public ui::ViewController,
  private:
   std::shared_ptr<PublishViewController> self();
   void reloadSoon();
+  void uploadFailed();
+  void placeTaskTable();
+
+  PublishPhase phase_ = PublishPhase::Idle;
 };
 
 }  // namespace velmor

@@ -1,0 +1,250 @@
+// The publish form: hot tags, the description's limit, visibility and mentions, and publishing
+// through the screen's own upload task and the video's registration.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/base/Utf16.h"
+#include "platform/services/RecordingKit.h"
+#include "platform/ui/Alert.h"
+#include "src/model/DefaultsKeys.h"
+#include "src/record/PublishViewController.h"
+#include "tests/src/feed/home_fixture.h"
+
+namespace velmor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PublishFormTest : public HomeFixture {
+ protected:
+  void SetUp() override {
+    HomeFixture::SetUp();
+    launch();
+    signIn("7");
+  }
+  std::string file(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  std::shared_ptr<PublishViewController> open(const std::string& videoBytes = "VIDEO",
+                                              bool withThumbnail = true) {
+    const fs::path dir = testsupport::PlatformTest::home() / "rec";
+    defaults().setObject(file(dir / "r.mp4", videoBytes), defaults::videoPath);
+    defaults().setObject(withThumbnail ? file(dir / "r.jpg", "J") : std::string(), defaults::thumbnailPath);
+    auto p = std::make_shared<PublishViewController>();
+    nav->pushViewController(p, false);
+    return p;
+  }
+  void answerTags(const base::Json& list) {
+    ASSERT_TRUE(server->respondJsonTo("hotLabel", {{"status", "1"}, {"list", list}}));
+    runUntilIdle();
+  }
+  static base::Json tags(int n) {
+    base::Json l = base::Json::array();
+    for (int i = 0; i < n; ++i) l.push_back({{"label_name", "#t" + std::to_string(i) + "#"}});
+    return l;
+  }
+  size_t uploadIndex() const { return *server->find("/v/upload"); }
+  std::optional<size_t> lastAddVideo() const {
+    std::optional<size_t> at;
+    for (size_t i = 0; i < server->count(); ++i)
+      if (server->request(i).url.find("addVideo.action") != std::string::npos) at = i;
+    return at;
+  }
+  size_t addVideos() const { return sent("addVideo.action"); }
+};
+
+TEST_F(PublishFormTest, HotTagsMakeRowsOfFourEndingWithMore) {
+  struct Case {
+    base::Json list;
+    size_t buttons;
+    double lastY;
+  };
+  const double w = (W - 50) / 4;
+  for (const Case& c : {Case{tags(0), 1, 439}, Case{tags(3), 4, 439}, Case{tags(4), 5, 479},
+                        // Not a list, or items without names: "#更多#" alone, "" names.
+                        Case{base::Json("x"), 1, 439}, Case{base::Json::array({1, {{"a", 1}}}), 3, 439}}) {
+    auto p = open();
+    EXPECT_EQ(p->keyboardtools, nullptr);
+    answerTags(c.list);
+    ASSERT_EQ(p->tagButtons.size(), c.buttons) << c.list.dump();
+    auto last = p->tagButtons.back();
+    EXPECT_EQ(last->currentTitle(), "#更多#");
+    EXPECT_EQ(last->frame().y(), c.lastY);
+    EXPECT_EQ(last->frame().x(), 10 * (static_cast<double>((c.buttons - 1) % 4) + 1) +
+                                     static_cast<double>((c.buttons - 1) % 4) * w);
+    EXPECT_EQ(last->tag(), static_cast<int>(c.buttons));
+    EXPECT_NE(p->keyboardtools, nullptr);
+    EXPECT_EQ(p->textview->inputAccessoryView(), p->keyboardtools);
+    if (c.buttons == 3) {
+      EXPECT_EQ(p->tagButtons[0]->currentTitle(), "");
+    }
+    nav->popViewController(false);
+  }
+
+  // A tag tap appends its name; "#更多#" like any other. The tag buttons 1 and 2 leave visibility alone.
+  auto p = open();
+  answerTags(tags(2));
+  p->privateButton->tap();
+  p->tagButtons[0]->tap();
+  p->tagButtons[2]->tap();
+  EXPECT_EQ(p->textview->text(), "#t0##更多#");
+  EXPECT_TRUE(p->label->isHidden());
+  EXPECT_EQ(p->type_btn, "0");
+  EXPECT_TRUE(p->privateButton->isSelected());
+  EXPECT_FALSE(p->fabu->isSelected());
+  p->fabu->tap();
+  EXPECT_EQ(p->type_btn, "1");
+  EXPECT_FALSE(p->privateButton->isSelected());
+}
+
+TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
+  const std::string a149(149, 'a'), a150(150, 'a');
+  const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";  // two regional indicators, 4 units
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : {Case{a150, a150}, Case{a150 + "b", a150}, Case{a149 + "😀", a149},
+                        Case{std::string(148, 'a') + flag, std::string(148, 'a')},
+                        Case{std::string(147, 'a') + family, std::string(147, 'a')},
+                        Case{std::string(75, 'a') + std::string(30, 'x') + "中文",
+                             std::string(75, 'a') + std::string(30, 'x') + "中文"}}) {
+    EXPECT_EQ(PublishViewController::cutDescription(c.in), c.out) << c.in.size();
+    EXPECT_LE(base::utf16Length(PublishViewController::cutDescription(c.in)), 150u);
+  }
+
+  auto p = open();
+  answerTags(tags(0));
+  p->textview->becomeFirstResponder();
+  EXPECT_EQ(p->tableview->contentOffset().y, 50);  // a 667-point screen
+  p->textview->insertText(a150);
+  EXPECT_EQ(p->textview->text(), a150);
+  EXPECT_EQ(ui::AlertView::topAlert(), nullptr);
+  // One more letter is refused with the alert; the text stays at 150.
+  p->textview->insertText("b");
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(ui::AlertView::topAlert()->message(), "超过最大字数不能输入了");
+  EXPECT_EQ(p->textview->text(), a150);
+  // A line feed passes the test; the change after it cuts back to 150.
+  p->textview->pressReturn();
+  EXPECT_EQ(p->textview->text(), a150);
+  p->textview->resignFirstResponder();
+
+  // Tags past 150 are sent as typed when nothing is typed after them.
+  auto q = open();
+  answerTags(tags(1));
+  q->textview->setText(a149);
+  q->tagButtons[0]->tap();
+  EXPECT_EQ(base::utf16Length(q->textview->text()), 153u);
+  q->upload();
+  ASSERT_TRUE(server->find("/v/upload"));
+  server->respondJson(uploadIndex(), {{"status", "1"}, {"id", "r1"}});
+  runUntilIdle();
+  ASSERT_TRUE(lastAddVideo());
+  EXPECT_EQ(server->request(*lastAddVideo()).field("description"), a149 + "#t0#");
+}
+
+TEST_F(PublishFormTest, PublishingUploadsTheScreensOwnTaskThenRegistersAndPops) {
+  defaults().setObject("tok", defaults::accessToken);
+  // Another task listed after the screen's must not be the one published.
+  auto p = open(std::string(3 * 1048576, 'v'));
+  answerTags(tags(0));
+  auto other = services::RecordingKit::shared().uploads().createTask(
+      file(testsupport::PlatformTest::home() / "o.mp4", "O"), "");
+  p->taskArray.push_back(other);
+  p->getPeopleId("11", "甲");
+  p->getPeopleId("12", "B");
+  EXPECT_EQ(p->textview->text(), "@甲@B");
+  p->privateButton->tap();
+
+  p->uploadButton->tap();
+  p->uploadButton->tap();  // a second press while uploading does nothing
+  ASSERT_EQ(sent("/v/upload"), 1u);
+  const size_t up = uploadIndex();
+  server->progress(up, 1, 2);
+  EXPECT_FALSE(p->la_shangchuan->isHidden());
+  EXPECT_FALSE(p->corver_lb->isHidden());
+  EXPECT_FALSE(p->activity->isHidden());
+  EXPECT_EQ(p->la_shangchuan->text(), "50.0％");
+  server->respondJson(up, {{"status", "1"}, {"id", "rid"}});
+  runUntilIdle();
+  EXPECT_TRUE(p->la_shangchuan->isHidden());
+  EXPECT_TRUE(p->activity->isHidden());
+  EXPECT_TRUE(p->ownTask->isFinished());
+  EXPECT_FALSE(other->isFinished());
+
+  ASSERT_EQ(addVideos(), 1u);
+  const auto& r = server->request(*lastAddVideo());
+  const std::string host = services::RecordingKit::storageHost();
+  EXPECT_EQ(r.field("user_id"), "7");
+  EXPECT_EQ(r.field("video_url"), "http://" + host + "/v/rid.mp4?token=tok");
+  EXPECT_EQ(r.field("cover_avatar"), "http://" + host + "/v/rid.jpg?token=tok");
+  EXPECT_EQ(r.field("size"), "3.00");
+  EXPECT_EQ(r.field("aitUserIds"), "11,12");
+  EXPECT_EQ(r.field("status"), "0");
+  EXPECT_EQ(r.field("duration"), "10");
+  EXPECT_EQ(r.field("pixel"), "480*480");
+  p->uploadButton->tap();  // registering: nothing new
+  EXPECT_EQ(addVideos(), 1u);
+
+  ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
+  runUntilIdle();
+  EXPECT_EQ(events("successStatistics"), 1u);
+  p->uploadButton->tap();  // published, before the pop: nothing
+  EXPECT_EQ(addVideos(), 1u);
+  EXPECT_EQ(nav->topViewController(), p.get());
+  advance(0.5);
+  EXPECT_NE(nav->topViewController(), p.get());
+}
+
+TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
+  // No thumbnail: the image stays empty and publishing works.
+  auto p = open("V", false);
+  EXPECT_EQ(p->img->image(), nullptr);
+  answerTags(tags(0));
+  p->textview->setText("我的视频");
+
+  p->uploadButton->tap();
+  server->progress(uploadIndex(), 1, 4);
+  ASSERT_TRUE(server->fail(uploadIndex()));
+  runUntilIdle();
+  EXPECT_TRUE(p->activity->isHidden());
+  EXPECT_TRUE(p->corver_lb->isHidden());
+  EXPECT_TRUE(p->la_shangchuan->isHidden());
+  EXPECT_FALSE(p->ownTask->isFinished());
+  EXPECT_EQ(p->textview->text(), "我的视频");
+
+  // The press restarts the upload; the token falls back to the storage's own.
+  p->uploadButton->tap();
+  ASSERT_EQ(sent("/v/upload"), 2u);
+  std::optional<size_t> second;
+  for (size_t i = 0; i < server->count(); ++i)
+    if (server->request(i).url.find("/v/upload") != std::string::npos) second = i;
+  server->respondJson(*second, {{"status", "1"}, {"id", "x"}});
+  runUntilIdle();
+  ASSERT_EQ(addVideos(), 1u);
+  EXPECT_EQ(server->request(*lastAddVideo()).field("video_url"),
+            "http://" + services::RecordingKit::storageHost() +
+                "/v/x.mp4?token=" + net::percentEncode(services::RecordingKit::storageToken()));
+
+  // Refused, then unanswered: each press re-sends only the registration, with the same addresses.
+  const auto address = server->request(*lastAddVideo()).field("video_url");
+  server->respondJson(*lastAddVideo(), {{"status", "0"}, {"msg", "no"}});
+  runUntilIdle();
+  p->uploadButton->tap();
+  ASSERT_EQ(addVideos(), 2u);
+  ASSERT_TRUE(server->fail(*lastAddVideo()));
+  runUntilIdle();
+  p->uploadButton->tap();
+  EXPECT_EQ(addVideos(), 3u);
+  EXPECT_EQ(sent("/v/upload"), 2u);
+  EXPECT_EQ(server->request(*lastAddVideo()).field("video_url"), address);
+  EXPECT_EQ(server->request(*lastAddVideo()).field("description"), "我的视频");
+  EXPECT_EQ(nav->topViewController(), p.get());
+  EXPECT_EQ(events("successStatistics"), 0u);
+}
+
+}  // namespace
+}  // namespace velmor::testing
