@@ -1,10 +1,27 @@
 #include "src/app/DemoViewController.h"
 
+#include <ctime>
+
 #include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace velmor {
+
+namespace {
+// Formats seconds since 1970 as local "HH:mm:ss"; one is made on first use and kept.
+class ClockFormatter {
+ public:
+  std::string format(double seconds) const {
+    std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return "";
+    char buf[16];
+    return std::string(buf, std::strftime(buf, sizeof buf, "%H:%M:%S", &local));
+  }
+};
+}  // namespace
 
 void DemoViewController::viewDidLoad() {
   setTitle("回复");
@@ -27,8 +44,13 @@ void DemoViewController::viewWillAppear(bool animated) {
 }
 
 void DemoViewController::updateMessage(const std::string& text) {
-  base::logInfo("demo: " + text);
+  base::logDebug("demo: " + text);
   inputBar_->resignFirstResponder();
+}
+
+std::string DemoViewController::time() const {
+  static const ClockFormatter formatter;
+  return formatter.format(base::RunLoop::main().now());
 }
 
 }  // namespace velmor

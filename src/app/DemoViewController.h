@@ -15,7 +15,10 @@ class DemoViewController : public ui::ViewController {
  public:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  // Logs the sent text (debug level) and closes the keyboard.
   void updateMessage(const std::string& text);
+  // The current time as "HH:mm:ss".
+  std::string time() const;
   const std::shared_ptr<STInputBar>& inputBar() const { return inputBar_; }
 
  private:

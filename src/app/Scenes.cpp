@@ -6,6 +6,7 @@
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ComplaintController.h"
+#include "src/app/SceneStandIn.h"
 #include "src/feed/ViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
@@ -24,6 +25,8 @@ void registerScenes() {
                          "Fans", "Findfriend", "FriendPage", "FriendCare", "FriendDate", "Mark", "search"}) {
     Storyboard::declareScene("Mine", id);
   }
+  // Scenes whose screens are not built yet open a stand-in; each screen's factory below replaces it.
+  registerSceneStandIns();
 
   // The main storyboard starts with a navigation stack rooted at the home screen.
   Storyboard::registerInitial("Main", [] {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <regex>
+
+#include "platform/base/Log.h"
 #include "platform/ui/Window.h"
+#include "src/app/DemoViewController.h"
 #include "src/app/NextViewController.h"
 #include "src/app/SegmentBar.h"
 #include "src/app/notNetWorking.h"
@@ -107,6 +112,71 @@ TEST_F(SpareViewsTest, PlaceholdersStartHiddenAndRetryReachesTheDelegateWhileItL
   EXPECT_EQ(label->text(), "无搜索结果");
   EXPECT_TRUE(label->isHidden());
   EXPECT_EQ(label->superview(), &host);
+}
+
+// The input bar's sample screen: sending hands the text to updateMessage, which logs it (debug) and
+// closes the keyboard; a bar outliving its screen sends into nothing.
+class DemoScreenTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->makeKeyAndVisible();
+    demo = std::make_shared<velmor::DemoViewController>();
+    window->setRootViewController(demo);
+    demo->view();
+    bar = demo->inputBar();
+    base::setLogLevel(base::LogLevel::Debug);
+  }
+  void TearDown() override {
+    base::setLogLevel(previous);
+    PlatformTest::TearDown();
+  }
+  // What the screen logs while the send button is tapped.
+  std::string sendLogging(const std::string& text) {
+    bar->textView()->insertText(text);
+    testing::internal::CaptureStderr();
+    bar->sendButton()->tap();
+    return testing::internal::GetCapturedStderr();
+  }
+  base::LogLevel previous = base::logLevel();
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<velmor::DemoViewController> demo;
+  std::shared_ptr<velmor::STInputBar> bar;
+};
+
+TEST_F(DemoScreenTest, TheBarSitsAtTheBottomAndSendsItsTextToUpdateMessage) {
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->placeHolder(), "回复");
+  EXPECT_TRUE(bar->fitWhenKeyboardShowOrHide());
+  EXPECT_EQ(bar->superview(), demo->view().get());
+  EXPECT_DOUBLE_EQ(bar->frame().maxY(), demo->view()->bounds().height());
+  EXPECT_DOUBLE_EQ(bar->center().x, demo->view()->bounds().width() / 2);
+
+  ASSERT_TRUE(bar->textView()->becomeFirstResponder());
+  const std::string log = sendLogging("第一条回复");
+  EXPECT_NE(log.find("[velmor debug] demo: 第一条回复"), std::string::npos) << log;
+  EXPECT_FALSE(bar->textView()->isFirstResponder());
+  EXPECT_EQ(bar->textView()->text(), "");
+}
+
+TEST_F(DemoScreenTest, ASendAfterTheScreenHasGoneDoesNothing) {
+  window->setRootViewController(nullptr);
+  demo.reset();
+  const std::string log = sendLogging("没人听");
+  EXPECT_EQ(log.find("demo:"), std::string::npos) << log;
+  EXPECT_EQ(bar->textView()->text(), "");
+}
+
+TEST_F(DemoScreenTest, TimeIsTheLocalClockAsHoursMinutesSeconds) {
+  const std::string t = demo->time();
+  EXPECT_TRUE(std::regex_match(t, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]"))) << t;
+  std::time_t now = static_cast<std::time_t>(loop().now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  char expected[16];
+  std::strftime(expected, sizeof expected, "%H:%M:%S", &local);
+  EXPECT_EQ(t, expected);
 }
 
 }  // namespace
