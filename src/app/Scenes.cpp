@@ -6,6 +6,7 @@
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/player/PlayerViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
@@ -39,6 +40,7 @@ void registerScenes() {
                             [] { return std::make_shared<UsageMethodsTableViewController>(); });
   Storyboard::registerScene("Mine", "UsageDetail",
                             [] { return std::make_shared<UsageDetailViewController>(); });
+  Storyboard::registerScene("Main", "player", [] { return std::make_shared<PlayerViewController>(); });
   Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
 }
 
