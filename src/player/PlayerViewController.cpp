@@ -4,7 +4,9 @@
 
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Session.h"
@@ -79,6 +81,25 @@ void commentCell::refreshUI(const CommentModel& c) {
   likes_num->setText(c.like_nums.empty() ? "0" : c.like_nums);
   create_time->setText(c.create_time.empty() ? ""
                                              : relativeTimeText(base::integerValueOfText(c.create_time)));
+}
+
+// ---- Commentview ----
+
+Commentview::Commentview() {
+  const double W = screen().width;
+  setBackgroundColor(gfx::Color::whiteColor());
+  const char* titles[] = {"回复", "查看主页", "复制", "举报", "取消"};
+  for (int i = 0; i < 5; ++i) {
+    auto b = std::make_shared<ui::Button>(gfx::Rect(0, i * 49.6, W, 49));
+    b->setTitle(titles[i]);
+    b->setTitleColor(kGrey);
+    b->setTag(i + 1);
+    b->addTarget(ui::ControlEvent::TouchUpInside, [this](ui::Control& c) {
+      if (clicked) clicked(c.tag());
+    });
+    if (i == 0) delete_btn = b;
+    addSubview(b);
+  }
 }
 
 // ---- the page ----
@@ -191,6 +212,9 @@ void PlayerViewController::viewDidLoad() {
   tableView->setTableHeaderView(headerview);
   tableView->setDataSource(weak);
   tableView->setDelegate(weak);
+  ui::RefreshFooter::attach(*tableView, [weak] {
+    if (auto s = weak.lock()) s->refreshData();
+  });
   root->addSubview(tableView);
 
   back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
@@ -219,6 +243,19 @@ void PlayerViewController::viewDidLoad() {
     if (auto s = weak.lock()) s->updateMessage(text);
   });
   root->addSubview(inputBar);
+
+  commentview = std::make_shared<Commentview>();
+  commentview->setFrame({0, H, W, Commentview::kHeight});
+  commentview->clicked = [weak](int tag) {
+    if (auto s = weak.lock()) s->CommentviewClickedButonCount(tag);
+  };
+  commentview->setHidden(true);
+  root->addSubview(commentview);
+  // The share panel's cover puts the comment sheet away too.
+  share->coverButton()->removeAllTargets();
+  share->coverButton()->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->hidePhotosview();
+  });
 
   requestData();
 }
@@ -493,12 +530,84 @@ void PlayerViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::Ind
   type = 2;
   const auto& c = dataArr[row];
   reply_id = c.author_id;
-  if (reply_id == currentUserId()) delete_comment = c.com_id;
+  const bool own = reply_id == currentUserId();
+  if (own) delete_comment = c.com_id;
+  commentview->delete_btn->setTitle(own ? "删除" : "回复");
+  commentview->delete_btn->setTag(own ? 100 : 1);
   by_content = c.content;
   com_id = c.com_id;
+  showPhotosview();
+}
+
+void PlayerViewController::showPhotosview() {
+  if (type == 1) return;  // the share panel opens through its own component
+  const auto size = screen();
+  commentview->setHidden(false);
+  view()->bringSubviewToFront(share->coverButton().get());
+  view()->bringSubviewToFront(commentview.get());
+  std::weak_ptr<PlayerViewController> weak = self();
+  ui::View::animate(
+      VideoShare::kAnimation,
+      [weak, size] {
+        if (auto s = weak.lock())
+          s->commentview->setFrame({0, size.height - Commentview::kHeight, size.width, Commentview::kHeight});
+      },
+      [weak](bool) {
+        if (auto s = weak.lock()) s->share->coverButton()->setHidden(false);
+      });
+}
+
+void PlayerViewController::hidePhotosview() {
+  if (inputBar) inputBar->close();
+  share->hidePhotosview();
+  const auto size = screen();
+  std::weak_ptr<PlayerViewController> weak = self();
+  ui::View::animate(
+      VideoShare::kAnimation,
+      [weak, size] {
+        if (auto s = weak.lock())
+          s->commentview->setFrame({0, size.height, size.width, Commentview::kHeight});
+      },
+      [weak](bool) {
+        if (auto s = weak.lock()) s->commentview->setHidden(true);
+      });
+}
+
+void PlayerViewController::CommentviewClickedButonCount(int tag) {
+  switch (tag) {
+    case 1:
+      if (inputBar) inputBar->open();
+      break;
+    case 2: {
+      auto vc = ui::Storyboard("Mine").instantiate("FriendPage");
+      vc->setValue("user_id", base::Value(reply_id));
+      push(vc);
+      hidePhotosview();
+      break;
+    }
+    case 3:
+      services::Pasteboard::general().setString(by_content);
+      hidePhotosview();
+      break;
+    case 4:
+      hidePhotosview();
+      is_select = false;
+      openComplaint(*this, "2", video_id, com_id);
+      break;
+    case 5:
+      hidePhotosview();
+      break;
+    case 100:
+      deleteComment();
+      hidePhotosview();
+      break;
+    default:
+      break;
+  }
 }
 
 void PlayerViewController::refreshData() {
+  if (tableView->refreshFooter()) tableView->refreshFooter()->endRefreshing();
   if (static_cast<int64_t>(dataArr.size()) >= base::integerValueOfText(comment_num)) return;
   refresh_list();
 }
@@ -586,7 +695,7 @@ void PlayerViewController::restoreComment(const std::string& text, const std::st
 }
 
 void PlayerViewController::updateMessage(const std::string& text) {
-  if (share) share->hidePhotosview();
+  hidePhotosview();
   if (inputBar) inputBar->resignFirstResponder();
   const std::string replyTo = reply_id, byContent = by_content;
   if (!isLoggedIn()) {

@@ -5,6 +5,7 @@
 // The pusher sets `url` and `video_id` through setValue before the page loads.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,16 @@ class commentCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> name, title, likes_num, create_time;
   std::shared_ptr<ui::Button> like_num;
   void refreshUI(const CommentModel& c);
+};
+
+// The comment action sheet: the first button replies ("回复", tag 1) or deletes ("删除", tag 100);
+// then the author's page (2), copy (3), report (4) and cancel (5).
+class Commentview : public ui::View {
+ public:
+  static constexpr double kHeight = 248;
+  Commentview();
+  std::shared_ptr<ui::Button> delete_btn;
+  std::function<void(int tag)> clicked;
 };
 
 // The report screen way in; the report screen itself takes `type`, `video_id` and `comment_id`.
@@ -69,6 +80,7 @@ class PlayerViewController : public ui::ViewController,
   std::string com_id;
   std::string delete_comment;
   std::shared_ptr<STInputBar> inputBar;
+  std::shared_ptr<Commentview> commentview;
 
   // Outlets.
   std::shared_ptr<ui::View> end_view, headerview;
@@ -97,6 +109,9 @@ class PlayerViewController : public ui::ViewController,
   void refresh_list();
   void click_like(long tag);
   void deleteComment();
+  void CommentviewClickedButonCount(int tag);
+  void showPhotosview();
+  void hidePhotosview();
   void updateMessage(const std::string& text);
 
   // Parts.

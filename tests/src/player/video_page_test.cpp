@@ -10,6 +10,7 @@
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/Pasteboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"
@@ -333,6 +334,32 @@ TEST_F(VideoPageTest, SignedOutSendKeepsTheTextAndDeleteRemovesEveryCopy) {
   ASSERT_EQ(page->dataArr.size(), 1u);
   EXPECT_EQ(page->comment_num, "3");
   EXPECT_TRUE(toastShown("删除成功"));
+}
+
+TEST_F(VideoPageTest, CommentSheetOffersDeleteForOwnCommentsAndReportsTheComment) {
+  signIn("7");
+  openWithDetails(details({comment(1, "我的", 4, 0, 7), comment(2, "别人的", 4, 0, 8)}));
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "删除");
+  EXPECT_EQ(page->commentview->delete_btn->tag(), 100);
+  advance(0.3);
+  EXPECT_FALSE(page->commentview->isHidden());
+  page->CommentviewClickedButonCount(5);
+  advance(0.3);
+  EXPECT_TRUE(page->commentview->isHidden());
+
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 1});
+  EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "回复");
+  EXPECT_EQ(page->commentview->delete_btn->tag(), 1);
+  page->CommentviewClickedButonCount(3);
+  EXPECT_EQ(services::Pasteboard::general().string(), "别人的");
+  page->CommentviewClickedButonCount(4);
+  ASSERT_EQ(topScene(), "complaint");
+  EXPECT_EQ(nav->topViewController()->value("type").text(), "2");
+  EXPECT_EQ(nav->topViewController()->value("video_id").text(), "42");
+  EXPECT_EQ(nav->topViewController()->value("comment_id").text(), "2");
+  // The player only pauses under the pushed screen.
+  EXPECT_NE(page->player, nullptr);
 }
 
 }  // namespace
