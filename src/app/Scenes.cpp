@@ -8,6 +8,7 @@
 #include "src/feed/ComplaintController.h"
 #include "src/app/SceneStandIn.h"
 #include "src/feed/ViewController.h"
+#include "src/player/PlayerViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
@@ -45,6 +46,7 @@ void registerScenes() {
                             [] { return std::make_shared<UsageMethodsTableViewController>(); });
   Storyboard::registerScene("Mine", "UsageDetail",
                             [] { return std::make_shared<UsageDetailViewController>(); });
+  Storyboard::registerScene("Main", "player", [] { return std::make_shared<PlayerViewController>(); });
   Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });

@@ -1,0 +1,366 @@
+// The video page: loading and its details, like and follow, the end view and recommendations, and the
+// comments (paging, likes, posting, deleting) against the scripted server.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/media/SimulatedEngine.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
+#include "src/player/PlayerViewController.h"
+#include "support/Fixture.h"
+
+namespace velmor {
+namespace {
+
+base::Json comment(long id, const std::string& content, long likes = 4, long liked = 0, long author = 7) {
+  return {{"com_id", id},        {"content", content}, {"author_id", author}, {"author_name", "评论者"},
+          {"author_avatar", ""}, {"like_nums", likes}, {"is_like", liked},    {"create_time", 0}};
+}
+
+base::Json details(base::Json comments = base::Json::array()) {
+  return {{"status", 1},
+          {"msg", ""},
+          {"video_id", 42},
+          {"author_id", 9},
+          {"author_name", "作者"},
+          {"author_avatar", ""},
+          {"video_cover", "http://c/42.jpg"},
+          {"video_describe", "#话题#描述"},
+          {"video_nontag_desc", "描述"},
+          {"create_time", 0},
+          {"play_nums", 100},
+          {"like_nums", 12},
+          {"comment_nums", 3},
+          {"is_like", 0},
+          {"is_concern", 1},
+          {"comment_list", std::move(comments)},
+          {"video_list",
+           {{{"video_id", 51}, {"video_url", "http://v/51.mp4"}, {"video_cover", "c51"}},
+            {{"video_id", 52}, {"video_url", "http://v/52.mp4"}, {"video_cover", "c52"}}}}};
+}
+
+class VideoPageTest : public testsupport::ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    sim = media::SimulatedEngine::install();
+    sink = std::make_shared<services::RecordingAnalyticsSink>();
+    services::Analytics::shared().setSink(sink);
+    services::Analytics::shared().start("http://127.0.0.1:1/sa", "http://127.0.0.1:1/config", false);
+    registerScenes();
+    root = std::make_shared<ui::ViewController>();
+    nav = std::make_shared<ui::NavigationController>(root);
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    page.reset();
+    window.reset();
+    nav.reset();
+    root.reset();
+    media::Engine::setFactory(nullptr);
+    sim.reset();
+    ScriptedServerTest::TearDown();
+  }
+
+  static void signIn(const std::string& id) { base::UserDefaults::standard().setObject(id, "user_id"); }
+
+  void open() {
+    auto vc = ui::Storyboard("Main").instantiate("player");
+    vc->setValue("url", base::Value("http://v/42.mp4"));
+    vc->setValue("video_id", base::Value("42"));
+    page = std::dynamic_pointer_cast<PlayerViewController>(vc);
+    ASSERT_NE(page, nullptr);
+    nav->pushViewController(vc, false);
+  }
+  void openWithDetails(const base::Json& reply = details()) {
+    open();
+    ASSERT_TRUE(server->respondJsonTo("queryDetails", reply));
+  }
+  size_t sent(const std::string& op) const {
+    size_t n = 0;
+    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
+    return n;
+  }
+  size_t events(const std::string& name) const {
+    size_t n = 0;
+    for (const auto& e : sink->events) n += e.name == name;
+    return n;
+  }
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    for (auto* h : window->descendants<ui::ProgressHud>())
+      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
+    return out;
+  }
+  bool toastShown(const std::string& t) const {
+    for (const auto& s : toasts())
+      if (s == t) return true;
+    return false;
+  }
+  std::string topScene() const { return nav->topViewController()->storyboardIdentifier(); }
+  std::string barText() const { return page->inputBar->textView()->text(); }
+
+  std::shared_ptr<media::SimulatedEngine> sim;
+  std::shared_ptr<services::RecordingAnalyticsSink> sink;
+  std::shared_ptr<ui::ViewController> root;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<PlayerViewController> page;
+};
+
+TEST_F(VideoPageTest, SignedOutLoadShowsDetailsAndActionsAskForLogin) {
+  open();
+  EXPECT_EQ(events("videoPage"), 1u);
+  EXPECT_EQ(sim->last()->url(), "http://v/42.mp4");
+  const auto& req = server->request(*server->find("queryDetails"));
+  EXPECT_EQ(req.field("video_id"), "42");
+  EXPECT_FALSE(req.field("user_id").has_value());
+  ASSERT_TRUE(server->respondJsonTo("queryDetails", details({comment(1, "第一"), comment(2, "第二")})));
+
+  EXPECT_EQ(page->like_nums->text(), "12");
+  EXPECT_EQ(page->play_nums->text(), "100");
+  EXPECT_EQ(page->author_name->text(), "作者");
+  EXPECT_EQ(page->focus_btn->currentImageName(), "已关注-1");
+  EXPECT_EQ(page->like_img->imageName(), "点赞");
+  EXPECT_EQ(page->reply_id, "9");
+  EXPECT_EQ(page->comment_num, "3");
+  EXPECT_EQ(page->dataArr.size(), 2u);
+  EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 2);
+
+  const size_t before = server->count();
+  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(topScene(), "Login");
+  EXPECT_EQ(server->count(), before);
+  // Coming back resumes the same page and counts the appearance again.
+  nav->popViewController(false);
+  EXPECT_EQ(events("videoPage"), 2u);
+  EXPECT_NE(page->player, nullptr);
+}
+
+TEST_F(VideoPageTest, SignedInLikeStepsTheCountAndFollowToggles) {
+  signIn("5");
+  open();
+  EXPECT_EQ(server->request(*server->find("queryDetails")).field("user_id"), "5");
+  // Before the details name the author nothing can be sent.
+  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  page->focus_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(sent("addVideoPraise") + sent("Concern"), 0u);
+  ASSERT_TRUE(server->respondJsonTo("queryDetails", details()));
+
+  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(server->request(*server->find("addVideoPraise")).field("by_user_id"), "9");
+  ASSERT_TRUE(server->respondJsonTo("addVideoPraise", {{"status", 1}}));
+  EXPECT_EQ(page->like_nums->text(), "13");
+  EXPECT_EQ(page->like_nums->textColor(), gfx::Color::rgb(244, 186, 11));
+  EXPECT_EQ(page->like_img->imageName(), "已点赞");
+  EXPECT_EQ(events("like"), 1u);
+  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(server->respondJsonTo("delVideoPraise", {{"status", 1}}));
+  EXPECT_EQ(page->like_nums->text(), "12");
+  EXPECT_EQ(page->like_img->imageName(), "点赞");
+
+  page->focus_btn->sendActions(ui::ControlEvent::TouchUpInside);  // following already: unfollow
+  EXPECT_EQ(server->request(*server->find("deleteConcern")).field("guest_id"), "9");
+  ASSERT_TRUE(server->respondJsonTo("deleteConcern", {{"status", 1}}));
+  EXPECT_EQ(page->focus_btn->currentImageName(), "关注-1");
+  EXPECT_EQ(events("focus"), 0u);
+}
+
+TEST_F(VideoPageTest, BadDetailsShowEmptyLabelsNeverNull) {
+  const std::vector<base::Json> replies = {
+      {{"status", 1}},
+      {{"status", 1}, {"comment_list", "x"}, {"video_list", {1, "a"}}, {"author_name", nullptr}},
+      {{"status", 1}, {"comment_list", {1, comment(3, "好"), nullptr}}, {"like_nums", "7"}},
+  };
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.dump());
+    openWithDetails(reply);
+    for (auto* l :
+         {page->like_nums.get(), page->play_nums.get(), page->author_name.get(), page->create_time.get()})
+      EXPECT_EQ(l->text().find("null"), std::string::npos);
+    EXPECT_TRUE(page->author_name->text().empty());
+    EXPECT_FALSE(page->like_nums->text().empty());
+    EXPECT_LE(page->dataArr.size(), 1u);
+    // A missing recommendation does nothing.
+    page->img_btn(2);
+    EXPECT_EQ(sent("queryDetails"), 1u);
+    nav->popViewController(false);
+    server->clear();
+  }
+  open();
+  ASSERT_TRUE(server->respondTo("queryDetails", 200, "not json"));
+  EXPECT_TRUE(toastShown("数据加载失败"));
+}
+
+TEST_F(VideoPageTest, EndViewRecommendationReplacesTheVideoAndDropsOldReplies) {
+  signIn("5");
+  openWithDetails(details({comment(1, "旧")}));
+  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);  // under way for the old video
+  sim->last()->reachEnd();
+  EXPECT_FALSE(page->end_view->isHidden());
+
+  page->img_btn_2->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_TRUE(page->end_view->isHidden());
+  EXPECT_TRUE(page->dataArr.empty());
+  EXPECT_EQ(sim->last()->url(), "http://v/52.mp4");
+  EXPECT_EQ(server->request(*server->findPending("queryDetails")).field("video_id"), "52");
+  ASSERT_TRUE(server->respondJsonTo("addVideoPraise", {{"status", 1}}));
+  EXPECT_EQ(page->like, 0);
+  auto next = details({comment(8, "新")});
+  next["video_id"] = 52;
+  next["like_nums"] = 3;
+  ASSERT_TRUE(server->respondJsonTo("queryDetails", next));
+  EXPECT_EQ(page->video_id, "52");
+  EXPECT_EQ(page->like_nums->text(), "3");
+  ASSERT_EQ(page->dataArr.size(), 1u);
+  EXPECT_EQ(page->dataArr[0].content, "新");
+  EXPECT_EQ(events("videoPage"), 1u);
+}
+
+TEST_F(VideoPageTest, PlayerSizeSwitchesToggleTheInputBar) {
+  openWithDetails();
+  for (int i = 0; i < 3; ++i) {
+    page->switchSizeClick();
+    EXPECT_TRUE(page->inputBar->isHidden());
+    page->switchSizeClick();
+    EXPECT_FALSE(page->inputBar->isHidden());
+  }
+}
+
+TEST_F(VideoPageTest, CommentPagesGoOneAtATimeAndAFailedPageIsAskedAgain) {
+  openWithDetails(details({comment(1, "一")}));
+  page->refreshData();
+  page->refreshData();  // one request at a time
+  ASSERT_EQ(sent("queryCommentList"), 1u);
+  EXPECT_EQ(server->request(*server->find("queryCommentList")).field("page_no"), "2");
+  ASSERT_TRUE(server->respondTo("queryCommentList", 500, ""));
+  page->refreshData();
+  ASSERT_EQ(sent("queryCommentList"), 2u);
+  EXPECT_EQ(server->lastRequest().field("page_no"), "2");
+  ASSERT_TRUE(server->respondJsonTo(
+      "queryCommentList", {{"status", 1}, {"comment_num", 2}, {"comment_list", {comment(2, "二")}}}));
+  EXPECT_EQ(page->dataArr.size(), 2u);
+  // All comments shown: nothing more to ask for.
+  page->refreshData();
+  EXPECT_EQ(sent("queryCommentList"), 2u);
+}
+
+TEST_F(VideoPageTest, CommentLikeOneAtATimeFoundByIdAfterAReload) {
+  signIn("5");
+  openWithDetails(details({comment(1, "一", 4), comment(2, "二", 4)}));
+  page->click_like(2);
+  page->click_like(2);
+  ASSERT_EQ(sent("addCommentPraise"), 1u);
+  EXPECT_EQ(server->lastRequest().field("comment_id"), "2");
+  page->dataArr.erase(page->dataArr.begin());  // the list changed meanwhile
+  ASSERT_TRUE(server->respondJsonTo("addCommentPraise", {{"status", 1}}));
+  ASSERT_EQ(page->dataArr.size(), 1u);
+  EXPECT_EQ(page->dataArr[0].like_nums, "5");
+  EXPECT_EQ(page->dataArr[0].is_like, "1");
+  EXPECT_EQ(events("like"), 1u);
+  page->click_like(1);
+  ASSERT_TRUE(server->respondJsonTo("delCommentPraise", {{"status", 1}}));
+  EXPECT_EQ(page->dataArr[0].like_nums, "4");
+}
+
+TEST_F(VideoPageTest, PostedCommentIsNeverLost) {
+  signIn("5");
+  openWithDetails(details({comment(1, "一", 4, 0, 7)}));
+  const std::string text = "你好 😀 world";
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  page->updateMessage(text);
+  const auto& req = server->request(*server->findPending("addComment"));
+  EXPECT_EQ(req.field("content"), text);
+  EXPECT_EQ(req.field("reply_id"), "7");
+  EXPECT_EQ(req.field("by_content"), "一");
+  ASSERT_TRUE(server->respondJsonTo("addComment", {{"status", 1}, {"comment_status", 2}}));
+  EXPECT_TRUE(toastShown("视频禁止评论"));
+  EXPECT_EQ(barText(), text);
+  EXPECT_EQ(page->reply_id, "7");
+  EXPECT_EQ(page->by_content, "一");
+  EXPECT_EQ(sent("queryCommentList"), 0u);
+
+  // Something typed meanwhile is kept; the refused text does not overwrite it.
+  page->inputBar->textView()->setText("");
+  page->updateMessage(text);
+  page->inputBar->textView()->setText("新的");
+  ASSERT_TRUE(server->respondTo("addComment", 500, ""));
+  EXPECT_EQ(barText(), "新的");
+
+  // Without comment_status the status decides.
+  page->inputBar->textView()->setText("");
+  page->updateMessage(text);
+  ASSERT_TRUE(server->respondJsonTo("addComment", {{"status", 1}}));
+  EXPECT_TRUE(toastShown("评论成功"));
+  EXPECT_EQ(events("comment"), 1u);
+  EXPECT_EQ(page->reply_id, "9");
+  EXPECT_EQ(page->by_content, "");
+  EXPECT_EQ(server->lastRequest().field("page_no"), "1");
+  ASSERT_TRUE(server->respondJsonTo(
+      "queryCommentList", {{"status", 1}, {"comment_num", 2}, {"comment_list", {comment(3, text)}}}));
+  ASSERT_EQ(page->dataArr.size(), 1u);
+  EXPECT_EQ(page->dataArr[0].content, text);
+}
+
+TEST_F(VideoPageTest, SignedOutSendKeepsTheTextAndDeleteRemovesEveryCopy) {
+  openWithDetails(details({comment(1, "一")}));
+  page->updateMessage("留着");
+  EXPECT_EQ(topScene(), "Login");
+  EXPECT_EQ(barText(), "留着");
+  EXPECT_EQ(sent("addComment"), 0u);
+  nav->popViewController(false);
+
+  signIn("7");
+  server->clear();
+  openWithDetails(details({comment(1, "一", 4, 0, 7), comment(2, "二"), comment(1, "一", 4, 0, 7)}));
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  EXPECT_EQ(page->delete_comment, "1");
+  page->deleteComment();
+  EXPECT_EQ(server->lastRequest().field("comment_id"), "1");
+  ASSERT_TRUE(server->respondJsonTo("deleteComment", {{"status", 1}}));
+  ASSERT_EQ(page->dataArr.size(), 1u);
+  EXPECT_EQ(page->comment_num, "3");
+  EXPECT_TRUE(toastShown("删除成功"));
+}
+
+TEST_F(VideoPageTest, CommentSheetOffersDeleteForOwnCommentsAndReportsTheComment) {
+  signIn("7");
+  openWithDetails(details({comment(1, "我的", 4, 0, 7), comment(2, "别人的", 4, 0, 8)}));
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "删除");
+  EXPECT_EQ(page->commentview->delete_btn->tag(), 100);
+  advance(0.3);
+  EXPECT_FALSE(page->commentview->isHidden());
+  page->CommentviewClickedButonCount(5);
+  advance(0.3);
+  EXPECT_TRUE(page->commentview->isHidden());
+
+  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 1});
+  EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "回复");
+  EXPECT_EQ(page->commentview->delete_btn->tag(), 1);
+  page->CommentviewClickedButonCount(3);
+  EXPECT_EQ(services::Pasteboard::general().string(), "别人的");
+  page->CommentviewClickedButonCount(4);
+  ASSERT_EQ(topScene(), "complaint");
+  EXPECT_EQ(nav->topViewController()->value("type").text(), "2");
+  EXPECT_EQ(nav->topViewController()->value("video_id").text(), "42");
+  EXPECT_EQ(nav->topViewController()->value("comment_id").text(), "2");
+  // The player only pauses under the pushed screen.
+  EXPECT_NE(page->player, nullptr);
+}
+
+}  // namespace
+}  // namespace velmor
