@@ -1,5 +1,7 @@
 #include "src/player/PlayerViewController.h"
 
+#include "src/feed/ComplaintController.h"
+
 #include <algorithm>
 
 #include "platform/services/Analytics.h"
@@ -39,18 +41,6 @@ std::shared_ptr<ui::Label> label(const gfx::Rect& frame, double size = 13) {
 }
 
 }  // namespace
-
-void openComplaint(ui::ViewController& screen, const std::string& type, const std::string& video_id,
-                   const std::string& comment_id) {
-  if (!loginTest(screen)) return;
-  auto* nav = screen.navigationController();
-  if (!nav) return;
-  auto vc = ui::Storyboard("Main").instantiate("complaint");
-  vc->setValue("type", base::Value(type));
-  vc->setValue("video_id", base::Value(video_id));
-  vc->setValue("comment_id", base::Value(comment_id));
-  nav->pushViewController(vc, true);
-}
 
 // ---- commentCell ----
 

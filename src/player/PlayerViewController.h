@@ -46,10 +46,6 @@ class Commentview : public ui::View {
   std::function<void(int tag)> clicked;
 };
 
-// The report screen way in; the report screen itself takes `type`, `video_id` and `comment_id`.
-void openComplaint(ui::ViewController& screen, const std::string& type, const std::string& video_id,
-                   const std::string& comment_id);
-
 class PlayerViewController : public ui::ViewController,
                              public CDPVideoPlayerDelegate,
                              public CTTextDisplayViewDelegate,
