@@ -565,6 +565,16 @@ Json Api::queryCommentList(const Params& p) {
 Json Api::addComment(const Params& p) {
   const auto me = signedIn(p);
   const auto v = video(p.id("video_id"), me);
+  // The switches answer before the text is looked at, as a closed video does for any text.
+  auto switchedOff = [](int status, const char* msg) {
+    Json r{{"status", "0"}, {"msg", msg}};
+    r["comment_status"] = status;
+    return r;
+  };
+  if (sql::scalar(db_, "SELECT COUNT(*) FROM comments_closed WHERE video_id = ?1", 0, v.id) > 0)
+    return switchedOff(2, "视频禁止评论");
+  if (sql::scalar(db_, "SELECT COUNT(*) FROM comment_bans WHERE user_id = ?1", 0, me) > 0)
+    return switchedOff(3, "用户禁止评论");
   const std::string content = trim(p.text("content", 500));
   if (content.empty()) throw Refusal{"评论内容不能为空"};
   const std::string byContent = p.text("by_content", 500, false);

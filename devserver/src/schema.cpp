@@ -117,6 +117,11 @@ CREATE TABLE IF NOT EXISTS hot_ranks(
   snapshot_id INTEGER NOT NULL REFERENCES hot_snapshots(id) ON DELETE CASCADE,
   position INTEGER NOT NULL, video_id INTEGER NOT NULL,
   PRIMARY KEY(snapshot_id, position));
+-- the comment switches: a video closed to comments, a user who may not comment (none in the sample data)
+CREATE TABLE IF NOT EXISTS comments_closed(
+  video_id INTEGER PRIMARY KEY REFERENCES videos(id) ON DELETE CASCADE);
+CREATE TABLE IF NOT EXISTS comment_bans(
+  user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS analytics_events(
   id INTEGER PRIMARY KEY, token TEXT NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,
   created INTEGER NOT NULL);

@@ -615,4 +615,22 @@ std::vector<ReportRecord> Server::reports() const {
   return out;
 }
 
+void Server::setVideoCommentsClosed(std::int64_t videoId, bool closed) {
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return;
+  if (closed)
+    sql::run(impl_->db, "INSERT OR IGNORE INTO comments_closed(video_id) VALUES(?1)", videoId);
+  else
+    sql::run(impl_->db, "DELETE FROM comments_closed WHERE video_id = ?1", videoId);
+}
+
+void Server::setUserCommentsBanned(std::int64_t userId, bool banned) {
+  std::lock_guard<std::mutex> lock(impl_->dbMutex);
+  if (!impl_->db.isOpen()) return;
+  if (banned)
+    sql::run(impl_->db, "INSERT OR IGNORE INTO comment_bans(user_id) VALUES(?1)", userId);
+  else
+    sql::run(impl_->db, "DELETE FROM comment_bans WHERE user_id = ?1", userId);
+}
+
 }  // namespace devserver

@@ -110,6 +110,10 @@ class Server {
   std::vector<FeedbackRecord> feedbackMessages() const;
   // Every stored report, oldest first (read-only, for tests).
   std::vector<ReportRecord> reports() const;
+  // The comment switches (all open in the sample data): addComment answers a video closed to comments
+  // with `comment_status` 2 and a user who may not comment with 3. For tests.
+  void setVideoCommentsClosed(std::int64_t videoId, bool closed);
+  void setUserCommentsBanned(std::int64_t userId, bool banned);
 
  private:
   struct Impl;
