@@ -3,10 +3,12 @@
 #include "src/feed/ComplaintController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/text/Fonts.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
@@ -50,10 +52,13 @@ commentCell::commentCell() {
   img->setFrame({16, 10, 40, 40});
   img->setCornerRadius(20);
   img->setClipsToBounds(true);
-  name = label({66, 8, W - 180, 20}, 14);
-  create_time = label({66, 28, 120, 16}, 11);
-  title = label({66, 44, W - 127, 33}, 14);
-  title->setNumberOfLines(0);
+  name = label({66, 8, W - 180, 18}, 14);
+  create_time = label({66, 26, 120, 14}, 11);
+  // Rows are 66 or 80 points high, room for one or two lines of the comment.
+  title = label({66, 42, W - 127, 17}, 14);
+  title->setNumberOfLines(2);
+  title->setLineBreakMode(ui::LineBreakMode::TruncateTail);
+  title->setLineSpacing(4);
   likes_num = label({W - 50, 10, 40, 20}, 12);
   like_num = std::make_shared<ui::Button>(gfx::Rect(W - 80, 8, 26, 26));
   for (auto v :
@@ -65,6 +70,9 @@ void commentCell::refreshUI(const CommentModel& c) {
   services::ImageLoader::shared().setImage(*img, c.author_avatar, gfx::Image::named("默认头像"));
   name->setText(c.author_name);
   title->setText(c.content);
+  gfx::Rect f = title->frame();
+  f.size.height = std::ceil(title->sizeThatFits({f.width(), 0}).height);
+  title->setFrame(f);
   const bool liked = base::integerValueOfText(c.is_like) == 1;
   likes_num->setTextColor(liked ? kAccent : kGrey);
   like_num->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
@@ -319,7 +327,6 @@ void PlayerViewController::applyDetails(const base::Json& root) {
   if (auto id = base::valueAt(root, "video_id").text(); !id.empty()) video_id = id;
   reply_id = author_id;
   appendComments(base::valueAt(root, "comment_list").json());
-  tableView->reloadData();
   loader.setImage(*author_avatar, base::valueAt(root, "author_avatar").text(), gfx::Image::named("默认头像"));
   creatUI(base::valueAt(root, "video_describe").text());
   video_describes = base::valueAt(root, "video_nontag_desc").text();
@@ -337,6 +344,8 @@ void PlayerViewController::applyDetails(const base::Json& root) {
   pager_.reset();
   auto r = pager_.refresh();
   pager_.succeeded(r);
+  // Reloaded once the count is known: the table builds its header at the reload.
+  tableView->reloadData();
 }
 
 void PlayerViewController::appendComments(const base::Json& list) {
@@ -497,7 +506,11 @@ std::shared_ptr<ui::TableViewCell> PlayerViewController::cellForRowAtIndexPath(u
 double PlayerViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   const size_t row = static_cast<size_t>(ip.row);
   if (row >= dataArr.size()) return 66;
-  return ToolClassController::setTitle(dataArr[row].content, {screen().width - 127, 100}, 14) < 33 ? 66 : 80;
+  // One line gets 66 points, two or more 80. The bound is two lines' whole-point height, which is 33
+  // with the phone's font; ours sets lines a little closer, and a fixed 33 would give two lines 66.
+  static const double twoLines = std::floor(2 * text::lineHeight(text::Font::systemFont(14)));
+  return ToolClassController::setTitle(dataArr[row].content, {screen().width - 127, 100}, 14) < twoLines ? 66
+                                                                                                         : 80;
 }
 
 std::shared_ptr<ui::View> PlayerViewController::viewForHeaderInSection(ui::TableView&, int) {

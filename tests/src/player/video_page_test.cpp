@@ -258,6 +258,20 @@ TEST_F(VideoPageTest, CommentPagesGoOneAtATimeAndAFailedPageIsAskedAgain) {
   EXPECT_EQ(sent("queryCommentList"), 2u);
 }
 
+TEST_F(VideoPageTest, OneLineCommentsGetSixtySixPointsLongerOnesEighty) {
+  const std::string twoLines = "很长的一条评论，写得足够长，要占两行的地方才放得下。";
+  openWithDetails(details({comment(1, ""), comment(2, "短"), comment(3, twoLines),
+                           comment(4, twoLines + twoLines + twoLines + twoLines)}));
+  const double expected[] = {66, 66, 80, 80};
+  for (int row = 0; row < 4; ++row)
+    EXPECT_EQ(page->heightForRowAtIndexPath(*page->tableView, ui::IndexPath::forRow(row, 0)), expected[row])
+        << row;
+  // The header counts the details' comments.
+  auto header = page->tableView->headerViewForSection(0);
+  ASSERT_TRUE(header && header->subviews().size() == 2);
+  EXPECT_EQ(dynamic_cast<ui::Label&>(*header->subviews()[1]).text(), "(3)");
+}
+
 TEST_F(VideoPageTest, CommentLikeOneAtATimeFoundByIdAfterAReload) {
   signIn("5");
   openWithDetails(details({comment(1, "一", 4), comment(2, "二", 4)}));
