@@ -101,10 +101,10 @@ void FriendPageViewController::makeHeader() {
   care_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->careAction();
   });
+  care_btn->setCornerRadius(15);
+  care_btn->setClipsToBounds(true);
   // Until the header tells the state, the button reads as not followed (and does nothing).
-  care_btn->setTitle("关注");
-  care_btn->setTitleColor(kAccent);
-  care_btn->setImage(gfx::Image::named("主页加关注"));
+  paintCareButton();
 
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
            user_avatar, avatar_btn, name, care_list_btn, fans_list_btn, care_btn}) {
@@ -203,9 +203,11 @@ void FriendPageViewController::setConcern(const std::string& flag) {
 
 void FriendPageViewController::paintCareButton() {
   if (!care_btn) return;
-  const bool followed = concern_ && toggle && toggle->copy().isFollowed(*concern_);
+  const bool followed = concern_ && FollowToggle::friendCareCopy().isFollowed(*concern_);
   care_btn->setTitle(followed ? "已关注" : "关注");
-  care_btn->setTitleColor(followed ? kGrey : kAccent);
+  // The white plus of "主页加关注" sits on the accent colour; a followed user's button is plain.
+  care_btn->setTitleColor(followed ? kGrey : gfx::Color::whiteColor());
+  care_btn->setBackgroundColor(followed ? gfx::Color::rgb(246, 246, 246) : kAccent);
   care_btn->setImage(followed ? nullptr : gfx::Image::named("主页加关注"));
 }
 
