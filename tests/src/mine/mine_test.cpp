@@ -12,6 +12,7 @@
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
@@ -433,6 +434,33 @@ TEST_F(MineTest, RepliesAServerShouldNotSend) {
   const size_t sentBefore = server->count();
   page->careAction();
   EXPECT_EQ(server->count(), sentBefore);
+}
+
+TEST_F(MineTest, AWeiboShareIsRecordedOnMyVideosOnly) {
+  auto mine = myVideos(ids(101, 2));
+  auto page = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(201, 2)));
+  const struct {
+    VideoListViewController* screen;
+    const char* video;
+    bool recorded;
+  } cases[] = {{mine.get(), "102", true}, {page.get(), "202", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.video);
+    services::SocialKit::reset();
+    server->clear();
+    c.screen->share_btn(2);
+    EXPECT_EQ(c.screen->select_num, 1);
+    ASSERT_TRUE(c.screen->share->item().has_value());
+    EXPECT_EQ(c.screen->share->item()->video_id, c.video);
+    c.screen->share->PhotosShentViewClickedButonCount(3);
+    ASSERT_TRUE(loop().runUntil([] { return !services::SocialKit::shared().shares().empty(); }, 5.0));
+    runUntilIdle();
+    EXPECT_EQ(sent("recordShare"), c.recorded ? 1u : 0u);
+    if (c.recorded) {
+      EXPECT_EQ(server->request(*server->find("recordShare")).field("type"), "weibo");
+    }
+  }
 }
 
 }  // namespace
