@@ -313,6 +313,10 @@ TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
   EXPECT_EQ(row->PraiseNumberLb->text(), "6");
   EXPECT_EQ(row->PraiseNumberLb->textColor(), kAccent);
 
+  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));
+  ASSERT_NE(vc->player.player(), nullptr);
+  EXPECT_EQ(vc->player.player()->frame(), gfx::Rect(8, 66, W - 16, c));
+
   row->img_btn->tap();
   auto author = std::dynamic_pointer_cast<FriendPageViewController>(top());
   ASSERT_NE(author, nullptr);
