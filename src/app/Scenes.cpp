@@ -8,6 +8,9 @@
 #include "src/feed/ComplaintController.h"
 #include "src/app/SceneStandIn.h"
 #include "src/feed/ViewController.h"
+#include "src/mine/FriendPageViewController.h"
+#include "src/mine/MyVideoViewController.h"
+#include "src/mine/PraiseViewController.h"
 #include "src/player/PlayerViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
@@ -51,6 +54,9 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
   Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
+  Storyboard::registerScene("Mine", "MyVideo", [] { return std::make_shared<MyVideoViewController>(); });
+  Storyboard::registerScene("Mine", "Praise", [] { return std::make_shared<PraiseViewController>(); });
+  Storyboard::registerScene("Mine", "FriendPage", [] { return std::make_shared<FriendPageViewController>(); });
 }
 
 }  // namespace velmor

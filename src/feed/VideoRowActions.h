@@ -17,7 +17,8 @@
 //   rowsOfAuthor  is found by `video_id` text and an author by `author_id` as an integer;
 //   isDrawerOpen, optional: with the drawer open the share and follow buttons only close it;
 //   hideDrawer
-//   share         optional: the share button of an item (the host opens its VideoShare panel).
+//   share         optional: the share button of an item (the host opens its VideoShare panel);
+//   needsLogin    false for the personal pages, whose likes and follows make no login test.
 //
 //   VideoRowActions::Host host;
 //   host.screen = self;
@@ -29,7 +30,8 @@
 // Hosts whose buttons carry their own actions (cards, the video page) call like(), follow(),
 // openAuthor() or share() directly, or the cores below for an item that is no list entry.
 //
-// Like and follow need a signed-in user: signed out, "Login" is pushed and nothing is sent. Only one
+// Like and follow need a signed-in user: signed out, "Login" is pushed and nothing is sent (unless the
+// host says otherwise). Only one
 // like request per video and one follow request per user is under way at a time; a tap meanwhile
 // sends nothing. A like reply marks the video's rows liked or not and steps `like_nums` by one from
 // the item itself (only when the flag changes, so an item the server already reloaded as liked is
@@ -112,6 +114,7 @@ class VideoRowActions : public std::enable_shared_from_this<VideoRowActions> {
     std::function<bool()> isDrawerOpen;
     std::function<void()> hideDrawer;
     std::function<void(int list, const PraiseModel& item)> share;
+    bool needsLogin = true;
   };
 
   static std::shared_ptr<VideoRowActions> create(Host host);

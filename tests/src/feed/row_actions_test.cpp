@@ -155,7 +155,8 @@ TEST_F(RowActionsTest, TheTagDispatchTable) {
     server->clear();
     makeActions();
     tap(0, c.action, 1);
-    EXPECT_EQ(server->count(), c.request ? 1u : 0u);
+    // The author's page loads its own data; only the row's own requests count here.
+    EXPECT_EQ(sent("VideoPraise") + sent("Concern"), c.request ? 1u : 0u);
     if (c.request) {
       EXPECT_EQ(sent(c.request), 1u);
     }

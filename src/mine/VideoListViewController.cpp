@@ -1,0 +1,355 @@
+#include "src/mine/VideoListViewController.h"
+
+#include <algorithm>
+
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Session.h"
+#include "src/model/ModelMapper.h"
+#include "src/net/Reply.h"
+#include "src/ui/HUD.h"
+
+namespace velmor {
+
+namespace {
+
+const gfx::Color kListGrey = gfx::Color::rgb(246, 246, 246);
+const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
+constexpr double kBarHeight = 64;
+
+double screenWidth() {
+  return ui::Application::shared().screenSize().width;
+}
+
+// The loading hint one request showed, if it is still up.
+void hideHint(const std::weak_ptr<ui::ProgressHud>& hint) {
+  if (auto hud = hint.lock(); hud && hud->isVisible()) hud->hide(true);
+}
+
+// Wires a row button to one action of the screen; a reused cell still has the targets of the row it
+// showed before.
+template <class Screen>
+void wire(ui::Button& b, long tag, const std::weak_ptr<Screen>& weak, void (Screen::*action)(long)) {
+  b.setTag(tag);
+  b.removeTargets(ui::ControlEvent::TouchUpInside);
+  b.addTarget(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control& sender) {
+    if (auto s = weak.lock()) ((*s).*action)(sender.tag());
+  });
+}
+
+}  // namespace
+
+VideoListViewController::VideoListViewController(Style style) : style_(std::move(style)) {}
+
+VideoListViewController::~VideoListViewController() {
+  player.close();
+}
+
+void VideoListViewController::loadView() {
+  ui::ViewController::loadView();
+  auto& v = *view();
+  v.setBackgroundColor(kListGrey);
+  const gfx::Rect b = v.bounds();
+  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
+  tableView->setAccessibilityIdentifier("tableView");
+  v.addSubview(tableView);
+}
+
+void VideoListViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto self = std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  std::weak_ptr<VideoListViewController> weak = self;
+  const double W = screenWidth();
+
+  tableView->setBackgroundColor(kListGrey);
+  tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  if (style_.rows == Rows::Cards) {
+    tableView->registerCell<VideoViewCell>(VideoViewCell::kReuseIdentifier);
+  } else {
+    tableView->registerCell<PraiseCell>(PraiseCell::kReuseIdentifier);
+  }
+
+  auto back = std::make_shared<ui::BarButtonItem>();
+  back->image = gfx::Image::named("返回");
+  back->accessibilityIdentifier = "BackAction";
+  back->action = [weak] {
+    if (auto s = weak.lock()) s->BackAction();
+  };
+  navigationItem().leftBarButtonItem = back;
+
+  share = VideoShare::create(self, style_.share);
+
+  if (style_.pullDown) {
+    ui::RefreshHeader::attach(*tableView, [weak] {
+      if (auto s = weak.lock()) s->refreshData_new();
+    });
+  }
+  ui::RefreshFooter::attach(*tableView, [weak] {
+    if (auto s = weak.lock()) s->refreshData_more();
+  });
+
+  VideoRowActions::Host host;
+  host.screen = weak;
+  host.needsLogin = false;
+  host.items = [weak](int list) -> std::vector<PraiseModel>* {
+    auto s = weak.lock();
+    return s && list == kList ? &s->dataArr : nullptr;
+  };
+  host.repaintRow = [weak](int, size_t i) {
+    if (auto s = weak.lock()) s->repaintRow(i);
+  };
+  host.share = [weak](int, const PraiseModel& item) {
+    if (auto s = weak.lock(); s && s->share) s->share->open(ShareItem::from(item));
+  };
+  rowActions = VideoRowActions::create(std::move(host));
+
+  const double top = style_.rows == Rows::Cards ? 46 : 66;
+  player.addTable(tableView,
+                  {{8, top, W - 16, (W - 16) * 9 / 16}, 0, false, InlinePlayer::videosOf(dataArr)});
+
+  requestData();
+}
+
+void VideoListViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::Application::shared().statusBarHidden = false;
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
+}
+
+void VideoListViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  // Nothing plays on a screen nobody sees.
+  player.close();
+}
+
+void VideoListViewController::push(std::shared_ptr<ui::ViewController> vc) {
+  if (!vc) return;
+  if (auto* nav = navigationController()) nav->pushViewController(std::move(vc), true);
+}
+
+void VideoListViewController::BackAction() {
+  if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+// ---- pages ----
+
+void VideoListViewController::requestData() {
+  sendPage(pager.refresh());
+}
+
+void VideoListViewController::refreshData_new() {
+  sendPage(pager.refresh());
+  endRefresh();
+}
+
+void VideoListViewController::refreshData_more() {
+  if (auto r = pager.loadMore()) sendPage(*r);
+  endRefresh();
+}
+
+void VideoListViewController::endRefresh() {
+  if (!tableView) return;
+  if (tableView->refreshHeader()) tableView->refreshHeader()->endRefreshing();
+  if (tableView->refreshFooter()) tableView->refreshFooter()->endRefreshing();
+}
+
+void VideoListViewController::sendPage(PageRequest r) {
+  willRequestPage(r);
+  showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
+  std::weak_ptr<ui::ProgressHud> hint = HUD;
+  std::weak_ptr<VideoListViewController> weak =
+      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  pageCall(r.page).send([weak, r, hint](const RequestError* error, const std::optional<std::string>& data) {
+    auto s = weak.lock();
+    if (!s) return;
+    // A newer request took over: its reply is the one wanted, but this request's hint goes.
+    if (!s->pager.isCurrent(r)) return hideHint(hint);
+    bool usable = false;
+    handleReply(*s, error, data, [&](const base::Json& root) {
+      const auto list = base::Value::at(root, "video_list");
+      // A reply without its list says nothing about the list: it is not taken as an empty page.
+      if (!list.isArray()) {
+        showErrorHint(*s, kLoadFailedText);
+        return;
+      }
+      usable = true;
+      auto items = mapList<PraiseModel>(list.json());
+      s->preparePage(items);
+      const bool empty = items.empty();
+      // The rows under an open player change when page 1 replaces them.
+      if (r.replacesList()) s->player.close();
+      if (!s->pager.succeeded(r, s->dataArr, std::move(items))) return;
+      if (auto footer = s->tableView->refreshFooter()) {
+        if (r.replacesList()) {
+          footer->setNoMoreData(false);
+        } else if (empty) {
+          footer->setNoMoreData(true);
+        }
+      }
+      s->tableView->reloadData();
+    });
+    if (!usable) s->pager.failed(r);
+  });
+}
+
+// ---- rows ----
+
+double VideoListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  const double W = screenWidth();
+  if (style_.rows == Rows::Cards) return cardRowHeight(W);
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return 0;
+  return feedRowHeight(W, dataArr[static_cast<size_t>(ip.row)].video_describe);
+}
+
+std::shared_ptr<ui::TableViewCell> VideoListViewController::cellForRowAtIndexPath(ui::TableView& tv,
+                                                                                  const ui::IndexPath& ip) {
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return nullptr;
+  const auto& item = dataArr[static_cast<size_t>(ip.row)];
+  const long r = ip.row;
+  auto self = std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  std::weak_ptr<VideoListViewController> weak = self;
+
+  if (style_.rows == Rows::Cards) {
+    auto cell = tv.dequeueReusableCellAs<VideoViewCell>(VideoViewCell::kReuseIdentifier);
+    if (!cell) return nullptr;
+    wire(*cell->PraiseBtn, r + 1, weak, &VideoListViewController::click_btn);
+    wire(*cell->share_btn, r + 1, weak, &VideoListViewController::share_btn);
+    wire(*cell->comment_btn, r, weak, &VideoListViewController::comment_click);
+    if (style_.deletable) {
+      wire(*cell->delete_btn, r + 1, weak, &VideoListViewController::delete_btn);
+    } else {
+      cell->delete_btn->removeTargets(ui::ControlEvent::TouchUpInside);
+    }
+    cell->delete_btn->setHidden(!style_.deletable);
+    cell->refreshUI(item, "");
+    cell->delegate = std::static_pointer_cast<VideoCellDelegete>(self);
+    return cell;
+  }
+
+  auto cell = tv.dequeueReusableCellAs<PraiseCell>(PraiseCell::kReuseIdentifier);
+  if (!cell) return nullptr;
+  cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
+  using A = VideoRowActions::Action;
+  wire(*cell->PraiseBut, VideoRowActions::tagFor(A::Like, r), weak, &VideoListViewController::click_btn);
+  wire(*cell->img_btn, VideoRowActions::tagFor(A::Author, r), weak, &VideoListViewController::click_btn);
+  wire(*cell->share_btn, VideoRowActions::tagFor(A::Share, r), weak, &VideoListViewController::click_btn);
+  wire(*cell->fucos_btn, VideoRowActions::tagFor(A::Follow, r), weak, &VideoListViewController::click_btn);
+  wire(*cell->comment_btn, r, weak, &VideoListViewController::comment_click);
+  cell->delegate = std::static_pointer_cast<PraiseCellDelegete>(self);
+  cell->refreshUI(item, PraiseCell::kWideCover);
+  return cell;
+}
+
+void VideoListViewController::repaintRow(size_t i) {
+  if (!tableView || i >= dataArr.size()) return;
+  auto cell = tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(i), 0));
+  if (auto card = std::dynamic_pointer_cast<VideoViewCell>(cell)) card->refreshActions(dataArr[i]);
+  if (auto row = std::dynamic_pointer_cast<PraiseCell>(cell)) row->refreshActions(dataArr[i]);
+}
+
+void VideoListViewController::didSelectRowAtIndexPath(ui::TableView& tv, const ui::IndexPath& ip) {
+  player.didSelectRowAtIndexPath(tv, ip);
+}
+
+void VideoListViewController::didEndDisplayingCell(ui::TableView& tv, ui::TableViewCell&,
+                                                   const ui::IndexPath& ip) {
+  player.didEndDisplayingCell(tv, ip);
+}
+
+// ---- actions ----
+
+void VideoListViewController::click_btn(long tag) {
+  if (!rowActions) return;
+  if (style_.rows == Rows::Feed) {
+    if (VideoRowActions::actionOfTag(tag) == VideoRowActions::Action::Share)
+      select_num = VideoRowActions::indexOfTag(tag);
+    rowActions->rowButton(kList, tag);
+    return;
+  }
+  rowActions->like(kList, tag - 1);
+}
+
+void VideoListViewController::share_btn(long tag) {
+  select_num = tag - 1;
+  if (rowActions) rowActions->share(kList, tag - 1);
+}
+
+void VideoListViewController::delete_btn(long tag) {
+  index = tag - 1;
+  if (index < 0 || static_cast<size_t>(index) >= dataArr.size()) return;
+  // The video of the tapped card, whatever the list holds when the answer comes.
+  const std::string video_id = dataArr[static_cast<size_t>(index)].video_id;
+  ui::Application::shared().tintColor = kAccent;
+  auto alert =
+      std::make_shared<ui::AlertView>(kDeleteTitle, kDeleteMessage, std::weak_ptr<ui::AlertViewDelegate>{},
+                                      "取消", std::vector<std::string>{"确定"});
+  std::weak_ptr<VideoListViewController> weak =
+      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  alert->onButton = [weak, video_id](int buttonIndex) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (buttonIndex == 1) {
+      s->deleteVideo(video_id);
+    } else {
+      s->requestData();
+    }
+  };
+  alert->show();
+}
+
+void VideoListViewController::deleteVideo(const std::string& video_id) {
+  std::weak_ptr<VideoListViewController> weak =
+      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  api::delVideo(video_id, currentUserId())
+      .send([weak, video_id](const RequestError* error, const std::optional<std::string>& data) {
+        auto s = weak.lock();
+        if (!s) return;
+        handleReply(*s, error, data, [&](const base::Json&) {
+          auto& list = s->dataArr;
+          const auto gone = std::remove_if(list.begin(), list.end(),
+                                           [&](const PraiseModel& v) { return v.video_id == video_id; });
+          if (gone == list.end()) return;
+          s->player.close();
+          list.erase(gone, list.end());
+          s->tableView->reloadData();
+        });
+        // Only now: a reload answered before the delete could still hold the video.
+        s->requestData();
+      });
+}
+
+void VideoListViewController::openVideo(long i) {
+  if (i < 0 || static_cast<size_t>(i) >= dataArr.size()) return;
+  const auto& item = dataArr[static_cast<size_t>(i)];
+  auto vc = ui::Storyboard("Main").instantiate("player");
+  if (!vc) return;
+  vc->setValue("url", item.video_url);
+  vc->setValue("video_id", item.video_id);
+  push(vc);
+}
+
+void VideoListViewController::comment_click(long tag) {
+  player.close();
+  openVideo(tag);
+}
+
+void VideoListViewController::subject(const CTTextTapInfo& obj) {
+  player.spanTapped();
+  auto value = [&](const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? std::string() : it->second;
+  };
+  auto vc = ui::Storyboard("Mine").instantiate("Mark");
+  if (!vc) return;
+  vc->setValue("searchType", value("key"));
+  vc->setValue("searchText", value("value"));
+  vc->setTitle(value("value"));
+  push(vc);
+}
+
+}  // namespace velmor

@@ -1,0 +1,471 @@
+// My videos, my liked videos and another user's page: the cards and rows, paging, delete, like,
+// follow, the header of a user's page, span taps, inline playback, and replies a server should not
+// send.
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/media/SimulatedEngine.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
+#include "src/mine/FriendPageViewController.h"
+#include "src/mine/MyVideoViewController.h"
+#include "src/mine/PraiseViewController.h"
+#include "support/Fixture.h"
+
+namespace velmor {
+namespace {
+
+using base::Json;
+constexpr double W = 375;
+constexpr int64_t kNow = 1'700'000'000;
+const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
+const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
+const Json kOk = {{"status", 1}, {"msg", ""}};
+
+Json video(int id, Json author = 9, std::string describe = "看看", Json created = kNow) {
+  return {{"video_id", id},
+          {"video_url", "http://v/" + std::to_string(id) + ".mp4"},
+          {"video_cover", ""},
+          {"video_describe", describe},
+          {"video_nontag_desc", describe},
+          {"create_time", created},
+          {"play_nums", 3},
+          {"like_nums", 5},
+          {"comment_nums", 1},
+          {"is_like", 0},
+          {"is_concern", 0},
+          {"author_id", author},
+          {"author_name", "作者"},
+          {"author_avatar", ""}};
+}
+Json page(std::vector<Json> items) {
+  return {{"status", 1}, {"video_list", Json(items)}};
+}
+Json ids(int first, int count) {
+  std::vector<Json> items;
+  for (int i = 0; i < count; ++i) items.push_back(video(first + i));
+  return page(items);
+}
+Json header(Json concern, Json videos = 4) {
+  return {{"status", 1},
+          {"map",
+           {{"user_avatar", ""},
+            {"nick_name", "小八"},
+            {"video_num", videos},
+            {"praise_num", "12"},
+            {"attention_num", 3},
+            {"followed_num", nullptr},
+            {"is_concern", concern}}}};
+}
+
+class MineTest : public testsupport::ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    loop().manualClock()->set(kNow);
+    ui::Application::shared().setScreenSize({W, 667});
+    sim = media::SimulatedEngine::install();
+    sink = std::make_shared<services::RecordingAnalyticsSink>();
+    services::Analytics::shared().setSink(sink);
+    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
+    registerScenes();
+    base::UserDefaults::standard().setObject("7", "user_id");
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
+      a->dismissWithClickedButtonIndex(0, false);
+    window.reset();
+    nav.reset();
+    media::Engine::setFactory(nullptr);
+    sim.reset();
+    ScriptedServerTest::TearDown();
+  }
+
+  template <class T>
+  std::shared_ptr<T> open(const char* scene, const char* owner = nullptr) {
+    auto vc = ui::Storyboard("Mine").instantiateAs<T>(scene);
+    EXPECT_NE(vc, nullptr) << scene;
+    if (owner) vc->setValue("user_id", base::Value(std::string(owner)));
+    nav->pushViewController(vc, false);
+    return vc;
+  }
+  std::shared_ptr<MyVideoViewController> myVideos(const Json& reply) {
+    auto vc = open<MyVideoViewController>("MyVideo");
+    EXPECT_TRUE(server->respondJsonTo("queryMyVideo", reply));
+    vc->tableView->layoutIfNeeded();
+    return vc;
+  }
+  // The cell the data source makes for a row, on screen or not.
+  template <class Cell>
+  std::shared_ptr<Cell> cell(VideoListViewController& vc, int row) {
+    auto c = std::dynamic_pointer_cast<Cell>(vc.cellForRowAtIndexPath(*vc.tableView, {0, row}));
+    if (c) c->layoutIfNeeded();
+    return c;
+  }
+  size_t sent(const std::string& op) const {
+    size_t n = 0;
+    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
+    return n;
+  }
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    for (auto* h : window->descendants<ui::ProgressHud>())
+      if (h->isVisibleOnScreen() && !h->labelText().empty() && h->labelText() != "数据加载中")
+        out.push_back(h->labelText());
+    return out;
+  }
+  size_t events(const std::string& name) const {
+    size_t n = 0;
+    for (const auto& e : sink->events) n += e.name == name;
+    return n;
+  }
+  std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
+  static std::string imageName(const gfx::ImageRef& i) { return i ? i->name() : ""; }
+  void tapSpan(CTTextDisplayView& view) {
+    view.touchesBegan({1, 1});
+    view.touchesCancelled();
+    ASSERT_FALSE(view.keyRectDict().empty());
+    const gfx::Rect r = view.keyRectDict().begin()->second;
+    const gfx::Point p{r.midX(), view.bounds().height() - r.midY()};
+    view.touchesBegan(p);
+    view.touchesEnded(p);
+  }
+
+  std::shared_ptr<media::SimulatedEngine> sim;
+  std::shared_ptr<services::RecordingAnalyticsSink> sink;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(MineTest, CardShowsTimesCountsAndTheDescriptionBox) {
+  auto vc = myVideos(page({video(1, 7, "看看", kNow - 59), video(2, 7, "", kNow - 60),
+                           video(3, 7, "x", std::to_string(kNow - 3599)), video(4, 7, "x", kNow - 3600),
+                           video(5, 7, "x", kNow - 86400)}));
+  const auto& r = server->request(0);
+  EXPECT_NE(r.url.find("videoApi!queryMyVideo.action"), std::string::npos);
+  EXPECT_EQ(r.field("user_id"), "7");
+  EXPECT_EQ(r.field("search_id"), "7");
+  EXPECT_EQ(r.field("page_no"), "1");
+
+  const char* times[] = {"刚刚", "1分钟以前", "59分钟以前", "1小时以前"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(cell<VideoViewCell>(*vc, i)->TimeLabel->text(), times[i]) << i;
+  EXPECT_TRUE(std::regex_match(cell<VideoViewCell>(*vc, 4)->TimeLabel->text(), std::regex(R"(\d\d-\d\d)")));
+
+  const double c = (W - 16) * 9 / 16;
+  auto withText = cell<VideoViewCell>(*vc, 0);
+  auto empty = cell<VideoViewCell>(*vc, 1);
+  EXPECT_EQ(withText->descriptionView()->frame(), gfx::Rect(16, c + 60, W - 32, 36));
+  EXPECT_EQ(empty->descriptionView()->frame(), gfx::Rect(16, c + 50, W - 32, 0));
+  // A reused card carries one description only.
+  EXPECT_EQ(empty->contentView()->descendants<CTTextDisplayView>().size(), 1u);
+  EXPECT_EQ(vc->heightForRowAtIndexPath(*vc->tableView, {0, 1}), c + 140);
+  EXPECT_EQ(withText->PraiseLabel->text(), "5");
+  EXPECT_EQ(withText->ViewNumberLabel->text(), "3");
+  EXPECT_EQ(withText->PraiseBtn->tag(), 1);
+  EXPECT_EQ(withText->share_btn->tag(), 1);
+  EXPECT_EQ(withText->delete_btn->tag(), 1);
+  EXPECT_EQ(withText->comment_btn->tag(), 0);
+  EXPECT_FALSE(withText->delete_btn->isHidden());
+
+  // The comment button of the third card opens the third video.
+  cell<VideoViewCell>(*vc, 2)->comment_btn->tap();
+  EXPECT_EQ(top()->storyboardIdentifier(), "player");
+  EXPECT_EQ(top()->value("video_id").text(), "3");
+}
+
+TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
+  auto vc = myVideos(ids(101, 2));
+  // "取消": page 1 once more, replacing the list.
+  cell<VideoViewCell>(*vc, 1)->delete_btn->tap();
+  auto alert = ui::AlertView::topAlert();
+  ASSERT_NE(alert, nullptr);
+  EXPECT_EQ(alert->title(), "温馨提示");
+  EXPECT_EQ(alert->message(), "是否删除");
+  EXPECT_EQ(ui::Application::shared().tintColor, kAccent);
+  alert->clickButtonAtIndex(0);
+  EXPECT_EQ(sent("queryMyVideo"), 2u);
+  EXPECT_EQ(server->lastRequest().field("page_no"), "1");
+  ASSERT_TRUE(server->respondJson(server->last(), ids(101, 2)));
+  EXPECT_EQ(vc->dataArr.size(), 2u);
+
+  // Paged to page 3, a card of page 3 is deleted while the list is reloaded in another order.
+  vc->refreshData_more();
+  ASSERT_TRUE(server->respondJson(server->last(), ids(103, 2)));
+  vc->refreshData_more();
+  EXPECT_EQ(server->lastRequest().field("page_no"), "3");
+  ASSERT_TRUE(server->respondJson(server->last(), ids(105, 2)));
+  ASSERT_EQ(vc->dataArr.size(), 6u);
+  cell<VideoViewCell>(*vc, 5)->delete_btn->tap();
+  vc->refreshData_new();
+  ASSERT_TRUE(server->respondJson(server->last(), page({video(106), video(101)})));
+  const size_t reloads = sent("queryMyVideo");
+  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(1));
+  const size_t del = server->last();
+  EXPECT_NE(server->request(del).url.find("videoApi!delVideo.action"), std::string::npos);
+  EXPECT_EQ(server->request(del).field("video_id"), "106");
+  EXPECT_EQ(server->request(del).field("user_id"), "7");
+  EXPECT_EQ(sent("queryMyVideo"), reloads);  // nothing reloads before the server deleted it
+
+  ASSERT_TRUE(server->respondJson(del, kOk));
+  ASSERT_EQ(vc->dataArr.size(), 1u);
+  EXPECT_EQ(vc->dataArr[0].video_id, "101");
+  EXPECT_EQ(sent("queryMyVideo"), reloads + 1);
+  EXPECT_EQ(server->lastRequest().field("page_no"), "1");
+  ASSERT_TRUE(server->respondJson(server->last(), page({video(101), video(102)})));
+  EXPECT_EQ(vc->dataArr.size(), 2u);
+  EXPECT_EQ(vc->tableView->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(MineTest, LikeStepsTheCountAndColours) {
+  auto vc = myVideos(ids(101, 1));
+  auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->PraiseLabel->textColor(), kGrey);
+  card->PraiseBtn->tap();
+  card->PraiseBtn->tap();  // under way: nothing more
+  EXPECT_EQ(sent("addVideoPraise"), 1u);
+  EXPECT_EQ(server->lastRequest().field("by_user_id"), "7");
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  EXPECT_EQ(card->PraiseLabel->text(), "6");
+  EXPECT_EQ(card->PraiseLabel->textColor(), kAccent);
+  EXPECT_EQ(imageName(card->PraiseBtn->imageForState(ui::StateNormal)), "已点赞");
+  EXPECT_EQ(events("like"), 1u);
+
+  card->PraiseBtn->tap();
+  EXPECT_NE(server->lastRequest().url.find("delVideoPraise"), std::string::npos);
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  EXPECT_EQ(card->PraiseLabel->text(), "5");
+  EXPECT_EQ(card->PraiseLabel->textColor(), kGrey);
+  EXPECT_EQ(imageName(card->PraiseBtn->imageForState(ui::StateNormal)), "点赞");
+  EXPECT_EQ(vc->dataArr[0].like_nums, "5");
+
+  // A refused like changes nothing.
+  card->PraiseBtn->tap();
+  ASSERT_TRUE(server->respondJson(server->last(), Json{{"status", 0}, {"msg", "不行"}}));
+  EXPECT_EQ(card->PraiseLabel->text(), "5");
+  EXPECT_EQ(toasts(), std::vector<std::string>{"不行"});
+}
+
+TEST_F(MineTest, SpanTapOpensMarkAndPlayerClosesWhenTheScreenGoes) {
+  auto vc = myVideos(page({video(1, 7, "#{Cat} 好看")}));
+  auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  tapSpan(*card->descriptionView());
+  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));  // the same touch selects the row
+  EXPECT_EQ(top()->storyboardIdentifier(), "Mark");
+  EXPECT_EQ(top()->value("searchType").text(), "#");
+  EXPECT_EQ(top()->value("searchText").text(), "Cat");
+  EXPECT_TRUE(sim->opened().empty());
+  nav->popViewController(false);
+
+  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));
+  ASSERT_NE(vc->player.player(), nullptr);
+  EXPECT_EQ(vc->player.player()->frame(), gfx::Rect(8, 46, W - 16, (W - 16) * 9 / 16));
+  EXPECT_EQ(sent("updateVideoPlayNums"), 0u);
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);
+  EXPECT_EQ(vc->player.player(), nullptr);
+}
+
+TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
+  auto vc = open<PraiseViewController>("Praise");
+  EXPECT_NE(server->lastRequest().url.find("videoApi!queryMyPraiseVideo.action"), std::string::npos);
+  EXPECT_EQ(server->lastRequest().field("user_id"), "7");
+  EXPECT_EQ(server->lastRequest().field("page_no"), "1");
+  ASSERT_TRUE(
+      server->respondJson(server->last(), page({video(1, 9), video(2, "9", ""), video(3, 4), video(4, 9)})));
+  vc->tableView->layoutIfNeeded();
+  const double c = (W - 16) * 9 / 16;
+  EXPECT_EQ(vc->heightForRowAtIndexPath(*vc->tableView, {0, 0}), c + 151);
+  EXPECT_EQ(vc->heightForRowAtIndexPath(*vc->tableView, {0, 1}), c + 127);
+  EXPECT_EQ(vc->share->copy().qzoneTitle, ShareCopy::Title::Describe);
+
+  auto row = std::dynamic_pointer_cast<PraiseCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(row, nullptr);
+  row->fucos_btn->tap();
+  row->fucos_btn->tap();
+  EXPECT_EQ(sent("addConcern"), 1u);
+  EXPECT_EQ(server->lastRequest().field("guest_id"), "9");
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  for (int i : {0, 1, 3}) EXPECT_EQ(vc->dataArr[static_cast<size_t>(i)].is_concern, "1") << i;
+  EXPECT_EQ(vc->dataArr[2].is_concern, "0");
+  EXPECT_EQ(imageName(row->fucos_btn->imageForState(ui::StateNormal)), "已关注-1");
+  EXPECT_EQ(events("focus"), 1u);
+
+  row->PraiseBut->tap();
+  EXPECT_EQ(server->lastRequest().field("by_user_id"), "9");
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  EXPECT_EQ(row->PraiseNumberLb->text(), "6");
+  EXPECT_EQ(row->PraiseNumberLb->textColor(), kAccent);
+
+  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));
+  ASSERT_NE(vc->player.player(), nullptr);
+  EXPECT_EQ(vc->player.player()->frame(), gfx::Rect(8, 66, W - 16, c));
+
+  row->img_btn->tap();
+  auto author = std::dynamic_pointer_cast<FriendPageViewController>(top());
+  ASSERT_NE(author, nullptr);
+  EXPECT_EQ(author->user_id, "9");
+}
+
+TEST_F(MineTest, UserPageHeaderAndFollowInEitherReplyOrder) {
+  auto vc = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_EQ(server->count(), 2u);
+  EXPECT_NE(server->request(0).url.find("appUserAction!getUserInfo.action"), std::string::npos);
+  EXPECT_EQ(server->request(0).field("guest_id"), "7");
+  EXPECT_EQ(server->request(0).field("user_id"), "8");
+  EXPECT_EQ(server->request(1).field("search_id"), "8");
+  vc->careAction();  // no header yet: nothing is known of the follow state
+  EXPECT_EQ(server->count(), 2u);
+
+  // The list first, then the header.
+  ASSERT_TRUE(server->respondJson(1, ids(1, 2)));
+  ASSERT_TRUE(server->respondJson(0, header(0)));
+  EXPECT_EQ(vc->name->text(), "小八");
+  EXPECT_EQ(vc->title(), "小八");
+  EXPECT_EQ(vc->video_nums->text(), "4");
+  EXPECT_EQ(vc->praise_nums->text(), "12");
+  EXPECT_EQ(vc->fans_nums->text(), "");
+  EXPECT_EQ(vc->tableView->tableHeaderView(), vc->bgview);
+  EXPECT_EQ(vc->care_btn->titleForState(ui::StateNormal), "关注");
+  EXPECT_EQ(imageName(vc->care_btn->imageForState(ui::StateNormal)), "主页加关注");
+  EXPECT_TRUE(cell<VideoViewCell>(*vc, 0)->delete_btn->isHidden());
+
+  vc->careAction();
+  EXPECT_NE(server->lastRequest().url.find("addConcern"), std::string::npos);
+  EXPECT_EQ(server->lastRequest().field("guest_id"), "8");
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  EXPECT_EQ(vc->care_btn->titleForState(ui::StateNormal), "已关注");
+  EXPECT_EQ(vc->care_btn->imageForState(ui::StateNormal), nullptr);
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "1");
+  EXPECT_EQ(events("focus"), 1u);
+
+  vc->careAction();
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(ui::AlertView::topAlert()->title(), "是否确认取消关注");
+  ui::AlertView::topAlert()->clickButtonAtIndex(0);
+  EXPECT_EQ(sent("deleteConcern"), 0u);
+  vc->careAction();
+  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  ASSERT_TRUE(server->respondJson(server->last(), kOk));
+  EXPECT_EQ(vc->care_btn->titleForState(ui::StateNormal), "关注");
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "0");
+
+  // A like names the owner; the next page asks for the header again, header first this time.
+  cell<VideoViewCell>(*vc, 0)->PraiseBtn->tap();
+  EXPECT_EQ(server->lastRequest().field("by_user_id"), "8");
+  vc->refreshData_more();
+  ASSERT_TRUE(server->respondJsonTo("getUserInfo", header(0, 9)));
+  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(3, 1)));
+  EXPECT_EQ(vc->video_nums->text(), "9");
+  EXPECT_EQ(vc->dataArr.size(), 3u);
+}
+
+TEST_F(MineTest, EachUserPageKeepsItsOwnFollowState) {
+  auto a = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_TRUE(server->respondJsonTo("getUserInfo", header("1")));
+  auto b = open<FriendPageViewController>("FriendPage", "9");
+  ASSERT_TRUE(server->respondJsonTo("getUserInfo", header(0)));
+  EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "0");
+  nav->popViewController(false);
+  a->careAction();  // this page's user is followed: the confirmation, for user 8
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  EXPECT_EQ(server->lastRequest().field("guest_id"), "8");
+  EXPECT_NE(server->lastRequest().url.find("deleteConcern"), std::string::npos);
+
+  // One's own page: nothing to follow.
+  auto own = open<FriendPageViewController>("FriendPage", "7");
+  ASSERT_TRUE(server->respondJson(*server->findPending("getUserInfo"), header(0)));
+  const size_t before = server->count();
+  own->careAction();
+  EXPECT_EQ(server->count(), before);
+  EXPECT_EQ(toasts(), std::vector<std::string>{"您不能关注自己"});
+
+  // The header's buttons.
+  own->care_fansAcion(1);
+  EXPECT_EQ(top()->storyboardIdentifier(), "FriendCare");
+  EXPECT_EQ(top()->title(), "关注的人");
+  EXPECT_EQ(top()->value("concern_type").text(), "1");
+  nav->popViewController(false);
+  own->care_fansAcion(2);
+  EXPECT_EQ(top()->title(), "粉丝");
+  EXPECT_EQ(top()->value("user_id").text(), "7");
+  nav->popViewController(false);
+  own->imgbtn();
+  EXPECT_EQ(top()->storyboardIdentifier(), "FriendDate");
+  EXPECT_EQ(top()->value("user_id").text(), "7");
+}
+
+TEST_F(MineTest, RepliesAServerShouldNotSend) {
+  auto vc = myVideos(ids(1, 2));
+  for (const Json& bad : {Json{{"status", 1}}, Json{{"status", 1}, {"video_list", nullptr}}, Json("x")}) {
+    vc->refreshData_new();
+    ASSERT_TRUE(server->respondJson(server->last(), bad));
+    EXPECT_EQ(vc->dataArr.size(), 2u) << bad.dump();
+    EXPECT_EQ(vc->tableView->numberOfRowsInSection(0), 2);
+  }
+  EXPECT_EQ(toasts().back(), "数据加载失败");
+  // Buttons of rows gone after a reload do nothing.
+  const size_t before = server->count();
+  vc->click_btn(9);
+  vc->share_btn(9);
+  vc->delete_btn(9);
+  vc->comment_click(9);
+  EXPECT_EQ(server->count(), before);
+  EXPECT_EQ(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(top(), vc);
+
+  // A header without its map: no follow state, the button does nothing.
+  auto page = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_TRUE(server->respondJsonTo("getUserInfo", Json{{"status", "1"}}));
+  EXPECT_FALSE(page->concern().has_value());
+  const size_t sentBefore = server->count();
+  page->careAction();
+  EXPECT_EQ(server->count(), sentBefore);
+}
+
+TEST_F(MineTest, AWeiboShareIsRecordedOnMyVideosOnly) {
+  auto mine = myVideos(ids(101, 2));
+  auto page = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(201, 2)));
+  const struct {
+    VideoListViewController* screen;
+    const char* video;
+    bool recorded;
+  } cases[] = {{mine.get(), "102", true}, {page.get(), "202", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.video);
+    services::SocialKit::reset();
+    server->clear();
+    c.screen->share_btn(2);
+    EXPECT_EQ(c.screen->select_num, 1);
+    ASSERT_TRUE(c.screen->share->item().has_value());
+    EXPECT_EQ(c.screen->share->item()->video_id, c.video);
+    c.screen->share->PhotosShentViewClickedButonCount(3);
+    ASSERT_TRUE(loop().runUntil([] { return !services::SocialKit::shared().shares().empty(); }, 5.0));
+    runUntilIdle();
+    EXPECT_EQ(sent("recordShare"), c.recorded ? 1u : 0u);
+    if (c.recorded) {
+      EXPECT_EQ(server->request(*server->find("recordShare")).field("type"), "weibo");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmor
