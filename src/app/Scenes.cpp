@@ -9,6 +9,9 @@
 #include "src/app/SceneStandIn.h"
 #include "src/feed/ViewController.h"
 #include "src/player/PlayerViewController.h"
+#include "src/profile/FriendDateTableViewController.h"
+#include "src/profile/MyDateTableViewController.h"
+#include "src/profile/ProfileFieldEditor.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
@@ -51,6 +54,12 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
   Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
+  Storyboard::registerScene("Mine", "MyDate", [] { return std::make_shared<MyDateTableViewController>(); });
+  Storyboard::registerScene("Mine", "FriendDate",
+                            [] { return std::make_shared<FriendDateTableViewController>(); });
+  Storyboard::registerScene("Mine", "Nick", [] { return std::make_shared<NickNameViewController>(); });
+  Storyboard::registerScene("Mine", "Age", [] { return std::make_shared<AgeViewController>(); });
+  Storyboard::registerScene("Mine", "Kidney", [] { return std::make_shared<KidneyViewController>(); });
 }
 
 }  // namespace velmor
