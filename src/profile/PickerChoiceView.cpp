@@ -50,16 +50,18 @@ std::vector<AreaModel> AreaModel::listFromJson(const base::Json& list) {
   return out;
 }
 
-std::shared_ptr<PickerChoiceView> PickerChoiceView::create(const gfx::Rect&) {
+std::shared_ptr<PickerChoiceView> PickerChoiceView::create(const gfx::Rect& frame) {
   std::shared_ptr<PickerChoiceView> v(new PickerChoiceView());
-  v->build();
+  v->build(frame.origin);
   return v;
 }
 
-void PickerChoiceView::build() {
+void PickerChoiceView::build(gfx::Point origin) {
   const auto screen = ui::Application::shared().screenSize();
   const double W = screen.width, H = screen.height;
-  setFrame(gfx::Rect(0, 0, W, H));
+  // The host's bounds start where its visible area does (a table's start above its content under the
+  // navigation bar), so the sheet keeps that origin and covers the screen as seen.
+  setFrame(gfx::Rect(origin.x, origin.y, W, H));
   setBackgroundColor(gfx::Color::white(0.2, 0.8));
   setAccessibilityIdentifier("PickerChoiceView");
 

@@ -50,7 +50,7 @@ class PickerChoiceView : public ui::View,
   enum Kind : long { Sex = 0, Height = 1, Weight = 2, Area = 3 };
   using Entry = std::variant<std::string, AreaModel>;
 
-  // Whatever `frame` is given, the sheet covers the screen.
+  // The sheet is as large as the screen, at the origin of `frame` (the host view's bounds).
   static std::shared_ptr<PickerChoiceView> create(const gfx::Rect& frame);
 
   // Not kept.
@@ -95,7 +95,7 @@ class PickerChoiceView : public ui::View,
 
  private:
   PickerChoiceView() = default;
-  void build();
+  void build(gfx::Point origin);
   void requestAreas();
   const Entry* entryAt(int component, int row) const;
 
