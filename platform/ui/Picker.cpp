@@ -118,6 +118,7 @@ void PickerView::rebuildViews() {
   for (auto& w : wheels_) w->removeFromSuperview();
   wheels_.clear();
   rowViews_.clear();
+  rowHeights_.clear();
   auto d = delegate();
   const int n = static_cast<int>(rows_.size());
   double x = 0;
@@ -130,6 +131,7 @@ void PickerView::rebuildViews() {
     wheel->setClipsToBounds(true);
     addSubview(wheel);
     wheels_.push_back(wheel);
+    rowHeights_.push_back(rowH);
     x += width;
     std::vector<std::shared_ptr<View>> views;
     const int sel = selected_[static_cast<size_t>(c)];
@@ -157,6 +159,22 @@ void PickerView::rebuildViews() {
       }
     }
     rowViews_.push_back(std::move(views));
+  }
+}
+
+void PickerView::touchEnded(Point p) {
+  ensureLoaded();
+  for (size_t c = 0; c < wheels_.size() && c < rowHeights_.size(); ++c) {
+    const Rect f = wheels_[c]->frame();
+    if (p.x < f.x() || p.x >= f.x() + f.width()) continue;
+    const int sel = selected_[c];
+    if (sel < 0) return;
+    const double rowH = rowHeights_[c];
+    const double offset = std::floor((p.y - (bounds().height() / 2 - rowH / 2)) / rowH);
+    if (!std::isfinite(offset) || offset == 0) return;
+    const int step = static_cast<int>(std::clamp(offset, -1.0e6, 1.0e6));
+    spinTo(sel + step, static_cast<int>(c));
+    return;
   }
 }
 

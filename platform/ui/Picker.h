@@ -4,13 +4,15 @@
 // does nothing. Selections are kept within the rows after every reload.
 //
 // spinTo(row, component) is what a user's turn of a wheel does: it selects the row (kept within the
-// wheel) and tells the delegate. selectRow from code tells nobody.
+// wheel) and tells the delegate. selectRow from code tells nobody. A touch on a row shown around the
+// selection turns its wheel to that row, so the wheels can be turned with a pointer too.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Responder.h"
 
 namespace ui {
 
@@ -39,7 +41,7 @@ class PickerViewDelegate {
   virtual void didSelectRow(PickerView&, int /*row*/, int /*component*/) {}
 };
 
-class PickerView : public View {
+class PickerView : public View, public Responder {
  public:
   PickerView();
   explicit PickerView(const Rect& frame);
@@ -69,6 +71,11 @@ class PickerView : public View {
 
   void layoutSubviews() override;
 
+  View& responderView() override { return *this; }
+  bool handlesTouches() const override { return true; }
+  // A touch at `p` (own coordinates) turns the wheel under it to the row under it.
+  void touchEnded(Point p) override;
+
  private:
   void ensureLoaded();
   void clampSelection(int component);
@@ -79,6 +86,7 @@ class PickerView : public View {
   std::vector<int> rows_;
   std::vector<int> selected_;
   std::vector<std::shared_ptr<View>> wheels_;
+  std::vector<double> rowHeights_;
   std::vector<std::vector<std::shared_ptr<View>>> rowViews_;
   bool loaded_ = false;
 };

@@ -12,6 +12,9 @@
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
 #include "src/player/PlayerViewController.h"
+#include "src/profile/FriendDateTableViewController.h"
+#include "src/profile/MyDateTableViewController.h"
+#include "src/profile/ProfileFieldEditor.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
@@ -57,6 +60,12 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "MyVideo", [] { return std::make_shared<MyVideoViewController>(); });
   Storyboard::registerScene("Mine", "Praise", [] { return std::make_shared<PraiseViewController>(); });
   Storyboard::registerScene("Mine", "FriendPage", [] { return std::make_shared<FriendPageViewController>(); });
+  Storyboard::registerScene("Mine", "MyDate", [] { return std::make_shared<MyDateTableViewController>(); });
+  Storyboard::registerScene("Mine", "FriendDate",
+                            [] { return std::make_shared<FriendDateTableViewController>(); });
+  Storyboard::registerScene("Mine", "Nick", [] { return std::make_shared<NickNameViewController>(); });
+  Storyboard::registerScene("Mine", "Age", [] { return std::make_shared<AgeViewController>(); });
+  Storyboard::registerScene("Mine", "Kidney", [] { return std::make_shared<KidneyViewController>(); });
 }
 
 }  // namespace velmor

@@ -1,5 +1,7 @@
 #include "src/profile/photosView.h"
 
+#include "platform/ui/Alert.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 namespace velmor {
@@ -64,7 +66,9 @@ std::shared_ptr<photosView> photosView::presentInViewController(
   const auto screen = ui::Application::shared().screenSize();
   sheet->setFrame(gfx::Rect(0, screen.height, screen.width, screen.height));
   s->view()->addSubview(sheet);
-  ui::View::animate(kSlideDuration, [&] { sheet->setFrame(gfx::Rect(0, 0, screen.width, screen.height)); },
+  // A table screen's view starts under the navigation bar, so the sheet rises higher over it.
+  const double y = dynamic_cast<ui::TableViewController*>(s.get()) ? kTableScreenY : 0;
+  ui::View::animate(kSlideDuration, [&] { sheet->setFrame(gfx::Rect(0, y, screen.width, screen.height)); },
                     nullptr, {sheet});
   return sheet;
 }
@@ -75,7 +79,10 @@ void photosView::selectPhoto() {
 
 void photosView::takePhoto() {
   // Without a camera the sheet stays, so the library can still be chosen.
-  if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) return;
+  if (!ui::ImagePickerController::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera)) {
+    std::make_shared<ui::AlertView>("", kNoCameraText, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+    return;
+  }
   presentPicker(ui::ImagePickerSourceType::Camera);
 }
 

@@ -25,6 +25,9 @@ class photosViewDelegate {
 class photosView : public ui::View, public ui::ImagePickerControllerDelegate {
  public:
   static constexpr double kSlideDuration = 0.5;
+  // Where the sheet comes to rest over a table screen (0 over any other screen).
+  static constexpr double kTableScreenY = -60;
+  static constexpr const char* kNoCameraText = "当前设备无相机";
 
   // Loads the sheet, slides it up over `s`'s view and returns it.
   static std::shared_ptr<photosView> presentInViewController(const std::shared_ptr<ui::ViewController>& s);

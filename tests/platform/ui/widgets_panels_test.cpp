@@ -125,6 +125,21 @@ TEST_F(PanelTest, PickerWithAnEmptyWheelNeverAsksForARow) {
   EXPECT_EQ(wheels->log.size(), 1u);  // selection from code tells nobody
 }
 
+TEST_F(PanelTest, ATouchOnARowAroundTheSelectionTurnsItsWheel) {
+  auto wheels = std::make_shared<Wheels>();
+  wheels->rows = {{"a", "b", "c", "d"}, {}};
+  auto picker = std::make_shared<PickerView>(Rect(0, 0, 200, 160));  // two wheels of 100, rows of 32
+  picker->setDataSource(wheels);
+  picker->setDelegate(wheels);
+  picker->touchEnded({50, 80 + 40});  // the row below the selection
+  EXPECT_EQ(picker->selectedRowInComponent(0), 1);
+  picker->touchEnded({50, 80});       // the selection itself
+  picker->touchEnded({150, 10});      // an empty wheel
+  picker->touchEnded({50, 80 - 70});  // two rows up: kept within the wheel
+  EXPECT_EQ(picker->selectedRowInComponent(0), 0);
+  EXPECT_EQ(wheels->log, (std::vector<std::string>{"0:1", "0:0"}));
+}
+
 struct Searcher : SearchBarDelegate {
   std::vector<std::string> log;
   bool allowBegin = true;
