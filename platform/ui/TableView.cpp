@@ -714,6 +714,16 @@ bool TableView::tapRowAtPoint(Point p) {
     closeRowActions();
     return true;
   }
+  // A view laid over the rows (a sheet added to the table) takes the tap before the row under it.
+  if (View* hit = hitTest(p); hit && hit != this) {
+    bool inCell = false;
+    for (View* v = hit; v && v != this && !inCell; v = v->superview())
+      inCell = dynamic_cast<TableViewCell*>(v) != nullptr;
+    if (!inCell) {
+      deliverTap(*this, p);
+      return true;
+    }
+  }
   auto ip = indexPathForRowAtPoint(p);
   std::shared_ptr<TableViewCell> cell;
   if (ip) {

@@ -166,6 +166,17 @@ TEST_F(TableTest, TapsSelectThroughTheDelegateAfterHandlersInsideTheRow) {
   table->tapRowAtPoint({20, 160});
   EXPECT_EQ(rows->log, (std::vector<std::string>{"button", "gesture", "deselect 0", "select 3"}));
 
+  // A view laid over the rows (a sheet on the table) takes the tap; the row under it stays unselected.
+  rows->log.clear();
+  auto sheet = std::make_shared<View>(Rect(0, 0, 320, 480));
+  auto sheetTap = std::make_shared<TapGestureRecognizer>();
+  sheetTap->addTarget([&](GestureRecognizer&) { rows->log.push_back("sheet"); });
+  sheet->addGestureRecognizer(sheetTap);
+  table->addSubview(sheet);
+  table->tapRowAtPoint({20, 110});
+  EXPECT_EQ(rows->log, (std::vector<std::string>{"sheet"}));
+  sheet->removeFromSuperview();
+
   rows->log.clear();
   table->allowsSelection = false;
   table->tapRow({0, 1});

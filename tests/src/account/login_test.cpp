@@ -11,6 +11,7 @@ class LoginTest : public AccountTest {
   void SetUp() override {
     AccountTest::SetUp();
     asker = push<ui::ViewController>("MyDate");  // the screen that asked for a login
+    server->clear();                             // its own load is none of the login's requests
     login = openLogin();
   }
   void type(const std::string& phone, const std::string& pwd) {

@@ -1,5 +1,6 @@
 // The profile data pages, the field editors, the choice sheet and the photo sheet, against a scripted
 // server: what each page shows for a record, what may be typed and saved, and what each sheet reports.
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,6 +438,7 @@ TEST_F(ProfileTest, ANewAvatarIsPostedAsImgFromThePhotoSheetOverMyProfile) {
   testsupport::TempDir photos;
   std::vector<uint8_t> px(40 * 30 * 4, 120);
   ASSERT_TRUE(gfx::writePngFile(gfx::Image(40, 30, px), (photos.path() / "a.png").string()));
+  std::ofstream(photos.path() / "0bad.png") << "\x89PNG not really";
   ui::ImagePickerController::setLibraryFolder(photos.path());
   auto page = openMine();
   tapRow(*page, 1);
@@ -462,7 +464,10 @@ TEST_F(ProfileTest, ANewAvatarIsPostedAsImgFromThePhotoSheetOverMyProfile) {
   tapRow(*page, 1);
   page->view()->descendants<photosView>().front()->libraryButton()->tap();
   picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
-  ASSERT_TRUE(picker->pickItemAtIndex(0));
+  // An unreadable picture gives no image: nothing is sent and the picker stays for another choice.
+  EXPECT_FALSE(picker->pickItemAtIndex(0));
+  EXPECT_EQ(sent("updateUser"), 0u);
+  ASSERT_TRUE(picker->pickItemAtIndex(1));
   ASSERT_EQ(sent("updateUser"), 1u);
   const auto& r = server->lastRequest();
   EXPECT_EQ(r.field("updateType"), "6");
