@@ -19,7 +19,6 @@
 #include "src/net/Reply.h"
 #include "src/ui/HUD.h"
 #include "src/ui/RelativeTime.h"
-#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 

@@ -205,6 +205,8 @@ class Monkey {
     router_->setRoot(window);
     const auto b = window->bounds();
     auto anywhere = [&] { return Point{uniform(0, b.width()), uniform(0, b.height())}; };
+    // With a keyboard up, typing is likely: it is the only way text gets in.
+    if (ui::Responder::current() && roll(3) == 0 && type()) return "type";
     const int kind = roll(100);
     if (kind < 40) {
       // A tap on something that takes touches, else anywhere.
