@@ -9,6 +9,7 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
@@ -18,7 +19,6 @@
 #include "src/net/Reply.h"
 #include "src/ui/HUD.h"
 #include "src/ui/RelativeTime.h"
-#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
@@ -40,6 +40,18 @@ std::shared_ptr<ui::Label> label(const gfx::Rect& frame, double size = 13) {
   l->setFont(text::Font::systemFont(size));
   l->setTextColor(kGrey);
   return l;
+}
+
+// The comments of a reply's `comment_list`, read in place rather than copied; non-objects skipped.
+std::vector<CommentModel> commentsOf(const base::Json& root) {
+  std::vector<CommentModel> out;
+  if (!root.is_object()) return out;
+  const auto it = root.find("comment_list");
+  if (it == root.end() || !it->is_array()) return out;
+  out.reserve(it->size());
+  for (const auto& item : *it)
+    if (item.is_object()) out.push_back(CommentModel::fromJson(item));
+  return out;
 }
 
 }  // namespace
@@ -70,15 +82,21 @@ void commentCell::refreshUI(const CommentModel& c) {
   services::ImageLoader::shared().setImage(*img, c.author_avatar, gfx::Image::named("默认头像"));
   name->setText(c.author_name);
   title->setText(c.content);
-  gfx::Rect f = title->frame();
-  f.size.height = std::ceil(title->sizeThatFits({f.width(), 0}).height);
-  title->setFrame(f);
   const bool liked = base::integerValueOfText(c.is_like) == 1;
   likes_num->setTextColor(liked ? kAccent : kGrey);
   like_num->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
   likes_num->setText(c.like_nums.empty() ? "0" : c.like_nums);
   create_time->setText(c.create_time.empty() ? ""
                                              : relativeTimeText(base::integerValueOfText(c.create_time)));
+}
+
+void commentCell::layoutSubviews() {
+  ui::TableViewCell::layoutSubviews();
+  // The row's height already says whether the text takes one line or two; no second measurement.
+  static const double line = text::lineHeight(title->font());
+  gfx::Rect f = title->frame();
+  f.size.height = std::ceil(bounds().height() >= 80 ? 2 * line + title->lineSpacing() : line);
+  title->setFrame(f);
 }
 
 // ---- Commentview ----
@@ -326,7 +344,7 @@ void PlayerViewController::applyDetails(const base::Json& root) {
   video_cover = base::valueAt(root, "video_cover").text();
   if (auto id = base::valueAt(root, "video_id").text(); !id.empty()) video_id = id;
   reply_id = author_id;
-  appendComments(base::valueAt(root, "comment_list").json());
+  for (auto& c : commentsOf(root)) dataArr.push_back(std::move(c));
   loader.setImage(*author_avatar, base::valueAt(root, "author_avatar").text(), gfx::Image::named("默认头像"));
   creatUI(base::valueAt(root, "video_describe").text());
   video_describes = base::valueAt(root, "video_nontag_desc").text();
@@ -346,12 +364,6 @@ void PlayerViewController::applyDetails(const base::Json& root) {
   pager_.succeeded(r);
   // Reloaded once the count is known: the table builds its header at the reload.
   tableView->reloadData();
-}
-
-void PlayerViewController::appendComments(const base::Json& list) {
-  if (!list.is_array()) return;
-  for (const auto& item : list)
-    if (item.is_object()) dataArr.push_back(CommentModel::fromJson(item));
 }
 
 void PlayerViewController::creatUI(const std::string& text) {
@@ -506,11 +518,18 @@ std::shared_ptr<ui::TableViewCell> PlayerViewController::cellForRowAtIndexPath(u
 double PlayerViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   const size_t row = static_cast<size_t>(ip.row);
   if (row >= dataArr.size()) return 66;
-  // One line gets 66 points, two or more 80. The bound is two lines' whole-point height, which is 33
-  // with the phone's font; ours sets lines a little closer, and a fixed 33 would give two lines 66.
-  static const double twoLines = std::floor(2 * text::lineHeight(text::Font::systemFont(14)));
-  return ToolClassController::setTitle(dataArr[row].content, {screen().width - 127, 100}, 14) < twoLines ? 66
-                                                                                                         : 80;
+  // The table asks for every row's height at every reload; a text is measured once.
+  const std::string& content = dataArr[row].content;
+  if (auto it = rowHeights_.find(content); it != rowHeights_.end()) return it->second;
+  // One line gets 66 points, two or more 80 (less than 33 points high is one line of the phone's
+  // font). A text takes one line when it has no line break and its width fits, which is cheaper to
+  // learn than a full layout.
+  static const text::Font font = text::Font::systemFont(14);
+  const bool oneLine = content.find_first_of("\r\n") == std::string::npos &&
+                       text::measureWidth(content, font) <= screen().width - 127;
+  const double h = oneLine ? 66 : 80;
+  rowHeights_.emplace(content, h);
+  return h;
 }
 
 std::shared_ptr<ui::View> PlayerViewController::viewForHeaderInSection(ui::TableView&, int) {
@@ -625,11 +644,7 @@ void PlayerViewController::refresh_list() {
     auto s = weak.lock();
     if (!s || gen != s->generation_ || !s->pager_.isCurrent(req)) return;
     const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-      std::vector<CommentModel> items;
-      const auto list = base::valueAt(root, "comment_list");
-      if (list.isArray())
-        for (const auto& item : list.json())
-          if (item.is_object()) items.push_back(CommentModel::fromJson(item));
+      std::vector<CommentModel> items = commentsOf(root);
       if (auto n = base::valueAt(root, "comment_num").text(); !n.empty()) s->comment_num = n;
       s->pager_.succeeded(req, s->dataArr, std::move(items));
       s->tableView->reloadData();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/Control.h"
@@ -34,6 +35,7 @@ class commentCell : public ui::TableViewCell {
   std::shared_ptr<ui::Label> name, title, likes_num, create_time;
   std::shared_ptr<ui::Button> like_num;
   void refreshUI(const CommentModel& c);
+  void layoutSubviews() override;
 };
 
 // The comment action sheet: the first button replies ("回复", tag 1) or deletes ("删除", tag 100);
@@ -134,7 +136,6 @@ class PlayerViewController : public ui::ViewController,
   void push(const std::shared_ptr<ui::ViewController>& vc);
   bool needUser();
   void applyDetails(const base::Json& root);
-  void appendComments(const base::Json& list);
   void restoreComment(const std::string& text, const std::string& replyTo, const std::string& byContent);
 
   std::unique_ptr<LikeCore> likes_;
@@ -143,6 +144,8 @@ class PlayerViewController : public ui::ViewController,
   // Bumped whenever the page turns to another video; replies of an older one are dropped.
   uint64_t generation_ = 0;
   std::set<std::string> commentLikesInFlight_;
+  // Row height by comment text: measured once, whatever the reloads.
+  std::unordered_map<std::string, double> rowHeights_;
 };
 
 }  // namespace velmor

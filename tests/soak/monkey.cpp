@@ -1,0 +1,461 @@
+// The monkey: the app launched as the program launches it, against devserver in this process, fed
+// seeded random events through the window's touch router (taps on touchable views and on random
+// points, drags, drags from the left edge, cancelled touches, the wheel, back, typing into the first
+// responder), with the run loop advanced between events and a frame drawn now and then. With
+// --faults, a loopback proxy between the app and devserver answers some requests with a 500, a stall,
+// a body that is not JSON, nulls in place of values, a huge list or a broken picture.
+//
+//   velmor-monkey [--events N | --minutes M] [--seed S] [--faults] [--signed-out]
+//
+// A crash or a sanitizer report ends the program with a failure; the seed it prints replays the run
+// (network timing aside).
+#include <cxxabi.h>
+#include <httplib.h>
+
+#include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "devserver/server.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Log.h"
+#include "platform/base/RunLoop.h"
+#include "platform/base/Settings.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/SocialKit.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "shell/Renderer.h"
+#include "shell/TouchRouter.h"
+#include "src/app/AppDelegate.h"
+#include "src/app/Config.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gfx::Point;
+
+// ---- the fault proxy ----
+
+// Forwards every request to devserver; with faults on, spoils about one reply in six.
+class FaultProxy {
+ public:
+  FaultProxy(int upstreamPort, uint64_t seed, bool faults)
+      : port_(upstreamPort), rng_(seed), faults_(faults) {
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { forward(req, res); };
+    server_.Get(".*", handler);
+    server_.Post(".*", handler);
+    // One request per connection: stopping then waits for no idle connection.
+    server_.set_keep_alive_max_count(1);
+  }
+  ~FaultProxy() { stop(); }
+  int start() {
+    const int port = server_.bind_to_any_port("127.0.0.1");
+    if (port > 0) thread_ = std::thread([this] { server_.listen_after_bind(); });
+    return port;
+  }
+  void stop() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  size_t spoiled() const { return spoiled_; }
+
+ private:
+  enum class Fault { None, Error500, Stall, NotJson, Nulls, HugeList, BadPicture };
+
+  Fault pick(bool picture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!faults_ || std::uniform_int_distribution<int>(0, 5)(rng_) != 0) return Fault::None;
+    if (picture) return Fault::BadPicture;
+    static const Fault kinds[] = {Fault::Error500, Fault::Stall, Fault::NotJson, Fault::Nulls,
+                                  Fault::HugeList};
+    return kinds[std::uniform_int_distribution<size_t>(0, std::size(kinds) - 1)(rng_)];
+  }
+  int roll(int n) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::uniform_int_distribution<int>(0, n - 1)(rng_);
+  }
+
+  void forward(const httplib::Request& req, httplib::Response& res) {
+    const bool picture =
+        req.path.ends_with(".jpg") || req.path.ends_with(".png") || req.path.ends_with(".jpeg");
+    const Fault fault = pick(picture);
+    if (fault != Fault::None) ++spoiled_;
+    if (fault == Fault::Error500) {
+      res.status = 500;
+      res.set_content("Internal Server Error", "text/plain");
+      return;
+    }
+    if (fault == Fault::Stall) std::this_thread::sleep_for(std::chrono::milliseconds(300 + roll(1500)));
+    if (fault == Fault::NotJson) {
+      res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
+      return;
+    }
+    httplib::Client upstream("127.0.0.1", port_);
+    upstream.set_read_timeout(30, 0);
+    httplib::Headers headers;
+    for (const auto& [k, v] : req.headers)
+      if (k == "Cookie" || k == "Authorization") headers.emplace(k, v);
+    std::string target = req.path;
+    if (!req.params.empty() && req.method == "GET")
+      target += "?" + httplib::detail::params_to_query_str(req.params);
+    httplib::Result r = req.method == "POST"
+                            ? upstream.Post(target, headers, req.body, req.get_header_value("Content-Type"))
+                            : upstream.Get(target, headers);
+    if (!r) {
+      res.status = 502;
+      return;
+    }
+    res.status = r->status;
+    std::string body = r->body;
+    const std::string type = r->get_header_value("Content-Type");
+    if (fault == Fault::BadPicture) {
+      // A picture cut short, or bytes that only start like one.
+      body =
+          body.size() > 64 ? body.substr(0, body.size() / 3) : std::string("\x89PNG\r\n\x1a\n garbage", 17);
+    } else if (fault == Fault::Nulls || fault == Fault::HugeList) {
+      auto j = nlohmann::json::parse(body, nullptr, false);
+      if (j.is_object()) {
+        if (fault == Fault::Nulls)
+          nullify(j, 0);
+        else
+          inflate(j);
+        body = j.dump();
+      } else {
+        body = "null";
+      }
+    }
+    res.set_content(body, type.empty() ? "application/json" : type);
+  }
+
+  // Some values (not the status, so the reply is still read) become null, down into list items.
+  void nullify(nlohmann::json& j, int depth) {
+    if (depth > 3) return;
+    if (j.is_array()) {
+      for (auto& v : j) nullify(v, depth + 1);
+    } else if (j.is_object()) {
+      for (auto& [k, v] : j.items()) {
+        if (k == "status") continue;
+        if (roll(3) == 0)
+          v = nullptr;
+        else
+          nullify(v, depth + 1);
+      }
+    }
+  }
+  // Every list grows to a few thousand items (copies of its first one).
+  void inflate(nlohmann::json& j) {
+    for (auto& [k, v] : j.items()) {
+      if (!v.is_array() || v.empty()) continue;
+      const auto first = v[0];
+      while (v.size() < 3000) v.push_back(first);
+    }
+  }
+
+  int port_;
+  std::mt19937_64 rng_;
+  std::mutex mutex_;
+  bool faults_;
+  std::atomic<size_t> spoiled_{0};
+  httplib::Server server_;
+  std::thread thread_;
+};
+
+// ---- the monkey ----
+
+struct Options {
+  long events = 300;
+  double minutes = 0;  // when set, runs this long instead of a number of events
+  uint64_t seed = 1;
+  bool faults = false;
+  bool signedOut = false;
+};
+
+class Monkey {
+ public:
+  Monkey(uint64_t seed, std::shared_ptr<base::RunLoop> loop) : rng_(seed), loop_(std::move(loop)) {}
+
+  // One random event; returns its name.
+  const char* step() {
+    auto window = ui::Application::shared().keyWindowRef();
+    if (!window) return "none";
+    if (!router_) router_ = std::make_unique<shell::TouchRouter>(window);
+    router_->setRoot(window);
+    const auto b = window->bounds();
+    auto anywhere = [&] { return Point{uniform(0, b.width()), uniform(0, b.height())}; };
+    // With a keyboard up, typing is likely: it is the only way text gets in.
+    if (ui::Responder::current() && roll(3) == 0 && type()) return "type";
+    const int kind = roll(100);
+    if (kind < 40) {
+      // A tap on something that takes touches, else anywhere.
+      auto p = touchable(*window);
+      tap(p ? *p : anywhere());
+      return "tap";
+    }
+    if (kind < 50) {
+      tap(anywhere());
+      return "tap-anywhere";
+    }
+    if (kind < 65) {
+      drag(anywhere(), anywhere(), false);
+      return "drag";
+    }
+    if (kind < 70) {
+      drag({uniform(1, 12), uniform(40, b.height() - 40)},
+           {uniform(b.width() / 2, b.width()), uniform(0, b.height())}, false);
+      return "edge-drag";
+    }
+    if (kind < 75) {
+      drag(anywhere(), anywhere(), true);
+      return "cancel";
+    }
+    if (kind < 83) {
+      router_->scroll(anywhere(), 0, uniform(-400, 400));
+      return "wheel";
+    }
+    if (kind < 88) {
+      shell::TouchRouter::swipeBack(*window);
+      return "back";
+    }
+    if (type()) return "type";
+    tap(anywhere());
+    return "tap-anywhere";
+  }
+
+  // The screen on top, by its scene name or else its class.
+  static std::string screen() {
+    auto* w = ui::Application::shared().keyWindow();
+    auto* top = w ? w->topViewController() : nullptr;
+    if (!top) return "(none)";
+    if (!top->storyboardIdentifier().empty()) return top->storyboardIdentifier();
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*top).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*top).name();
+    std::free(name);
+    return out;
+  }
+
+  // Lets the app run: due timers on the manual clock, and replies that arrived from the network.
+  void settle(double seconds) {
+    loop_->advance(seconds);
+    // A moment for the network threads to post what has arrived.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    loop_->runUntilIdle();
+  }
+
+ private:
+  int roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+
+  std::optional<Point> touchable(ui::Window& window) {
+    std::vector<ui::View*> views;
+    for (auto* v : window.descendants<ui::View>()) {
+      if (!v->userInteractionEnabled() || !v->isVisibleOnScreen()) continue;
+      if (dynamic_cast<ui::Control*>(v) || dynamic_cast<ui::TableViewCell*>(v) ||
+          dynamic_cast<ui::CollectionViewCell*>(v) || !v->gestureRecognizers().empty())
+        views.push_back(v);
+    }
+    if (views.empty()) return std::nullopt;
+    auto* v = views[static_cast<size_t>(roll(static_cast<int>(views.size())))];
+    const auto bounds = v->bounds();
+    const Point p = v->convertPointToView({bounds.midX(), bounds.midY()}, nullptr);
+    if (!window.bounds().contains(p)) return std::nullopt;
+    return p;
+  }
+
+  void tap(Point p) {
+    router_->touchBegan(p);
+    if (roll(4) == 0) settle(uniform(0.05, 0.6));  // a held finger now and then
+    router_->touchEnded(p);
+  }
+
+  void drag(Point from, Point to, bool cancel) {
+    router_->touchBegan(from);
+    const int steps = 2 + roll(8);
+    for (int i = 1; i <= steps; ++i) {
+      settle(1.0 / 60);
+      const double t = static_cast<double>(i) / steps;
+      router_->touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    if (cancel)
+      router_->touchCancelled();
+    else
+      router_->touchEnded(to);
+  }
+
+  bool type() {
+    auto* input = dynamic_cast<ui::TextInput*>(ui::Responder::current());
+    if (!input) return false;
+    static const char* const kTexts[] = {"你好",
+                                         "a",
+                                         "😀👍🏽",
+                                         "[微笑]",
+                                         "#话题#",
+                                         "@某人 ",
+                                         "13800000001",
+                                         "123456",
+                                         "  ",
+                                         "\xe2\x80\xae",
+                                         "很长很长的一段文字，超过一行的长度，看看会怎样。"};
+    auto keep = input->responderView().weak_from_this().lock();
+    const int what = roll(10);
+    if (what < 6) {
+      input->insertText(kTexts[roll(static_cast<int>(std::size(kTexts)))]);
+    } else if (what < 8) {
+      input->deleteBackward();
+    } else if (auto* f = dynamic_cast<ui::TextField*>(input)) {
+      f->pressReturn();
+    } else if (auto* t = dynamic_cast<ui::TextView*>(input)) {
+      t->pressReturn();
+    }
+    return true;
+  }
+
+  std::mt19937_64 rng_;
+  std::shared_ptr<base::RunLoop> loop_;
+  std::unique_ptr<shell::TouchRouter> router_;
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    auto next = [&](double& out) {
+      if (i + 1 >= argc) return false;
+      out = std::atof(argv[++i]);
+      return true;
+    };
+    double v = 0;
+    if (!std::strcmp(argv[i], "--events") && next(v)) {
+      o.events = static_cast<long>(v);
+    } else if (!std::strcmp(argv[i], "--minutes") && next(v)) {
+      o.minutes = v;
+    } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
+      o.seed = std::strtoull(argv[++i], nullptr, 10);
+    } else if (!std::strcmp(argv[i], "--faults")) {
+      o.faults = true;
+    } else if (!std::strcmp(argv[i], "--signed-out")) {
+      o.signedOut = true;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opt;
+  if (!parse(argc, argv, opt)) {
+    std::fprintf(stderr,
+                 "usage: velmor-monkey [--events N | --minutes M] [--seed S] [--faults] [--signed-out]\n");
+    return 2;
+  }
+  std::printf("monkey: seed %llu%s\n", static_cast<unsigned long long>(opt.seed),
+              opt.faults ? ", faults" : "");
+  std::fflush(stdout);
+
+  // A home of its own, as a fresh install has.
+  const fs::path home = fs::temp_directory_path() / ("velmor-monkey-" + std::to_string(::getpid()));
+  fs::create_directories(home);
+  base::setLogLevel(base::LogLevel::Error);
+  base::Folders::setRoot(home);
+  base::UserDefaults::resetStandard();
+  auto loop = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
+  base::RunLoop::setMain(loop);
+
+  devserver::Options so;
+  so.dataDir = home / "devserver";
+  so.port = 0;
+  so.media = false;
+  so.quiet = true;
+  so.passwordIterations = 1000;
+  devserver::Server server(so);
+  if (server.start() <= 0) {
+    std::fprintf(stderr, "monkey: devserver: %s\n", server.lastError().c_str());
+    return 1;
+  }
+  FaultProxy proxy(server.port(), opt.seed, opt.faults);
+  const int proxyPort = proxy.start();
+  if (proxyPort <= 0) {
+    std::fprintf(stderr, "monkey: no port for the proxy\n");
+    return 1;
+  }
+  const std::string base = "http://127.0.0.1:" + std::to_string(proxyPort);
+
+  // As the program starts the app (headless: the simulated media engine).
+  velmor::config::declare();
+  base::Settings::shared().set("api_server", base);
+  base::Settings::shared().set("share_host", base);
+  base::Settings::shared().set("analytics_server", base);
+  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
+  ui::ImagePickerController::setLibraryFolder({});
+  if (!opt.signedOut) base::UserDefaults::standard().setObject("1", "user_id");
+  auto delegate = velmor::launchApp();
+
+  Monkey monkey(opt.seed, loop);
+  std::map<std::string, long> sent;
+  std::set<std::string> screens;
+  long events = 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto going = [&] {
+    if (opt.minutes > 0)
+      return std::chrono::steady_clock::now() - start < std::chrono::duration<double>(opt.minutes * 60);
+    return events < opt.events;
+  };
+  monkey.settle(0.5);
+  screens.insert(Monkey::screen());
+  while (going()) {
+    ++sent[monkey.step()];
+    ++events;
+    monkey.settle(events % 7 == 0 ? 1.0 : 0.1);
+    screens.insert(Monkey::screen());
+    if (events % 25 == 0)
+      if (auto* w = ui::Application::shared().keyWindow()) shell::renderView(*w, 1);
+  }
+
+  std::printf("monkey: %ld events sent (", events);
+  bool first = true;
+  for (const auto& [name, n] : sent) {
+    std::printf("%s%s %ld", first ? "" : ", ", name.c_str(), n);
+    first = false;
+  }
+  std::printf("), %zu screens reached:", screens.size());
+  for (const auto& s : screens) std::printf(" %s", s.c_str());
+  std::printf("\nmonkey: %zu replies spoiled; replay with seed %llu\n", proxy.spoiled(),
+              static_cast<unsigned long long>(opt.seed));
+
+  ui::Application::shared().terminate();
+  loop->runUntilIdle();
+  delegate.reset();
+  ui::Application::reset();
+  loop->runUntilIdle();
+  proxy.stop();
+  server.stop();
+  base::RunLoop::setMain(nullptr);
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  return 0;
+}
