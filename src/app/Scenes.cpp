@@ -8,6 +8,8 @@
 #include "src/feed/ComplaintController.h"
 #include "src/app/SceneStandIn.h"
 #include "src/feed/ViewController.h"
+#include "src/messages/CommentViewController.h"
+#include "src/messages/SystemNotesViewController.h"
 #include "src/player/PlayerViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
@@ -51,6 +53,8 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
   Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
+  Storyboard::registerScene("Mine", "Comment", [] { return std::make_shared<CommentViewController>(); });
+  Storyboard::registerScene("Mine", "SystemNotes", [] { return std::make_shared<SystemNotesViewController>(); });
 }
 
 }  // namespace velmor
