@@ -178,7 +178,7 @@ std::shared_ptr<ui::TableView> CommentViewController::makeTable(int tab) {
   ui::RefreshFooter::attach(*t, [weak] {
     if (auto s = weak.lock()) s->refreshData_more();
   });
-  withTab(tab, [&](const auto& spec) { spec.registerCell(*t); });
+  withTab(tab, [&](const auto& d) { d.registerCell(*t); });
   view()->addSubview(t);
   return t;
 }
@@ -353,7 +353,7 @@ void CommentViewController::fillCell(const NoticeTab<Model>& t, ui::TableViewCel
     auto c = std::dynamic_pointer_cast<ui::TableViewCell>(weakCell.lock());
     if (!c) return std::nullopt;
     std::optional<ui::IndexPath> ip;
-    s->withTab(tab, [&](const auto& spec) { ip = ((*s).*spec.table)->indexPathForCell(c.get()); });
+    s->withTab(tab, [&](const auto& d) { ip = ((*s).*d.table)->indexPathForCell(c.get()); });
     return ip ? std::optional<int>(ip->row) : std::nullopt;
   };
   notice->photoBtn->setTag(row + t.avatarTag);
