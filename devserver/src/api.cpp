@@ -516,8 +516,10 @@ Json Api::addVideo(const Params& p) {
   const std::int64_t videoId = db_.lastInsertId();
   for (const auto& t : topics)
     sql::run(db_, "INSERT OR IGNORE INTO video_labels(video_id, label) VALUES(?1, ?2)", videoId, t);
+  // Only a mention the description carries makes a notice: a picked friend whose "@name" was
+  // deleted from the text again is not told.
   for (const auto& mention : mentions)
-    if (mention.userId != me)
+    if (mention.userId != me && devserver::mentions(marked, mention))
       sql::run(db_,
                "INSERT INTO notices(user_id, kind, from_user_id, video_id, content, created) "
                "VALUES(?1, 3, ?2, ?3, ?4, ?5)",

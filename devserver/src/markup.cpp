@@ -80,6 +80,22 @@ std::string markUpDescription(const std::string& typed, const std::vector<Mentio
   return out;
 }
 
+bool mentions(const std::string& marked, const Mention& who) {
+  static const std::regex form("<at>(.*?)</at>|@\\{([^}:\\n]*)(?::([^}\\n]*))?\\}");
+  for (auto it = std::sregex_iterator(marked.begin(), marked.end(), form); it != std::sregex_iterator(); ++it) {
+    const auto& m = *it;
+    if (m[1].matched) {
+      if (m[1].str() == who.nickName) return true;
+    } else if (m[3].matched) {
+      std::int64_t id = 0;
+      if (parseInt(m[3].str(), id) && id == who.userId) return true;
+    } else if (m[2].str() == who.nickName) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<std::string> topicsOf(const std::string& marked) {
   static const std::regex topic("<subject>(.*?)</subject>|#\\{([^}:\\n]*)(?::[^}\\n]*)?\\}");
   std::vector<std::string> out;

@@ -22,6 +22,10 @@ std::string plainDescription(const std::string& marked);
 // becomes #{topic} and each @name of a mentioned user @{name:id}.
 std::string markUpDescription(const std::string& typed, const std::vector<Mention>& mentions);
 
+// Whether a marked-up text mentions `who` in one of the markup's mention forms: @{name:id} (the id
+// decides), @{name} or <at>name</at> (the name decides). A bare "@", as in an e-mail address, is none.
+bool mentions(const std::string& marked, const Mention& who);
+
 // Topics of a marked-up description, without their # marks, each once, in order.
 std::vector<std::string> topicsOf(const std::string& marked);
 

@@ -196,12 +196,34 @@ void seedSampleData(sql::Db& db, const Options& options, std::int64_t now) {
         static_cast<std::int64_t>(i == 3 || i == 20 ? 0 : 1), 100 + rng.below(20000), created);
     for (const auto& label : topicsOf(text))
       sql::run(db, "INSERT OR IGNORE INTO video_labels(video_id, label) VALUES(?1, ?2)", id, label);
-    if (text.find('@') != std::string::npos && mentioned != author)
+    if (mentioned != author && mentions(text, {mentioned, kNickNames[mentioned - 1]}))
       sql::run(db,
                "INSERT INTO notices(user_id, kind, from_user_id, video_id, content, created, is_read) "
                "VALUES(?1, 3, ?2, ?3, ?4, ?5, ?6)",
                mentioned, author, id, nontag, created, readFlag(created, now));
     videos.push_back({id, author, created, nontag, sampleCoverPath(clip + 1)});
+  }
+
+  // A recent video by user 2 that mentions user 1, so the first sample account has a new @-notice.
+  {
+    const std::int64_t id = kSampleVideoCount + 1, author = 2, created = now - 2 * 3600;
+    const std::string text = "和@{" + std::string(kNickNames[0]) + ":1}一起拍的日常[大笑] #{生活}";
+    const std::string nontag = plainDescription(text);
+    sql::run(db,
+             "INSERT INTO videos(id, user_id, type_id, url, cover, description, nontag, cover_w, cover_h, duration, "
+             "size, pixel, public, plays, created) VALUES(?1, ?2, 8, ?3, ?4, ?5, ?6, ?7, ?8, ?9, '0.10', ?10, 1, "
+             "?11, ?12)",
+             id, author, sampleClipPath(1), sampleCoverPath(1), text, nontag,
+             static_cast<std::int64_t>(kSampleClips[0].width), static_cast<std::int64_t>(kSampleClips[0].height),
+             static_cast<std::int64_t>(kSampleClipSeconds),
+             std::to_string(kSampleClips[0].width) + "*" + std::to_string(kSampleClips[0].height),
+             static_cast<std::int64_t>(320), created);
+    for (const auto& label : topicsOf(text))
+      sql::run(db, "INSERT OR IGNORE INTO video_labels(video_id, label) VALUES(?1, ?2)", id, label);
+    sql::run(db,
+             "INSERT INTO notices(user_id, kind, from_user_id, video_id, content, created, is_read) "
+             "VALUES(1, 3, ?1, ?2, ?3, ?4, 0)",
+             author, id, nontag, created);
   }
 
   // Follows: user 1 follows 2..7 and is followed by 8..15; everyone else follows a few.

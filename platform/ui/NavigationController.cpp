@@ -28,13 +28,15 @@ std::shared_ptr<Button> barButton(const std::shared_ptr<BarButtonItem>& item) {
 }  // namespace
 
 void NavigationBar::showItemsOf(ViewController* top) {
-  for (auto* b : {left_.get(), right_.get()}) {
+  for (auto* b : {static_cast<View*>(left_.get()), static_cast<View*>(right_.get()), title_.get()}) {
     if (b) b->removeFromSuperview();
   }
   left_ = top ? barButton(top->navigationItem().leftBarButtonItem) : nullptr;
   right_ = top ? barButton(top->navigationItem().rightBarButtonItem) : nullptr;
+  title_ = top ? top->navigationItem().titleView : nullptr;
   if (left_) addSubview(left_);
   if (right_) addSubview(right_);
+  if (title_) addSubview(title_);
   layoutSubviews();
 }
 
@@ -45,6 +47,9 @@ void NavigationBar::layoutSubviews() {
   const double h = std::min(kBarButtonSize, b.height() - top);
   if (left_) left_->setFrame(Rect(4, top, kBarButtonSize, h));
   if (right_) right_->setFrame(Rect(b.width() - kBarButtonSize - 4, top, kBarButtonSize, h));
+  // Clear of both buttons' places, whether or not they are shown, so the view stays centred.
+  const double side = kBarButtonSize + 8;
+  if (title_) title_->setFrame(Rect(side, top, std::max(0.0, b.width() - 2 * side), h));
 }
 
 NavigationController::NavigationController(std::shared_ptr<ViewController> root) {

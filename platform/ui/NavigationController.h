@@ -23,12 +23,15 @@ class NavigationBar : public View {
   // The buttons showing the top screen's items; nullptr when it has none.
   const std::shared_ptr<Button>& leftButton() const { return left_; }
   const std::shared_ptr<Button>& rightButton() const { return right_; }
+  // The top screen's title view; nullptr when it has none.
+  const std::shared_ptr<View>& titleView() const { return title_; }
   void layoutSubviews() override;
 
  private:
   friend class NavigationController;
   std::shared_ptr<Button> backButton_;
   std::shared_ptr<Button> left_, right_;
+  std::shared_ptr<View> title_;
 };
 
 class NavigationController : public ViewController {

@@ -18,10 +18,14 @@ struct BarButtonItem {
   std::string accessibilityIdentifier;
 };
 
+class View;
+
 class NavigationItem {
  public:
   std::shared_ptr<BarButtonItem> leftBarButtonItem;
   std::shared_ptr<BarButtonItem> rightBarButtonItem;
+  // Shown in the middle of the bar in place of the title, between the bar buttons' places.
+  std::shared_ptr<View> titleView;
 };
 
 }  // namespace ui

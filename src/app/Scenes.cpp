@@ -11,6 +11,8 @@
 #include "src/mine/FriendPageViewController.h"
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
+#include "src/messages/CommentViewController.h"
+#include "src/messages/SystemNotesViewController.h"
 #include "src/player/PlayerViewController.h"
 #include "src/profile/FriendDateTableViewController.h"
 #include "src/profile/MyDateTableViewController.h"
@@ -66,6 +68,8 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Nick", [] { return std::make_shared<NickNameViewController>(); });
   Storyboard::registerScene("Mine", "Age", [] { return std::make_shared<AgeViewController>(); });
   Storyboard::registerScene("Mine", "Kidney", [] { return std::make_shared<KidneyViewController>(); });
+  Storyboard::registerScene("Mine", "Comment", [] { return std::make_shared<CommentViewController>(); });
+  Storyboard::registerScene("Mine", "SystemNotes", [] { return std::make_shared<SystemNotesViewController>(); });
 }
 
 }  // namespace velmor

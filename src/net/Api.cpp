@@ -86,11 +86,11 @@ std::vector<OperationInfo> buildTable() {
     {queryAitList, kConcern, "queryAitList", Post, {"user_id"}, Unchanged, statusAnd({"list"}), {}, {}},
 
     {queryNewInfo, kInfo, "queryNewInfo", Get, {"user_id"}, Unchanged, statusAnd({"is_new_comment", "is_new_like", "is_new_ait"}), {}, {}},
-    {queryCommentInfo, kInfo, "queryCommentInfo", Get, {"user_id", "page_no"}, Unchanged, statusAnd({"info_list"}), {}, {}},
-    {queryPraiseInfo, kInfo, "queryPraiseInfo", Get, {"user_id", "page_no"}, Unchanged, statusAnd({"info_list"}), {}, {}},
-    {queryAitInfo, kInfo, "queryAitInfo", Get, {"user_id", "page_no"}, Unchanged, statusAnd({"info_list"}), {}, {}},
+    {queryCommentInfo, kInfo, "queryCommentInfo", Get, {"user_id", "page_no"}, NoParams, statusAnd({"info_list"}), {}, {}},
+    {queryPraiseInfo, kInfo, "queryPraiseInfo", Get, {"user_id", "page_no"}, NoParams, statusAnd({"info_list"}), {}, {}},
+    {queryAitInfo, kInfo, "queryAitInfo", Get, {"user_id", "page_no"}, NoParams, statusAnd({"info_list"}), {}, {}},
     {delNewInfo, kInfo, "delNewInfo", Get, {"info_id"}, Unchanged, kStatus, {}, {}},
-    {querySysInfo, kInfo, "querySysInfo", Get, {"user_id", "page_no"}, Unchanged, statusAnd({"info_list"}), {}, {}},
+    {querySysInfo, kInfo, "querySysInfo", Get, {"user_id", "page_no"}, NoParams, statusAnd({"info_list"}), {}, {}},
   };
   // clang-format on
   return t;
@@ -366,18 +366,22 @@ Call queryNewInfo(const std::string& user_id) {
   return make(Op::queryNewInfo, {{"user_id", user_id}});
 }
 Call queryCommentInfo(const std::string& user_id, long page_no) {
+  if (user_id.empty()) return make(Op::queryCommentInfo, {});
   return make(Op::queryCommentInfo, {{"user_id", user_id}, {"page_no", num(page_no)}});
 }
 Call queryPraiseInfo(const std::string& user_id, long page_no) {
+  if (user_id.empty()) return make(Op::queryPraiseInfo, {});
   return make(Op::queryPraiseInfo, {{"user_id", user_id}, {"page_no", num(page_no)}});
 }
 Call queryAitInfo(const std::string& user_id, long page_no) {
+  if (user_id.empty()) return make(Op::queryAitInfo, {});
   return make(Op::queryAitInfo, {{"user_id", user_id}, {"page_no", num(page_no)}});
 }
 Call delNewInfo(const std::string& info_id) {
   return make(Op::delNewInfo, {{"info_id", info_id}});
 }
 Call querySysInfo(const std::string& user_id, long page_no) {
+  if (user_id.empty()) return make(Op::querySysInfo, {});
   return make(Op::querySysInfo, {{"user_id", user_id}, {"page_no", num(page_no)}});
 }
 

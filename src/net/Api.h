@@ -223,10 +223,10 @@ Call queryAitList(const std::string& user_id);
 
 // ---- infoApi ----
 Call queryNewInfo(const std::string& user_id);
-Call queryCommentInfo(const std::string& user_id, long page_no);
-Call queryPraiseInfo(const std::string& user_id, long page_no);
-Call queryAitInfo(const std::string& user_id, long page_no);
+Call queryCommentInfo(const std::string& user_id /* empty when signed out */, long page_no);
+Call queryPraiseInfo(const std::string& user_id /* empty when signed out */, long page_no);
+Call queryAitInfo(const std::string& user_id /* empty when signed out */, long page_no);
 Call delNewInfo(const std::string& info_id);
-Call querySysInfo(const std::string& user_id, long page_no);
+Call querySysInfo(const std::string& user_id /* empty when signed out */, long page_no);
 
 }  // namespace velmor::api

@@ -3,6 +3,7 @@
 // checked against both.
 #include <map>
 
+#include "src/messages/MinePraiseModel.h"
 #include "src/net/Api.h"
 
 namespace velmor::api {
@@ -22,9 +23,6 @@ std::map<Op, std::vector<ItemReads>> buildReads() {
   const std::vector<FieldRead> userRow = {
       {"user_id", N}, {"user_avatar", T}, {"nick_name", T}, {"signature", T}, {"mutual_concern", N}};
   const std::vector<FieldRead> reason = {{"id", T}, {"name", T}};
-  const std::vector<FieldRead> notice = {{"info_id", N},   {"info_type", N},   {"user_id", N},
-                                         {"user_name", T}, {"user_avatar", T}, {"info_content", T},
-                                         {"info_time", N}, {"video_cover", T}, {"is_read", N}};
   return {
       {hotList, {{"video_list", true, fieldReads<HotModel>()}}},
       {typeList, {{"type_list", true, {{"week_cover", T}, {"video_id", N}}}}},
@@ -80,7 +78,7 @@ std::map<Op, std::vector<ItemReads>> buildReads() {
       {queryAitList, {{"list", true, {{"nick_name", T}, {"user_avatar", T}, {"friend_id", T}}}}},
       {queryNewInfo, {{"", false, {{"is_new_comment", N}, {"is_new_like", N}, {"is_new_ait", N}}}}},
       {queryCommentInfo, {{"info_list", true, fieldReads<MineCommentModel>()}}},
-      {queryPraiseInfo, {{"info_list", true, notice}}},
+      {queryPraiseInfo, {{"info_list", true, fieldReads<MinePraiseModel>()}}},
       {queryAitInfo, {{"info_list", true, fieldReads<MineAtModel>()}}},
       {querySysInfo, {{"info_list", true, fieldReads<SystemNotesModel>()}}},
   };

@@ -228,6 +228,24 @@ TEST_F(DevServerTest, UploadsStayInTheirFolder) {
   Json v = call("videoApi!queryDetails", {{"video_id", std::to_string(added["video_id"].get<long long>())}});
   EXPECT_EQ(v["video_describe"], "新视频 #{美食} @{小红:2}");
   EXPECT_EQ(v["video_nontag_desc"], "新视频 #美食# @小红");
+  // User 2 is told of the mention; a picked friend the text does not mention, or an e-mail address,
+  // tells nobody.
+  auto mentionsOf = [&](const std::string& user) {
+    std::vector<long long> videos;
+    const Json reply = get("infoApi!queryAitInfo", {{"user_id", user}, {"page_no", "1"}});
+    for (const auto& n : reply["info_list"]) videos.push_back(n["video_id"].get<long long>());
+    return videos;
+  };
+  EXPECT_EQ(mentionsOf("2").front(), added["video_id"].get<long long>());
+  const auto before3 = mentionsOf("3");
+  Json quiet = call("videoApi!addVideo", {{"user_id", "1"},
+                                          {"video_url", server_->baseUrl() + "/v/" + id + ".mp4"},
+                                          {"cover_avatar", server_->baseUrl() + "/v/" + id + ".jpg"},
+                                          {"description", "合作联系 demo@example.com <at>nobody</at>"},
+                                          {"aitUserIds", "3"},
+                                          {"status", "1"}});
+  ASSERT_EQ(quiet["status"], "1") << quiet.dump();
+  EXPECT_EQ(mentionsOf("3"), before3);
   Json latest = call("videoApi!findList", {{"page_no", "1"}});
   bool found = false;
   for (const auto& item : latest["video_list"]) {

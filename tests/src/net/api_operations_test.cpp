@@ -138,11 +138,11 @@ const std::vector<Row>& expectedRows() {
        Out::Nothing},
       {Op::queryAitList, "appConcernAction!queryAitList.action", P, {"user_id"}, Out::Same},
       {Op::queryNewInfo, "infoApi!queryNewInfo.action", G, {"user_id"}, Out::Same},
-      {Op::queryCommentInfo, "infoApi!queryCommentInfo.action", G, {"user_id", "page_no"}, Out::Same},
-      {Op::queryPraiseInfo, "infoApi!queryPraiseInfo.action", G, {"user_id", "page_no"}, Out::Same},
-      {Op::queryAitInfo, "infoApi!queryAitInfo.action", G, {"user_id", "page_no"}, Out::Same},
+      {Op::queryCommentInfo, "infoApi!queryCommentInfo.action", G, {"user_id", "page_no"}, Out::Nothing},
+      {Op::queryPraiseInfo, "infoApi!queryPraiseInfo.action", G, {"user_id", "page_no"}, Out::Nothing},
+      {Op::queryAitInfo, "infoApi!queryAitInfo.action", G, {"user_id", "page_no"}, Out::Nothing},
       {Op::delNewInfo, "infoApi!delNewInfo.action", G, {"info_id"}, Out::Same},
-      {Op::querySysInfo, "infoApi!querySysInfo.action", G, {"user_id", "page_no"}, Out::Same},
+      {Op::querySysInfo, "infoApi!querySysInfo.action", G, {"user_id", "page_no"}, Out::Nothing},
   };
   return rows;
 }
@@ -318,6 +318,10 @@ TEST_F(ApiTable, SignedOutBuildersLeaveOutTheUser) {
       {concernList("", 1), {}},
       {queryMyVideo("", "7", 1), {}},
       {queryMyPraiseVideo("", 1), {}},
+      {queryCommentInfo("", 1), {}},
+      {queryPraiseInfo("", 1), {}},
+      {queryAitInfo("", 1), {}},
+      {querySysInfo("", 1), {}},
       {queryDetails("5", ""), {"video_id"}},
       // "0" is a signed-in user.
       {findList(1, "0"), {"page_no", "user_id"}},
