@@ -38,6 +38,7 @@ bool isAlnum(char16_t c) {
 // A decimal digit of any script, as \d takes it (the first one past ASCII is U+0660).
 bool isDigit(char16_t c) {
   if (c < 0x660) return isAsciiDigit(c);
+  if (c >= 0x3400 && c <= 0x9FFF) return false;  // the CJK ideographs hold no digits
   return (c < 0xD800 || c > 0xDFFF) && u_isdigit(c);
 }
 
