@@ -467,6 +467,8 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
 void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::EmojiTable& emojis,
                ShiftLog* log) {
   std::string code;  // reused for the table look-ups
+  std::optional<std::u16string_view> lastCode;
+  const std::string* lastValue = nullptr;
   rewriteMatches(d, kOther, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     std::u16string_view inner;
     gfx::Color color;
@@ -501,10 +503,15 @@ void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::Emoj
         color = styleModel.atColor;
       }
     } else if (!text.empty() && text[0] == u'[') {
-      code.clear();
-      base::appendUtf8(code, text);
-      auto it = emojis.find(code);
-      if (it == emojis.end() || it->second.empty()) return false;
+      // Codes repeat within a text: the last one looked up answers again without the table.
+      if (!lastCode || text != *lastCode) {
+        code.clear();
+        base::appendUtf8(code, text);
+        auto found = emojis.find(code);
+        lastValue = found == emojis.end() ? nullptr : &found->second;
+        lastCode = text;
+      }
+      if (!lastValue || lastValue->empty()) return false;
       bool icon = text.size() > 1 && text[1] == u'l';
       e.replace = true;
       pool.push_back(u' ');
@@ -512,13 +519,13 @@ void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::Emoj
           icon ? CTTextRun::tagRunWidth(styleModel) : CTTextRun::emojiRunWidth(styleModel),
           CTTextRun::runDelegateAscent(styleModel), CTTextRun::runDelegateDescent(styleModel)};
       std::string id = "F:";
-      id += it->second;
+      id += *lastValue;
       id += '(';
       appendNumber(id, at.location);
       id += ',';
       appendNumber(id, at.length);
       id += ')';
-      e.keys = addKeys(d, std::move(id), it->second);
+      e.keys = addKeys(d, std::move(id), *lastValue);
       return true;
     } else {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
