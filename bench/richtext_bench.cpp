@@ -70,7 +70,7 @@ BENCHMARK(BM_ParsePerDescription);
 // Parse and layout of a description never seen before (the row-height query does both).
 void BM_RowHeightColdPerDescription(benchmark::State& state) {
   auto style = CTTextStyleModel::rowStyle();
-  int64_t n = 0;
+  static int64_t n = 0;  // across repetitions too: a repeated run must not meet the cache
   std::vector<std::string> page;
   size_t i = 0;
   for (auto _ : state) {
@@ -240,7 +240,7 @@ void BM_Parse128KB(benchmark::State& state) {
   while (hostile.size() < 128 * 1024) hostile += "<subject>话题<at>x ${ http://a.cn/%E4%E4 11111111 ";
   hostile += "<at>小明</at> me@velmor.cn";
   const std::string& text = state.range(0) == 0 ? emojis : hostile;
-  int64_t n = 0;
+  static int64_t n = 0;  // across repetitions too: a repeated run must not meet the cache
   for (auto _ : state) {
     state.PauseTiming();
     const std::string unique = text + std::to_string(n++);  // never in the layout cache

@@ -168,6 +168,23 @@ void AttributedString::replaceCharacters(Range r, std::u16string_view with) {
   coalesce();
 }
 
+void AttributedString::assign(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied) {
+  text_ = std::move(text);
+  pieces_ = std::move(pieces);
+  size_t out = 0;
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    if (pieces_[i].length == 0) continue;
+    if (out > 0 && pieces_[out - 1].attributes == pieces_[i].attributes) {
+      pieces_[out - 1].length += pieces_[i].length;
+    } else {
+      if (out != i) pieces_[out] = std::move(pieces_[i]);
+      ++out;
+    }
+  }
+  pieces_.resize(out);
+  if (text_.empty() && emptied) emptyAttributes_ = *emptied;
+}
+
 namespace {
 
 void applyEditAttributes(const AttributedString::Edit& e, Attributes& a) {

@@ -127,11 +127,17 @@ class AttributedString {
   // last to the first, at the cost of one.
   void applyEdits(const std::vector<Edit>& edits);
 
- private:
+  // A stretch of the text and its attributes.
   struct Piece {
     size_t length;
     Attributes attributes;
   };
+  // Replaces the whole text and its attributes at once: `pieces` cover `text` in order (empty ones
+  // are dropped, adjacent equal ones merged). When the text is empty, `emptied` (if given) is what a
+  // later insertion takes.
+  void assign(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
+
+ private:
   Range clamp(Range r) const;
   // Splits so that a piece starts at `index`; returns that piece's position.
   size_t splitAt(size_t index);

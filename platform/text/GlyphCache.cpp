@@ -220,6 +220,14 @@ GlyphInfo GlyphCache::lookup(char32_t cp, bool bold) {
   return g;
 }
 
+GlyphInfo GlyphCache::cachedOrResolved(uint32_t key, char32_t cp, bool bold) {
+  auto it = cache_.find(key);
+  if (it != cache_.end()) return it->second;
+  GlyphInfo g = resolve(cp, bold);
+  cache_.emplace(key, g);
+  return g;
+}
+
 void GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8,
                        uint32_t base16) {
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
@@ -233,14 +241,22 @@ void GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>
     U8_NEXT(s, i, length, c);
     if (c < 0) c = 0xFFFD;
     char32_t cp = static_cast<char32_t>(c);
-    uint32_t key = static_cast<uint32_t>(cp) | boldBit;
-    auto it = cache_.find(key);
     GlyphInfo g;
-    if (it != cache_.end()) {
-      g = it->second;
+    if (cp < 0x10000) {
+      // Most characters come from the first plane: their entries sit in pages indexed directly.
+      std::unique_ptr<Page>& page = pages_[bold ? 1 : 0][cp >> 8];
+      if (!page) page = std::make_unique<Page>();
+      const unsigned low = cp & 0xFF;
+      const uint64_t bit = uint64_t{1} << (low & 63);
+      if (page->known[low >> 6] & bit) {
+        g = page->info[low];
+      } else {
+        g = cachedOrResolved(cp | boldBit, cp, bold);
+        page->info[low] = g;
+        page->known[low >> 6] |= bit;
+      }
     } else {
-      g = resolve(cp, bold);
-      cache_.emplace(key, g);
+      g = cachedOrResolved(cp | boldBit, cp, bold);
     }
     out.push_back({cp, base8 + static_cast<uint32_t>(start), u16, g});
     u16 += cp > 0xFFFF ? 2 : 1;

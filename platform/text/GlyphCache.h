@@ -3,6 +3,7 @@
 // the cairo context share. Advances are kept in em units, so one cache entry serves every point size.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -54,10 +55,18 @@ class GlyphCache {
 
  private:
   GlyphCache();
-  GlyphInfo resolve(char32_t cp, bool bold);  // with mutex_ held
+  GlyphInfo resolve(char32_t cp, bool bold);                         // with mutex_ held
+  GlyphInfo cachedOrResolved(uint32_t key, char32_t cp, bool bold);  // with mutex_ held
+
+  // 256 characters of the first plane and which of them are filled in.
+  struct Page {
+    GlyphInfo info[256];
+    uint64_t known[4] = {0, 0, 0, 0};
+  };
 
   std::mutex mutex_;
   std::unordered_map<uint32_t, GlyphInfo> cache_;
+  std::unique_ptr<Page> pages_[2][256];  // regular and bold, by the character's high byte
   Face* faces_[kFaceCount] = {nullptr, nullptr, nullptr, nullptr};
   EmMetrics metrics_[2];
 };

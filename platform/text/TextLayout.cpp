@@ -95,6 +95,9 @@ void markClusters(std::string_view utf8, std::vector<uint8_t>& marks) {
 }
 
 bool isSpace(char32_t c) {
+  // ASCII and the CJK ideographs answer without a property look-up.
+  if (c < 0x80) return c == ' ' || c == '\t' || (c >= 0x1C && c <= 0x1F);
+  if (c >= 0x3400 && c <= 0x9FFF) return false;
   return !detail::isHardBreak(c) && (u_isWhitespace(static_cast<UChar32>(c)) || c == 0xA0);
 }
 
@@ -332,8 +335,8 @@ gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLine
   return {up(s.width), up(s.height)};
 }
 
-RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing,
-                     WrapMode mode) {
+RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing, WrapMode mode,
+                     bool withGlyphs) {
   RunLayout out;
   // Working buffers kept per thread: lists lay out many short texts in a row.
   struct Scratch {
@@ -467,7 +470,7 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
       double size = runs[f.run].font.pointSize > 0 ? runs[f.run].font.pointSize : 0;
       size_t e = k;
       while (e < s.end && units[e].run == f.run) {
-        if (!units[e].box) addGlyphs(chars, units[e], x, size, f.glyphs);
+        if (withGlyphs && !units[e].box) addGlyphs(chars, units[e], x, size, f.glyphs);
         x += units[e].advance;
         ++e;
       }

@@ -130,8 +130,9 @@ struct RunLayout {
 };
 
 // Lays the runs out within `maxSize` as layoutLines does, `lineSpacing` between lines; each line is as
-// tall as its tallest font or box. The rich text wraps by grapheme cluster.
+// tall as its tallest font or box. The rich text wraps by grapheme cluster. Without `withGlyphs` the
+// fragments get no glyphs (for callers that draw their text by its characters).
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing = 0,
-                     WrapMode mode = WrapMode::Grapheme);
+                     WrapMode mode = WrapMode::Grapheme, bool withGlyphs = true);
 
 }  // namespace text

@@ -46,37 +46,33 @@ struct Prepared {
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
                                                 double width) {
   auto out = std::make_shared<Prepared>();
-  text::AttributedString s = CTTextDisplayView::createAttributedStringWithText(textUtf8, style);
-  CTTextRun parser;
-  parser.setStyleModel(std::make_shared<CTTextStyleModel>(style));
-  parser.runsWithAttString(s);
-
-  // The layout runs are rebuilt in place: their texts keep their buffers from one text to the next.
+  // The runs go straight from the parser to the layout, in the style's font and spacing.
   thread_local std::vector<text::LayoutRun> runs;
   size_t used = 0;
-  const auto attributeRuns = s.runs();
-  out->pieces.reserve(attributeRuns.size());
   out->utf8.reserve(textUtf8.size());
-  for (const auto& run : attributeRuns) {
-    const text::Attributes& a = *run.attributes;
+  const double kern = static_cast<float>(style.fontSpace);
+  const auto& emojis = CTTextEmojiUtil::shareInstance().emojis();
+  CTTextRun::parseRuns(textUtf8, style, emojis.get(), [&](const CTTextRun::ParsedRun& run) {
     const size_t start = out->utf8.size();
-    base::appendUtf8(out->utf8, std::u16string_view(s.string()).substr(run.range.location, run.range.length));
-    out->pieces.push_back({a.custom, a.foregroundColor, a.underline, a.placeholder.has_value()});
+    base::appendUtf8(out->utf8, run.text);
+    Prepared::Piece piece{{}, run.color, run.underline, run.placeholder.has_value()};
+    if (run.keys) piece.keys.setAll(*run.keys);
+    out->pieces.push_back(std::move(piece));
     if (used == runs.size()) runs.emplace_back();
     text::LayoutRun& r = runs[used++];
     r.text.assign(out->utf8, start, std::string::npos);
-    r.font = a.font;
-    if (a.placeholder) {
+    r.font = style.font;
+    if (run.placeholder) {
       r.kern = 0;
-      r.box = text::Box{a.placeholder->width, a.placeholder->ascent, a.placeholder->descent};
+      r.box = text::Box{run.placeholder->width, run.placeholder->ascent, run.placeholder->descent};
     } else {
-      r.kern = a.kern;
+      r.kern = kern;
       r.box.reset();
     }
-  }
+  });
   runs.resize(used);
   // Rich text breaks by characters (grapheme clusters), never by words.
-  out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme);
+  out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false);
   out->metrics = text::fontMetrics(style.font);
   return out;
 }
@@ -88,7 +84,13 @@ struct Hasher {
     const auto* c = static_cast<const unsigned char*>(p);
     for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
   }
-  void real(double d) { bytes(&d, sizeof d); }
+  // A whole word at a time: the style key is hashed on every query.
+  void real(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    h = (h ^ bits) * 1099511628211ull;
+    h ^= h >> 29;
+  }
   void color(const gfx::Color& c) {
     for (double d : {c.r, c.g, c.b, c.a}) real(d);
   }

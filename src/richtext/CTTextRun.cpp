@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <unicode/uchar.h>
@@ -21,36 +23,77 @@ using text::Range;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
-// Whether a pass's markup can be there at all: most descriptions hold little markup, and each test is
-// a necessary condition of its pass, so skipping the pass when it fails changes nothing.
-bool mayMatch(Pass p, std::u16string_view s) {
-  switch (p) {
-    case kTag:
-      return s.find(u'<') != std::u16string_view::npos;
-    case kURL:
-      return s.find_first_of(u"/wW") != std::u16string_view::npos;
-    case kEmail:
-      return s.find(u'@') != std::u16string_view::npos;
-    case kPhone: {  // every form holds seven digits in a row
-      size_t run = 0;
-      for (char16_t c : s) {
-        bool digit = (c >= u'0' && c <= u'9') || (c >= 0x660 && (c < 0xD800 || c > 0xDFFF) && u_isdigit(c));
-        run = digit ? run + 1 : 0;
-        if (run >= 7) return true;
-      }
-      return false;
+bool isAsciiLetterOrDigit(char16_t c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A decimal digit of any script, as the phone pattern takes it; the CJK ideographs hold none.
+bool isAnyDigit(char16_t c) {
+  if (c <= u'9') return c >= u'0';
+  if (c < 0x660 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  return u_isdigit(c);
+}
+
+// Which passes can match at all, from one look at the text: most descriptions hold little markup, and
+// each test is a necessary condition of its pass, so skipping the pass when it fails changes nothing.
+struct Needs {
+  bool pass[5] = {false, false, false, false, false};
+};
+
+Needs needs(std::u16string_view s) {
+  Needs out;
+  bool* n = out.pass;
+  const size_t size = s.size();
+  size_t digits = 0;
+  auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t c = s[i];
+    if (isAnyDigit(c)) {
+      if (++digits >= 7) n[kPhone] = true;  // every form holds seven digits in a row
+      continue;
     }
-    case kOther:
-      return s.find_first_of(u"<{[") != std::u16string_view::npos;
+    digits = 0;
+    switch (c) {
+      case u'<': {
+        const char16_t next = at(i + 1) | 0x20;  // ASCII letters in either case
+        if (next == u't') n[kTag] = true;
+        if (next == u'k' || next == u's' || next == u'a') n[kOther] = true;
+        break;
+      }
+      case u'[':
+        n[kOther] = true;
+        break;
+      case u'{':
+        if (i > 0 && (s[i - 1] == u'$' || s[i - 1] == u'#' || s[i - 1] == u'@')) n[kOther] = true;
+        break;
+      case u':':  // "://" of every scheme
+        if (at(i + 1) == u'/' && at(i + 2) == u'/') n[kURL] = true;
+        break;
+      case u'w':
+      case u'W':
+        if ((at(i + 1) | 0x20) == u'w') n[kURL] = true;
+        break;
+      case u'@': {  // an address has a character of its name before and of its domain after
+        const char16_t before = i > 0 ? s[i - 1] : u'\0';
+        const char16_t after = at(i + 1);
+        if ((isAsciiLetterOrDigit(before) || before == u'.' || before == u'_' || before == u'%' ||
+             before == u'+' || before == u'-') &&
+            (isAsciiLetterOrDigit(after) || after == u'-'))
+          n[kEmail] = true;
+        break;
+      }
+      default:
+        break;
+    }
   }
-  return true;
+  return out;
 }
 
 // Every match of a pass over the whole text, left to right.
-const std::vector<Range>& findAll(Pass p, std::u16string_view s) {
+const std::vector<Range>& findAll(Pass p, std::u16string_view s, const Needs& n) {
   thread_local std::vector<Range> out;
   out.clear();
-  if (s.empty() || !mayMatch(p, s)) return out;
+  if (s.empty() || !n.pass[p]) return out;
   switch (p) {
     case kTag:
       markup::findTags(s, out);
@@ -90,25 +133,6 @@ std::string identity(char letter, const std::string& value, Range r) {
   return out;
 }
 
-using Edit = AttributedString::Edit;
-
-// The two keys of a span, in order of key ("keyAttribute" before "keyValue").
-std::shared_ptr<const text::CustomKeys::Entries> spanKeys(std::string id, std::string value) {
-  auto entries = std::make_shared<text::CustomKeys::Entries>();
-  entries->reserve(2);
-  entries->emplace_back(CTTextRun::kKeyAttribute, std::move(id));
-  entries->emplace_back(CTTextRun::kKeyValue, std::move(value));
-  return entries;
-}
-
-// A span over `r` (where it stands once the pass is done) with its colour, underline and identity.
-void setSpan(Edit& e, Range r, gfx::Color color, bool underline, char letter, std::string value) {
-  e.foregroundColor = color;
-  e.underline = underline;
-  std::string id = identity(letter, value, r);
-  e.custom = spanKeys(std::move(id), std::move(value));
-}
-
 // What a rewriting pass did, in the text as it was before it: for moving recorded ranges after it.
 struct Shift {
   size_t location, oldLength, newLength;
@@ -141,46 +165,208 @@ void moveThrough(std::vector<Range>::iterator first, std::vector<Range>::iterato
   }
 }
 
+using Entries = text::CustomKeys::Entries;
+
+// The attributes of a stretch of the text being parsed: the input run it comes from and what the
+// passes have set over it. Only what the passes set is held, so comparing and copying are cheap.
+struct Attr {
+  uint32_t base = 0;  // the input run whose attributes lie under these
+  gfx::Color color;
+  bool underline = false;
+  std::optional<text::Placeholder> placeholder;
+  int32_t keys = -1;  // a span's keys, in Doc::keys; none below 0
+  bool operator==(const Attr&) const = default;
+};
+
+struct Piece {
+  size_t length;
+  Attr attr;
+};
+
+// The text while the passes run: one UTF-16 text and its pieces, rebuilt by every pass that has
+// matches, and made into the attributed string once at the end.
+struct Doc {
+  std::u16string text;
+  std::vector<Piece> pieces;  // lengths sum to the text's; adjacent equal ones are merged
+  std::vector<std::shared_ptr<const Entries>> keys;
+  bool emptied = false;        // a replacement removed the whole text
+  Attr emptiedAttr;            // what was inherited then
+  std::optional<Needs> known;  // the needs of the text as it is
+
+  const Needs& needsNow() {
+    if (!known) known = needs(text);
+    return *known;
+  }
+};
+
+// One change of a pass, as AttributedString::Edit, with its replacement in the pass's pool.
+struct Edit {
+  Range range;
+  bool replace = false;
+  size_t replacementStart = 0, replacementLength = 0;
+  std::optional<gfx::Color> color;
+  bool underline = false;  // set it; false leaves it
+  std::optional<text::Placeholder> placeholder;
+  int32_t keys = -1;
+};
+
+// A span's two keys, in order of key ("keyAttribute" before "keyValue").
+int32_t addKeys(Doc& d, std::string id, std::string value) {
+  auto entries = std::make_shared<Entries>();
+  entries->reserve(2);
+  entries->emplace_back(CTTextRun::kKeyAttribute, std::move(id));
+  entries->emplace_back(CTTextRun::kKeyValue, std::move(value));
+  d.keys.push_back(std::move(entries));
+  return static_cast<int32_t>(d.keys.size() - 1);
+}
+
+// A span over `r` (where it stands once the pass is done) with its colour, underline and identity.
+void setSpan(Doc& d, Edit& e, Range r, gfx::Color color, bool underline, char letter, std::string value) {
+  e.color = color;
+  e.underline = underline;
+  std::string id = identity(letter, value, r);
+  e.keys = addKeys(d, std::move(id), std::move(value));
+}
+
+void applyAttr(const Edit& e, Attr& a) {
+  if (e.color) a.color = *e.color;
+  if (e.underline) a.underline = true;
+  if (e.placeholder) a.placeholder = e.placeholder;
+  if (e.keys >= 0) a.keys = e.keys;
+}
+
+// Applies a pass's edits (in order, not overlapping, in the text as it is) in one walk over the text
+// and its pieces, as AttributedString::applyEdits does.
+void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool) {
+  if (edits.empty()) return;
+  thread_local std::u16string textBuffer;
+  thread_local std::vector<Piece> pieceBuffer;
+  std::u16string& text = textBuffer;
+  std::vector<Piece>& pieces = pieceBuffer;
+  text.clear();
+  pieces.clear();
+  const std::u16string& old = d.text;
+  const std::vector<Piece>& oldPieces = d.pieces;
+  text.reserve(old.size());
+  pieces.reserve(oldPieces.size() + 2 * edits.size() + 1);
+  auto append = [&pieces](size_t length, const Attr& a) {
+    if (length == 0) return;
+    if (!pieces.empty() && pieces.back().attr == a) {
+      pieces.back().length += length;
+    } else {
+      pieces.push_back({length, a});
+    }
+  };
+  auto attrAt = [&oldPieces](size_t index) -> const Attr& {
+    size_t start = 0;
+    for (const Piece& p : oldPieces) {
+      if (index < start + p.length) return p.attr;
+      start += p.length;
+    }
+    return oldPieces.back().attr;
+  };
+  size_t pi = 0, pieceStart = 0, pos = 0;
+  auto advanceTo = [&](size_t target) {
+    while (pi < oldPieces.size() && pieceStart + oldPieces[pi].length <= target) {
+      pieceStart += oldPieces[pi].length;
+      ++pi;
+    }
+  };
+  auto copyTo = [&](size_t to, const Edit* edit) {
+    if (to <= pos) return;
+    text.append(old, pos, to - pos);
+    while (pos < to) {
+      advanceTo(pos);
+      if (pi >= oldPieces.size()) break;
+      const size_t end = std::min(to, pieceStart + oldPieces[pi].length);
+      if (edit) {
+        Attr a = oldPieces[pi].attr;
+        applyAttr(*edit, a);
+        append(end - pos, a);
+      } else {
+        append(end - pos, oldPieces[pi].attr);
+      }
+      pos = end;
+    }
+    pos = to;
+  };
+  for (const Edit& e : edits) {
+    const size_t loc = std::min(e.range.location, old.size());
+    const Range r{loc, std::min(e.range.length, old.size() - loc)};
+    if (r.location < pos) continue;
+    copyTo(r.location, nullptr);
+    if (!e.replace) {
+      copyTo(r.end(), &e);
+      continue;
+    }
+    const size_t from =
+        std::min(r.length > 0 || r.location == 0 ? r.location : r.location - 1, old.size() - 1);
+    Attr inherited;
+    if (from >= pieceStart) {
+      advanceTo(from);
+      inherited = oldPieces[pi].attr;
+    } else {
+      inherited = attrAt(from);
+    }
+    d.emptiedAttr = inherited;
+    text.append(pool.substr(e.replacementStart, e.replacementLength));
+    applyAttr(e, inherited);
+    append(e.replacementLength, inherited);
+    pos = r.end();
+  }
+  copyTo(old.size(), nullptr);
+  if (d.text != text) d.known.reset();
+  d.text.swap(text);
+  d.pieces.swap(pieces);
+  if (d.text.empty()) d.emptied = true;
+}
+
 // The rewriting passes: each match is found in the text as it was before the pass; `rewrite` gets it
-// at its current place (its found place less what earlier rewrites of the pass removed) and fills in
-// the edit, or returns false to leave it. The edits go into the text at once.
+// at its current place (its found place less what earlier rewrites of the pass removed), fills in the
+// edit and adds its replacement to the pool, or returns false to leave it. The edits go into the text
+// at once.
 template <class Rewrite>
-void rewriteMatches(AttributedString& s, Pass p, ShiftLog* log, Rewrite rewrite) {
-  const std::vector<Range>& found = findAll(p, s.string());
+void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
+  const std::vector<Range>& found = findAll(p, d.text, d.needsNow());
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
+  thread_local std::u16string pool;
   edits.clear();
+  pool.clear();
   ptrdiff_t removed = 0;
-  const std::u16string& text = s.string();
+  const std::u16string_view text(d.text);
   for (const Range& f : found) {
-    Range current{static_cast<size_t>(static_cast<ptrdiff_t>(f.location) - removed), f.length};
+    const Range current{static_cast<size_t>(static_cast<ptrdiff_t>(f.location) - removed), f.length};
     Edit e;
     e.range = f;
-    if (!rewrite(current, std::u16string_view(text).substr(f.location, f.length), e)) continue;
-    const size_t newLength = e.replace ? e.replacement.size() : f.length;
+    e.replacementStart = pool.size();
+    if (!rewrite(current, text.substr(f.location, f.length), e, pool)) {
+      pool.resize(e.replacementStart);
+      continue;
+    }
+    e.replacementLength = pool.size() - e.replacementStart;
+    const size_t newLength = e.replace ? e.replacementLength : f.length;
     removed += static_cast<ptrdiff_t>(f.length) - static_cast<ptrdiff_t>(newLength);
     if (log && e.replace) log->push_back({f.location, f.length, newLength});
-    edits.push_back(std::move(e));
+    edits.push_back(e);
   }
-  s.applyEdits(edits);
-  edits.clear();
+  applyEdits(d, edits, pool);
 }
 
 // The marking passes: the text stays; each match gets the edit `mark` fills in, or none.
 template <class Mark>
-void markMatches(AttributedString& s, Pass p, Mark mark) {
-  const std::vector<Range>& found = findAll(p, s.string());
+void markMatches(Doc& d, Pass p, Mark mark) {
+  const std::vector<Range>& found = findAll(p, d.text, d.needsNow());
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   edits.clear();
-  const std::u16string& text = s.string();
+  const std::u16string_view text(d.text);
   for (const Range& f : found) {
     Edit e;
     e.range = f;
-    if (mark(f, std::u16string_view(text).substr(f.location, f.length), e)) edits.push_back(std::move(e));
+    if (mark(f, text.substr(f.location, f.length), e)) edits.push_back(e);
   }
-  s.applyEdits(edits);
-  edits.clear();
+  applyEdits(d, edits, {});
 }
 
 bool startsWith(std::u16string_view s, std::u16string_view prefix) {
@@ -205,9 +391,8 @@ std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
   return s.substr(front, s.size() - front - back);
 }
 
-void tagPass(AttributedString& attString, std::vector<Range>& regularResults, const CTTextStyleModel& style,
-             ShiftLog* log) {
-  rewriteMatches(attString, kTag, log, [&](Range at, std::u16string_view text, Edit& e) {
+void tagPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
+  rewriteMatches(d, kTag, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     std::u16string_view parts[2];
     if (split(text, u"'>", parts, 2) != 2) return false;
     std::u16string_view head[4];
@@ -224,59 +409,83 @@ void tagPass(AttributedString& attString, std::vector<Range>& regularResults, co
       return false;
     }
     e.replace = true;
-    e.replacement.reserve(marker.size() + parts[1].size());
-    e.replacement.append(marker).append(dropEnds(parts[1], 0, 6));
-    Range span{at.location, e.replacement.size()};
-    setSpan(e, span, style.urlColor, false, 'T', base::toUtf8(head[3]));
+    pool.append(marker).append(dropEnds(parts[1], 0, 6));
+    Range span{at.location, pool.size() - e.replacementStart};
+    setSpan(d, e, span, style.urlColor, false, 'T', base::toUtf8(head[3]));
     regularResults.push_back(span);
     return true;
   });
 }
 
-void urlPass(AttributedString& attString, std::vector<Range>& regularResults, const CTTextStyleModel& style,
-             ShiftLog* log) {
-  rewriteMatches(attString, kURL, log, [&](Range at, std::u16string_view text, Edit& e) {
+void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
+  rewriteMatches(d, kURL, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     if (startsWith(text, u"<a")) {
       std::u16string_view parts[2];
       if (split(text, u"'>", parts, 2) != 2) return false;
       std::u16string_view head[2];
       if (split(parts[0], u"'", head, 2) < 2) return false;
       e.replace = true;
-      e.replacement.reserve(7 + parts[1].size());
-      e.replacement.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
-      Range span{at.location, e.replacement.size()};
-      setSpan(e, span, style.urlColor, false, 'H', base::toUtf8(head[1]));
+      pool.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
+      Range span{at.location, pool.size() - e.replacementStart};
+      setSpan(d, e, span, style.urlColor, false, 'H', base::toUtf8(head[1]));
       regularResults.push_back(span);
       return true;
     }
     // A bare address keeps its text.
-    setSpan(e, at, style.urlColor, style.urlUnderLine, 'U', base::toUtf8(text));
+    setSpan(d, e, at, style.urlColor, style.urlUnderLine, 'U', base::toUtf8(text));
     regularResults.push_back(at);
     return true;
   });
 }
 
-void otherPass(AttributedString& attString, const CTTextStyleModel& styleModel,
-               const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
+void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
+  markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
+    setSpan(d, e, r, style.emailColor, style.emailUnderLine, 'E', base::toUtf8(text));
+    regularResults.push_back(r);
+    return true;
+  });
+}
+
+void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextStyleModel& style) {
+  // Sorted by location with the furthest end so far, the recorded ranges are tested in one sweep.
+  thread_local std::vector<std::pair<size_t, size_t>> used;  // location, furthest end up to here
+  used.clear();
+  for (const Range& r : regularResults) {
+    if (r.length > 0) used.emplace_back(r.location, r.end());
+  }
+  std::sort(used.begin(), used.end());
+  for (size_t i = 1; i < used.size(); ++i) used[i].second = std::max(used[i].second, used[i - 1].second);
+  size_t before = 0;  // ranges that start before the current match ends
+  markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
+    while (before < used.size() && used[before].first < r.end()) ++before;
+    if (before > 0 && used[before - 1].second > r.location) return false;
+    setSpan(d, e, r, style.phoneColor, style.phoneUnderLine, 'P', base::toUtf8(text));
+    return true;
+  });
+}
+
+void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::EmojiTable& emojis,
+               ShiftLog* log) {
   std::string code;  // reused for the table look-ups
-  rewriteMatches(attString, kOther, log, [&](Range at, std::u16string_view text, Edit& e) {
-    std::u16string& replacement = e.replacement;
+  std::optional<std::u16string_view> lastCode;
+  const std::string* lastValue = nullptr;
+  rewriteMatches(d, kOther, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     std::u16string_view inner;
     gfx::Color color;
     char letter = 0;
     if (startsWith(text, u"<at>")) {
       inner = dropEnds(text, 4, 5);
-      replacement.append(u"@").append(inner);
+      pool.append(u"@").append(inner);
       color = styleModel.atColor;
       letter = '@';
     } else if (startsWith(text, u"<subject>")) {
       inner = dropEnds(text, 9, 10);
-      replacement.append(u"#").append(inner).append(u"#");
+      pool.append(u"#").append(inner).append(u"#");
       color = styleModel.subjectColor;
       letter = '#';
     } else if (startsWith(text, u"<key>")) {
       inner = dropEnds(text, 5, 6);
-      replacement.append(inner);
+      pool.append(inner);
       color = styleModel.keyColor;
       letter = '$';
     } else if (!text.empty() && (text[0] == u'#' || text[0] == u'$' || text[0] == u'@')) {
@@ -284,41 +493,91 @@ void otherPass(AttributedString& attString, const CTTextStyleModel& styleModel,
       std::u16string_view shown = inner.substr(0, inner.find(u':'));
       letter = static_cast<char>(text[0]);
       if (letter == '#') {
-        replacement.append(u"#").append(shown).append(u"#");
+        pool.append(u"#").append(shown).append(u"#");
         color = styleModel.subjectColor;
       } else if (letter == '$') {
-        replacement.append(shown);
+        pool.append(shown);
         color = styleModel.keyColor;
       } else {
-        replacement.append(u"@").append(shown);
+        pool.append(u"@").append(shown);
         color = styleModel.atColor;
       }
     } else if (!text.empty() && text[0] == u'[') {
-      code = base::toUtf8(text);
-      auto it = emojis.find(code);
-      if (it == emojis.end() || it->second.empty()) return false;
+      // Codes repeat within a text: the last one looked up answers again without the table.
+      if (!lastCode || text != *lastCode) {
+        code.clear();
+        base::appendUtf8(code, text);
+        auto found = emojis.find(code);
+        lastValue = found == emojis.end() ? nullptr : &found->second;
+        lastCode = text;
+      }
+      if (!lastValue || lastValue->empty()) return false;
       bool icon = text.size() > 1 && text[1] == u'l';
       e.replace = true;
-      replacement = u" ";
+      pool.push_back(u' ');
       e.placeholder = text::Placeholder{
           icon ? CTTextRun::tagRunWidth(styleModel) : CTTextRun::emojiRunWidth(styleModel),
           CTTextRun::runDelegateAscent(styleModel), CTTextRun::runDelegateDescent(styleModel)};
       std::string id = "F:";
-      id += it->second;
+      id += *lastValue;
       id += '(';
       appendNumber(id, at.location);
       id += ',';
       appendNumber(id, at.length);
       id += ')';
-      e.custom = spanKeys(std::move(id), it->second);
+      e.keys = addKeys(d, std::move(id), *lastValue);
       return true;
     } else {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
     }
     e.replace = true;
-    setSpan(e, {at.location, replacement.size()}, color, false, letter, base::toUtf8(inner));
+    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, base::toUtf8(inner));
     return true;
   });
+}
+
+// The attributed string's text and runs as a Doc: `bases` keeps each run's attributes.
+bool load(const AttributedString& s, Doc& d, std::vector<const text::Attributes*>& bases) {
+  if (s.length() == 0) return false;  // no markup in an empty text
+  d.text = s.string();
+  for (const auto& run : s.runs()) {
+    const text::Attributes& a = *run.attributes;
+    d.pieces.push_back({run.range.length, Attr{static_cast<uint32_t>(bases.size()), a.foregroundColor,
+                                               a.underline, a.placeholder, -1}});
+    bases.push_back(&a);
+  }
+  return true;
+}
+
+text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const text::Attributes*>& bases) {
+  text::Attributes out = *bases[a.base];
+  out.foregroundColor = a.color;
+  out.underline = a.underline;
+  out.placeholder = a.placeholder;
+  if (a.keys >= 0) out.custom.setAll(d.keys[static_cast<size_t>(a.keys)]);
+  return out;
+}
+
+void store(Doc& d, const std::vector<const text::Attributes*>& bases, AttributedString& s) {
+  std::vector<AttributedString::Piece> pieces;
+  pieces.reserve(d.pieces.size());
+  for (const Piece& p : d.pieces) pieces.push_back({p.length, resolve(d, p.attr, bases)});
+  if (d.text.empty() && d.emptied) {
+    const text::Attributes emptied = resolve(d, d.emptiedAttr, bases);
+    s.assign(std::move(d.text), std::move(pieces), &emptied);
+  } else {
+    s.assign(std::move(d.text), std::move(pieces));
+  }
+}
+
+// Runs `passes` on the attributed string's text and sets the result back once.
+template <class Passes>
+void onDoc(AttributedString& s, Passes passes) {
+  Doc d;
+  std::vector<const text::Attributes*> bases;
+  if (!load(s, d, bases)) return;
+  passes(d);
+  store(d, bases, s);
 }
 
 }  // namespace
@@ -332,20 +591,60 @@ double CTTextRun::runDelegateDescent(const CTTextStyleModel& s) {
   return -s.font.pointSize * 0.2;
 }
 
+namespace {
+
+// The five passes in order. `tags` and `links` get where the tag and link spans end in
+// `regularResults`; the shift logs (when given) what the link and other passes rewrote.
+void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style,
+               const CTTextRun::EmojiTable& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
+               ShiftLog* otherShifts) {
+  tagPass(d, regularResults, style, nullptr);
+  tags = static_cast<ptrdiff_t>(regularResults.size());
+  urlPass(d, regularResults, style, urlShifts);
+  links = static_cast<ptrdiff_t>(regularResults.size());
+  emailPass(d, regularResults, style);
+  // The phone pass avoids the ranges as they were recorded.
+  phonePass(d, regularResults, style);
+  otherPass(d, style, emojis, otherShifts);
+}
+
+const CTTextRun::EmojiTable& noEmojis() {
+  static const CTTextRun::EmojiTable kNone;
+  return kNone;
+}
+
+}  // namespace
+
+void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                          const std::function<void(const ParsedRun&)>& each) {
+  if (utf8.empty()) return;
+  Doc d;
+  d.text = base::toUtf16(utf8);
+  d.keys.reserve(8);
+  d.pieces.push_back({d.text.size(), Attr{0, style.textColor, false, std::nullopt, -1}});
+  thread_local std::vector<Range> regular;
+  regular.clear();
+  ptrdiff_t tags = 0, links = 0;
+  allPasses(d, regular, style, emojis ? *emojis : noEmojis(), tags, links, nullptr, nullptr);
+  const std::u16string_view text(d.text);
+  size_t at = 0;
+  for (const Piece& p : d.pieces) {
+    ParsedRun run{text.substr(at, p.length), p.attr.color, p.attr.underline, p.attr.placeholder, nullptr};
+    if (p.attr.keys >= 0) run.keys = &d.keys[static_cast<size_t>(p.attr.keys)];
+    each(run);
+    at += p.length;
+  }
+}
+
 void CTTextRun::runsWithAttString(AttributedString& attString) {
   regularResult.clear();
   static const CTTextStyleModel kDefaultStyle;
   const CTTextStyleModel& style = styleModel ? *styleModel : kDefaultStyle;
-  static const EmojiTable kNoEmojis;
   ShiftLog urlShifts, otherShifts;
-  tagPass(attString, regularResult, style, nullptr);
-  const auto tags = static_cast<ptrdiff_t>(regularResult.size());
-  urlPass(attString, regularResult, style, &urlShifts);
-  const auto links = static_cast<ptrdiff_t>(regularResult.size());
-  runsEmailWithAttString(attString, regularResult, style);
-  // The phone pass avoids the ranges as they were recorded.
-  runsPhoneWithAttString(attString, regularResult, style);
-  otherPass(attString, style, emojis ? *emojis : kNoEmojis, &otherShifts);
+  ptrdiff_t tags = 0, links = 0;
+  onDoc(attString, [&](Doc& d) {
+    allPasses(d, regularResult, style, emojis ? *emojis : noEmojis(), tags, links, &urlShifts, &otherShifts);
+  });
   // regularResult is left in the final text's terms: tag spans move through the link pass's rewrites,
   // and every span through the other pass's (each group is in order of location).
   auto at = [this](ptrdiff_t i) { return regularResult.begin() + i; };
@@ -357,45 +656,27 @@ void CTTextRun::runsWithAttString(AttributedString& attString) {
 
 void CTTextRun::runsTagWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                      const CTTextStyleModel& styleModel) {
-  tagPass(attString, regularResults, styleModel, nullptr);
+  onDoc(attString, [&](Doc& d) { tagPass(d, regularResults, styleModel, nullptr); });
 }
 
 void CTTextRun::runsURLWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                      const CTTextStyleModel& styleModel) {
-  urlPass(attString, regularResults, styleModel, nullptr);
+  onDoc(attString, [&](Doc& d) { urlPass(d, regularResults, styleModel, nullptr); });
 }
 
 void CTTextRun::runsEmailWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                        const CTTextStyleModel& styleModel) {
-  markMatches(attString, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
-    setSpan(e, r, styleModel.emailColor, styleModel.emailUnderLine, 'E', base::toUtf8(text));
-    regularResults.push_back(r);
-    return true;
-  });
+  onDoc(attString, [&](Doc& d) { emailPass(d, regularResults, styleModel); });
 }
 
 void CTTextRun::runsPhoneWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                        const CTTextStyleModel& styleModel) {
-  // Sorted by location with the furthest end so far, the recorded ranges are tested in one sweep.
-  thread_local std::vector<std::pair<size_t, size_t>> used;  // location, furthest end up to here
-  used.clear();
-  for (const Range& r : regularResults) {
-    if (r.length > 0) used.emplace_back(r.location, r.end());
-  }
-  std::sort(used.begin(), used.end());
-  for (size_t i = 1; i < used.size(); ++i) used[i].second = std::max(used[i].second, used[i - 1].second);
-  size_t before = 0;  // ranges that start before the current match ends
-  markMatches(attString, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
-    while (before < used.size() && used[before].first < r.end()) ++before;
-    if (before > 0 && used[before - 1].second > r.location) return false;
-    setSpan(e, r, styleModel.phoneColor, styleModel.phoneUnderLine, 'P', base::toUtf8(text));
-    return true;
-  });
+  onDoc(attString, [&](Doc& d) { phonePass(d, regularResults, styleModel); });
 }
 
 void CTTextRun::runsOtherWithAttString(AttributedString& attString, std::vector<Range>& /*regularResults*/,
                                        const CTTextStyleModel& styleModel, const EmojiTable& emojis) {
-  otherPass(attString, styleModel, emojis, nullptr);
+  onDoc(attString, [&](Doc& d) { otherPass(d, styleModel, emojis, nullptr); });
 }
 
 }  // namespace velmor

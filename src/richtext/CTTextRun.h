@@ -7,9 +7,12 @@
 // "{NSRange: {location, length}}" of where its pass put it), and kKeyValue, the value a tap reports.
 // An emoji placeholder's identity is "F:<image>(<location>,<length>)" and its value the image name.
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/AttributedString.h"
@@ -36,6 +39,20 @@ class CTTextRun {
 
   // Empties regularResult, then runs the five passes in order on `attString`.
   void runsWithAttString(text::AttributedString& attString);
+
+  // One run of a parsed description: what the attributed string would hold over `text`.
+  struct ParsedRun {
+    std::u16string_view text;
+    gfx::Color color;
+    bool underline = false;
+    const std::optional<text::Placeholder>& placeholder;
+    const std::shared_ptr<const text::CustomKeys::Entries>* keys;  // a span's keys, or null
+  };
+  // Parses `utf8` as runsWithAttString parses the string createAttributedStringWithText makes of it
+  // in `style`, without building the attributed string: each run of the result goes to `each`, in
+  // order. For the view's layout, which reads the runs once.
+  static void parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                        const std::function<void(const ParsedRun&)>& each);
 
   static void runsTagWithAttString(text::AttributedString& attString,
                                    std::vector<text::Range>& regularResults,

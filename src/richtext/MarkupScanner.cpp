@@ -38,6 +38,7 @@ bool isAlnum(char16_t c) {
 // A decimal digit of any script, as \d takes it (the first one past ASCII is U+0660).
 bool isDigit(char16_t c) {
   if (c < 0x660) return isAsciiDigit(c);
+  if (c >= 0x3400 && c <= 0x9FFF) return false;  // the CJK ideographs hold no digits
   return (c < 0xD800 || c > 0xDFFF) && u_isdigit(c);
 }
 
@@ -288,16 +289,20 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
     size_t start = at;
     while (start > done && isLocal(s[start - 1])) --start;
     if (start == at) continue;
-    // Labels each followed by a dot, then 2 to 4 letters: the most labels that leave two letters.
+    // Labels joined by dots; the domain ends after the last label (past the first) made of two or
+    // more letters, taken whole: an address never ends inside a word.
     size_t best = npos;
     for (size_t q = at + 1;;) {
       size_t l = q;
-      while (l < n && isLabel(s[l])) ++l;
-      if (l == q || l >= n || s[l] != u'.') break;
+      bool letters = true;
+      while (l < n && isLabel(s[l])) {
+        letters = letters && isLetter(s[l]);
+        ++l;
+      }
+      if (l == q) break;
+      if (q > at + 1 && letters && l - q >= 2) best = l;
+      if (l >= n || s[l] != u'.') break;
       q = l + 1;
-      size_t k = q;
-      while (k < n && k - q < 4 && isLetter(s[k])) ++k;
-      if (k - q >= 2) best = k;
     }
     if (best == npos) continue;
     out.push_back({start, best - start});

@@ -7,7 +7,7 @@
 // markup's pattern would (ASCII letters fold; "." stops at line terminators), in time linear in the
 // text: unclosed markup or a long run of digits never makes a later span go unfound. Where a pattern
 // would cut a web address inside a word (a top-level domain of 2 to 4 letters followed by more
-// letters), the link takes the whole host instead.
+// letters), the link takes the whole host instead; an e-mail address likewise takes its whole domain.
 
 #include <string_view>
 #include <vector>

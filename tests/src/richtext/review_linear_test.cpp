@@ -1,5 +1,5 @@
-// Costly content before a span never hides it, a bare address is never cut inside a word, and the
-// recorded ranges stand in the parsed text.
+// Costly content before a span never hides it, a bare address or an e-mail address is never cut inside
+// a word, and the recorded ranges stand in the parsed text.
 #include <string>
 #include <vector>
 
@@ -114,6 +114,33 @@ TEST_F(ReviewLinearTest, ABareAddressTakesTheWholeHostAndPath) {
   auto spans = parse("<a href='https://velmor.example/v/9'>看</a>");
   ASSERT_EQ(spans.size(), 2u);
   EXPECT_EQ(spans[1].identity, "Hhttps://velmor.example/v/9{NSRange: {0, 8}}");
+}
+
+TEST_F(ReviewLinearTest, AnEmailAddressTakesItsWholeDomain) {
+  struct Case {
+    const char* given;
+    const char* address;  // "" for none
+  } cases[] = {
+      {"a@b.example", "a@b.example"},
+      {"写信 me@mail.velmor.museum 谢谢", "me@mail.velmor.museum"},
+      {"me@velmor.cn请联系", "me@velmor.cn"},
+      {"me@velmor.cn.", "me@velmor.cn"},
+      {"me@velmor.cn.x", "me@velmor.cn"},  // a one-letter label is not a domain ending
+      {"me@velmor.com2x", ""},             // the domain would end inside a word
+      {"me@velmor", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::vector<std::string> addresses;
+    for (const auto& f : parse(c.given)) {
+      if (f.identity[0] == 'E') addresses.push_back(f.text);
+    }
+    if (*c.address) {
+      EXPECT_EQ(addresses, std::vector<std::string>{c.address});
+    } else {
+      EXPECT_TRUE(addresses.empty());
+    }
+  }
 }
 
 TEST_F(ReviewLinearTest, RecordedRangesStandInTheParsedText) {
