@@ -14,6 +14,9 @@
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
 #include "src/record/PublishViewController.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
+#include "src/social/FindFriendViewController.h"
 #include "src/social/FollowLists.h"
 
 namespace velmor {
@@ -51,6 +54,9 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });
   Storyboard::registerScene("Mine", "FriendCare", [] { return std::make_shared<FriendCareTableViewController>(); });
+  Storyboard::registerScene("Mine", "search", [] { return std::make_shared<SearchVideoViewController>(); });
+  Storyboard::registerScene("Mine", "Mark", [] { return std::make_shared<MarkViewController>(); });
+  Storyboard::registerScene("Mine", "Findfriend", [] { return std::make_shared<FindFriendViewController>(); });
 }
 
 }  // namespace velmor

@@ -185,7 +185,7 @@ void VideoRowActions::openAuthor(int list, long index) {
 
 void VideoRowActions::like(int list, long index) {
   auto screen = host_.screen.lock();
-  if (!screen || !loginTest(*screen)) return;
+  if (!screen || (host_.needsLogin && !loginTest(*screen))) return;
   const PraiseModel* item = itemAt(list, index);
   if (!item) return;
   const bool liked = base::integerValueOfText(item->is_like) == 1;
@@ -198,7 +198,7 @@ void VideoRowActions::like(int list, long index) {
 
 void VideoRowActions::follow(int list, long index) {
   auto screen = host_.screen.lock();
-  if (!screen || !loginTest(*screen)) return;
+  if (!screen || (host_.needsLogin && !loginTest(*screen))) return;
   const PraiseModel* item = itemAt(list, index);
   if (!item) return;
   const bool followed = base::integerValueOfText(item->is_concern) != 0;

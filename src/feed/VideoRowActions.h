@@ -17,7 +17,8 @@
 //   rowsOfAuthor  is found by `video_id` text and an author by `author_id` as an integer;
 //   isDrawerOpen, optional: with the drawer open the share and follow buttons only close it;
 //   hideDrawer
-//   share         optional: the share button of an item (the host opens its VideoShare panel).
+//   share         optional: the share button of an item (the host opens its VideoShare panel);
+//   needsLogin    whether like and follow test the login first (on by default).
 //
 //   VideoRowActions::Host host;
 //   host.screen = self;
@@ -112,6 +113,9 @@ class VideoRowActions : public std::enable_shared_from_this<VideoRowActions> {
     std::function<bool()> isDrawerOpen;
     std::function<void()> hideDrawer;
     std::function<void(int list, const PraiseModel& item)> share;
+    // Off for the search result pages: like and follow go out signed out too, with the stored user
+    // id or "".
+    bool needsLogin = true;
   };
 
   static std::shared_ptr<VideoRowActions> create(Host host);
