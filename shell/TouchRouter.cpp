@@ -144,6 +144,8 @@ void TouchRouter::touchBegan(Point p) {
   for (auto& w : chain_) {
     auto v = w.lock();
     auto* c = dynamic_cast<ui::Control*>(v.get());
+    // A scroll view keeps the touches in it from a control it lies in (a list on a dimming button).
+    if ((!c || !c->isEnabled()) && dynamic_cast<ui::ScrollView*>(v.get())) break;
     if (!c || !c->isEnabled()) continue;
     control_ = v;
     if (auto* slider = dynamic_cast<ui::Slider*>(c)) {

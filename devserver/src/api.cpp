@@ -790,7 +790,7 @@ Json Api::editUser(const Params& p) {
 Json Api::searchUserByNickName(const Params& p) {
   const auto me = viewer(p);
   std::string text = trim(p.text("nick_name", 50));
-  // A mention span carries "name:id"; the name is what is searched.
+  // A mention span carries "name:id"; the name is what is searched, Latin letters in any case.
   static const std::regex mention("(.+):[0-9]+");
   std::smatch m;
   if (std::regex_match(text, m, mention)) text = m[1].str();
@@ -798,10 +798,11 @@ Json Api::searchUserByNickName(const Params& p) {
   const auto page = p.pageNo();
   const std::string phone = normalizePhone(text).value_or("");
   Json r = ok();
-  r["list"] = userRows(db_, ctx_.absolute,
-                       "FROM users u WHERE (instr(u.nick_name, ?2) > 0 OR (?3 != '' AND u.phone = ?3)) "
-                       "AND u.id != ?1 ORDER BY u.id",
-                       me, page, text, phone);
+  r["list"] =
+      userRows(db_, ctx_.absolute,
+               "FROM users u WHERE (instr(lower(u.nick_name), lower(?2)) > 0 OR (?3 != '' AND u.phone = ?3)) "
+               "AND u.id != ?1 ORDER BY u.id",
+               me, page, text, phone);
   return r;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -160,8 +161,10 @@ bool deliverTap(View& root, Point p) {
   auto keep = root.weak_from_this().lock();
   View* hit = root.hitTest(p);
   if (!hit) return false;
+  // A control that a scroll view lies in takes no touch from inside the scroll view.
+  bool pastScrollView = false;
   for (View* v = hit; v; v = v == &root ? nullptr : v->superview()) {
-    if (auto* control = dynamic_cast<Control*>(v); control && control->isEnabled()) {
+    if (auto* control = dynamic_cast<Control*>(v); control && control->isEnabled() && !pastScrollView) {
       auto hold = control->weak_from_this().lock();
       control->sendActions(ControlEvent::TouchDown);
       control->sendActions(ControlEvent::TouchUpInside);
@@ -191,6 +194,7 @@ bool deliverTap(View& root, Point p) {
         return false;
       }
     }
+    if (dynamic_cast<ScrollView*>(v)) pastScrollView = true;
   }
   return false;
 }

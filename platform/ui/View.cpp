@@ -83,6 +83,13 @@ void View::insertSubviewAbove(std::shared_ptr<View> v, const View* sibling) {
   insertSubview(std::move(v), idx);
 }
 
+ViewController* View::enclosingViewController() const {
+  for (const View* v = this; v; v = v->superview()) {
+    if (v->viewController()) return v->viewController();
+  }
+  return nullptr;
+}
+
 void View::removeFromSuperview() {
   View* parent = superview_;
   if (!parent) return;

@@ -174,6 +174,9 @@ class View : public std::enable_shared_from_this<View> {
   // The controller whose root view this is (set by ViewController).
   ViewController* viewController() const { return controller_; }
   void setViewController(ViewController* c) { controller_ = c; }
+  // The controller holding this view: the first controller whose root view this view is or lies in,
+  // walking up the superviews; nullptr for a view on no controller's view.
+  ViewController* enclosingViewController() const;
   // Animations in flight on this view (see animate()).
   int runningAnimations() const { return runningAnimations_; }
 

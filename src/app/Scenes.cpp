@@ -22,6 +22,9 @@
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
 #include "src/record/PublishViewController.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
+#include "src/social/FindFriendViewController.h"
 #include "src/social/FollowLists.h"
 
 namespace velmor {
@@ -70,6 +73,9 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "Kidney", [] { return std::make_shared<KidneyViewController>(); });
   Storyboard::registerScene("Mine", "Comment", [] { return std::make_shared<CommentViewController>(); });
   Storyboard::registerScene("Mine", "SystemNotes", [] { return std::make_shared<SystemNotesViewController>(); });
+  Storyboard::registerScene("Mine", "search", [] { return std::make_shared<SearchVideoViewController>(); });
+  Storyboard::registerScene("Mine", "Mark", [] { return std::make_shared<MarkViewController>(); });
+  Storyboard::registerScene("Mine", "Findfriend", [] { return std::make_shared<FindFriendViewController>(); });
 }
 
 }  // namespace velmor

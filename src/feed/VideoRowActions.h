@@ -18,7 +18,8 @@
 //   isDrawerOpen, optional: with the drawer open the share and follow buttons only close it;
 //   hideDrawer
 //   share         optional: the share button of an item (the host opens its VideoShare panel);
-//   needsLogin    false for the personal pages, whose likes and follows make no login test.
+//   needsLogin    whether like and follow test the login first (on by default; off for the personal
+//                 pages and the search result pages, where the stored user id or "" goes out).
 //
 //   VideoRowActions::Host host;
 //   host.screen = self;

@@ -96,4 +96,57 @@ class Pager {
   std::optional<uint64_t> outstanding_;
 };
 
+// Paging of search results, for screens that search again as the user types. Each new text starts
+// again at page 1; pulls page through the text searched last. Only the reply to the request sent last
+// for the newest text counts: replies to earlier texts or superseded pages are dropped before anything
+// is read from them.
+struct SearchRequest {
+  PageRequest page;
+  std::string text;
+  std::string page_no() const { return page.page_no(); }
+  bool replacesList() const { return page.replacesList(); }
+};
+
+class SearchPager {
+ public:
+  // A new text: page 1 for it.
+  SearchRequest search(std::string text) {
+    text_ = std::move(text);
+    pager_.reset();
+    return {pager_.refresh(), text_};
+  }
+  // Pull down: page 1 of the text searched last; nothing before the first text.
+  std::optional<SearchRequest> refresh() {
+    if (text_.empty()) return std::nullopt;
+    return SearchRequest{pager_.refresh(), text_};
+  }
+  // Pull up: the next page of the text searched last; nothing before the first text or while a page
+  // request is under way.
+  std::optional<SearchRequest> loadMore() {
+    if (text_.empty()) return std::nullopt;
+    auto r = pager_.loadMore();
+    if (!r) return std::nullopt;
+    return SearchRequest{*r, text_};
+  }
+
+  bool isCurrent(const SearchRequest& r) const { return r.text == text_ && pager_.isCurrent(r.page); }
+  template <class T>
+  bool succeeded(const SearchRequest& r, std::vector<T>& list, std::vector<T> items) {
+    if (r.text != text_) return false;
+    return pager_.succeeded(r.page, list, std::move(items));
+  }
+  void failed(const SearchRequest& r) {
+    if (r.text == text_) pager_.failed(r.page);
+  }
+
+  // The text searched last ("" before the first).
+  const std::string& text() const { return text_; }
+  long page_no() const { return pager_.page_no(); }
+  bool isLoading() const { return pager_.isLoading(); }
+
+ private:
+  std::string text_;
+  Pager pager_;
+};
+
 }  // namespace velmor

@@ -78,6 +78,19 @@ TEST_F(NavigationTest, AnUndeclaredSceneIsReported) {
   EXPECT_EQ(reported, std::vector<std::string>{"Mine/FindFriend"});
 }
 
+TEST_F(NavigationTest, AViewFindsTheControllerHoldingIt) {
+  auto page = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(page);
+  auto inner = std::make_shared<View>(Rect(0, 0, 10, 10));
+  auto deeper = std::make_shared<View>(Rect(0, 0, 5, 5));
+  inner->addSubview(deeper);
+  EXPECT_EQ(deeper->enclosingViewController(), nullptr);
+  page->view()->addSubview(inner);
+  EXPECT_EQ(deeper->enclosingViewController(), page.get());
+  EXPECT_EQ(page->view()->enclosingViewController(), page.get());
+  EXPECT_EQ(deeper->enclosingViewController()->navigationController(), nav.get());
+}
+
 TEST_F(NavigationTest, HitTestingFollowsTransformsAndSkipsDisabledViews) {
   auto root = std::make_shared<View>(Rect(0, 0, 375, 667));
   // A 100x300 strip turned a quarter turn: it covers 300x100 on screen.

@@ -1,0 +1,154 @@
+#include "src/search/SearchVideoViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+#include "platform/ui/Window.h"
+#include "src/model/ModelMapper.h"
+#include "src/net/Api.h"
+#include "src/net/Reply.h"
+
+namespace velmor {
+
+namespace {
+const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
+}  // namespace
+
+SearchVideoViewController::SearchVideoViewController() = default;
+
+void SearchVideoViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto self = std::static_pointer_cast<SearchVideoViewController>(shared_from_this());
+  std::weak_ptr<SearchVideoViewController> weak = self;
+  view()->setBackgroundColor(gfx::Color::whiteColor());
+
+  search = HZSearchView::create(gfx::Rect(0, 64, view()->bounds().width(), 44));
+  search->setPlaceholder(kPlaceholder);
+  search->setBackgroundColor(kAccent);
+  search->setDelegate(std::static_pointer_cast<HZSearchViewDelegate>(self));
+  search->setSearchResultsDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  search->setSearchResultsDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  search->setShowsCancelButton(false);
+
+  rows = VideoResultRows::create(self, searchResult);
+  auto& table = search->searchResultTableView();
+  rows->attach(table, "cell");
+  table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  ui::RefreshHeader::attach(*table, [weak] {
+    if (auto s = weak.lock()) s->refreshData_new();
+  });
+  ui::RefreshFooter::attach(*table, [weak] {
+    if (auto s = weak.lock()) s->refreshData_more();
+  });
+  view()->addSubview(search);
+  // The share panel above the bar; raised above the mask when it opens.
+  if (auto& share = rows->share()) {
+    view()->bringSubviewToFront(share->coverButton().get());
+    view()->bringSubviewToFront(share->photoshentView().get());
+  }
+
+  auto back = std::make_shared<ui::BarButtonItem>();
+  back->image = gfx::Image::named("返回");
+  back->accessibilityIdentifier = "BackAction";
+  back->action = [weak] {
+    if (auto s = weak.lock()) s->BackAction();
+  };
+  navigationItem().leftBarButtonItem = back;
+}
+
+void SearchVideoViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::Application::shared().statusBarHidden = false;
+  // While the search shows its header the bar stays hidden: it would cover the cancel button.
+  if (auto* nav = navigationController())
+    nav->setNavigationBarHidden(search && search->isEditingState(), animated);
+}
+
+void SearchVideoViewController::viewWillDisappear(bool animated) {
+  ui::ViewController::viewWillDisappear(animated);
+  if (rows) rows->closePlayer();
+}
+
+void SearchVideoViewController::searchBar(ui::SearchBar&, const std::string& text) {
+  search->text = text;
+  if (rows) rows->closePlayer();
+  searchResult.clear();
+  requestData(pager.search(text));
+  search->searchResultTableView()->reloadData();
+}
+
+void SearchVideoViewController::searchViewWillHide(HZSearchView&) {
+  if (rows) rows->closePlayer();
+}
+
+void SearchVideoViewController::requestData(SearchRequest r) {
+  std::weak_ptr<SearchVideoViewController> weak =
+      std::static_pointer_cast<SearchVideoViewController>(shared_from_this());
+  api::queryLabelName(r.text, r.page.page)
+      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
+        auto s = weak.lock();
+        // A reply to an older text or a superseded page is dropped before it is read.
+        if (!s || !s->pager.isCurrent(r)) return;
+        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
+          if (r.replacesList() && s->rows) s->rows->closePlayer();
+          s->pager.succeeded(
+              r, s->searchResult,
+              mapList<PraiseModel>(base::valueAt(root, "video_list").json(), &PraiseModel::byHand));
+          s->search->searchResultTableView()->reloadData();
+        });
+        if (!ok) s->pager.failed(r);
+      });
+}
+
+void SearchVideoViewController::refreshData_new() {
+  if (auto r = pager.refresh()) requestData(*r);
+  endRefresh();
+}
+
+void SearchVideoViewController::refreshData_more() {
+  if (auto r = pager.loadMore()) requestData(*r);
+  endRefresh();
+}
+
+void SearchVideoViewController::endRefresh() {
+  if (!search) return;
+  auto& table = search->searchResultTableView();
+  if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
+  if (table->refreshFooter()) table->refreshFooter()->endRefreshing();
+}
+
+void SearchVideoViewController::click_btn(long tag) {
+  if (rows) rows->click_btn(tag);
+}
+
+void SearchVideoViewController::comment_click(long tag) {
+  if (rows) rows->comment_click(tag);
+}
+
+void SearchVideoViewController::BackAction() {
+  if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+std::shared_ptr<ui::TableViewCell> SearchVideoViewController::cellForRowAtIndexPath(ui::TableView& tv,
+                                                                                    const ui::IndexPath& ip) {
+  return rows ? rows->cell(tv, ip) : nullptr;
+}
+
+double SearchVideoViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  return rows ? rows->rowHeight(ip.row) : 0;
+}
+
+void SearchVideoViewController::didSelectRowAtIndexPath(ui::TableView& tv, const ui::IndexPath& ip) {
+  if (rows) rows->didSelectRowAtIndexPath(tv, ip);
+}
+
+void SearchVideoViewController::didEndDisplayingCell(ui::TableView& tv, ui::TableViewCell&,
+                                                     const ui::IndexPath& ip) {
+  if (rows) rows->didEndDisplayingCell(tv, ip);
+}
+
+void SearchVideoViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+  // A finger on the results puts the keyboard away; a reload that moves them does not.
+  if (search && sv.isDragging()) ui::endEditing(*search);
+}
+
+}  // namespace velmor

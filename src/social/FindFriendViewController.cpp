@@ -1,0 +1,140 @@
+#include "src/social/FindFriendViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Refresh.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Session.h"
+#include "src/model/ModelMapper.h"
+#include "src/net/Api.h"
+#include "src/net/Reply.h"
+
+namespace velmor {
+
+FindFriendViewController::FindFriendViewController() {
+  setTitle("添加好友");
+}
+
+void FindFriendViewController::viewDidLoad() {
+  ui::ViewController::viewDidLoad();
+  auto self = std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  std::weak_ptr<FindFriendViewController> weak = self;
+  view()->setBackgroundColor(gfx::Color::whiteColor());
+
+  search = HZSearchView::create(gfx::Rect(0, 72, view()->bounds().width(), 44));
+  search->setPlaceholder(kPlaceholder);
+  search->setDelegate(std::static_pointer_cast<HZSearchViewDelegate>(self));
+  search->setSearchResultsDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+  search->setSearchResultsDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+  search->setShowsCancelButton(false);
+  auto& table = search->searchResultTableView();
+  table->registerCell<FindResultCell>(FindResultCell::kReuseIdentifier);
+  table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
+  view()->addSubview(search);
+  a = 0;
+  ui::RefreshHeader::attach(*table, [weak] {
+    if (auto s = weak.lock()) s->refreshData_new();
+  });
+  ui::RefreshFooter::attach(*table, [weak] {
+    if (auto s = weak.lock()) s->refreshData_more();
+  });
+  toggle = listFollowToggle(self, searchResult, [weak]() -> std::shared_ptr<ui::TableView> {
+    auto s = weak.lock();
+    return s && s->search ? s->search->searchResultTableView() : nullptr;
+  });
+
+  auto back = std::make_shared<ui::BarButtonItem>();
+  back->image = gfx::Image::named("返回");
+  back->accessibilityIdentifier = "BackAction";
+  back->action = [weak] {
+    if (auto s = weak.lock()) s->BackAction();
+  };
+  navigationItem().leftBarButtonItem = back;
+}
+
+void FindFriendViewController::viewWillAppear(bool animated) {
+  ui::ViewController::viewWillAppear(animated);
+  ui::Application::shared().statusBarHidden = false;
+  auto* nav = navigationController();
+  if (!nav) return;
+  nav->setNavigationBarHidden(false, animated);
+  // Back from a result's page the search still shows its header, which the bar would cover.
+  if (a != 0) nav->setNavigationBarHidden(true, animated);
+}
+
+void FindFriendViewController::searchBar(ui::SearchBar&, const std::string& text) {
+  search->text = text;
+  searchResult.clear();
+  requestData(pager.search(text));
+  search->searchResultTableView()->reloadData();
+}
+
+void FindFriendViewController::requestData(SearchRequest r) {
+  std::weak_ptr<FindFriendViewController> weak =
+      std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  api::searchUserByNickName(currentUserId(), r.text, r.page.page)
+      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
+        auto s = weak.lock();
+        // A reply to an older text or a superseded page is dropped before it is read.
+        if (!s || !s->pager.isCurrent(r)) return;
+        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
+          s->pager.succeeded(r, s->searchResult,
+                             mapList<FindFriendModel>(base::valueAt(root, "list").json()));
+          s->search->searchResultTableView()->reloadData();
+        });
+        if (!ok) s->pager.failed(r);
+      });
+}
+
+void FindFriendViewController::refreshData_new() {
+  if (auto r = pager.refresh()) requestData(*r);
+  endRefresh();
+}
+
+void FindFriendViewController::refreshData_more() {
+  if (auto r = pager.loadMore()) requestData(*r);
+  endRefresh();
+}
+
+void FindFriendViewController::endRefresh() {
+  if (!search) return;
+  auto& table = search->searchResultTableView();
+  if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
+  if (table->refreshFooter()) table->refreshFooter()->endRefreshing();
+}
+
+void FindFriendViewController::click_btn(long tag) {
+  if (toggle) toggle->tap(tag - 1);
+}
+
+void FindFriendViewController::BackAction() {
+  if (auto* nav = navigationController()) nav->popViewController(true);
+}
+
+std::shared_ptr<ui::TableViewCell> FindFriendViewController::cellForRowAtIndexPath(ui::TableView& tv,
+                                                                                   const ui::IndexPath& ip) {
+  auto cell = tv.dequeueReusableCellAs<FindResultCell>(FindResultCell::kReuseIdentifier);
+  if (!cell) return cell;
+  std::weak_ptr<FindFriendViewController> weak =
+      std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  fillFindResultRow(*cell, searchResult, ip.row, [weak](long tag) {
+    if (auto s = weak.lock()) s->click_btn(tag);
+  });
+  return cell;
+}
+
+void FindFriendViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
+  if (ip.row < 0 || static_cast<size_t>(ip.row) >= searchResult.size()) return;
+  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  if (!page) return;
+  page->setValue("user_id", base::Value(searchResult[static_cast<size_t>(ip.row)].user_id));
+  if (auto* nav = navigationController()) nav->pushViewController(page, true);
+  a = 1;
+}
+
+void FindFriendViewController::scrollViewDidScroll(ui::ScrollView& sv) {
+  // A finger on the results puts the keyboard away; a reload that moves them does not.
+  if (search && sv.isDragging()) ui::endEditing(*search);
+}
+
+}  // namespace velmor

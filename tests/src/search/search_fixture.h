@@ -1,0 +1,139 @@
+#pragma once
+// The search pages on a navigation stack on the key window, with the scripted transport, the
+// simulated media engine and a recording analytics sink.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/media/SimulatedEngine.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
+#include "src/social/FindFriendViewController.h"
+#include "support/Fixture.h"
+
+namespace searchtest {
+
+using base::Json;
+inline constexpr double W = 375;
+
+class SearchTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    velmor::registerScenes();
+    ui::Application::shared().setScreenSize({W, 667});
+    net::HttpClient::setTransport(server);
+    sim = media::SimulatedEngine::install();
+    sink = std::make_shared<services::RecordingAnalyticsSink>();
+    services::Analytics::shared().setSink(sink);
+    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
+    base::UserDefaults::standard().setObject("7", "user_id");
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
+      a->dismissWithClickedButtonIndex(0, false);
+    window.reset();
+    nav.reset();
+    media::Engine::setFactory(nullptr);
+    sim.reset();
+    net::HttpClient::resetTransport();
+    PlatformTest::TearDown();
+  }
+
+  template <class T>
+  std::shared_ptr<T> open(const char* scene) {
+    auto vc = ui::Storyboard("Mine").instantiateAs<T>(scene);
+    EXPECT_NE(vc, nullptr) << scene;
+    nav->pushViewController(vc, false);
+    return vc;
+  }
+  std::shared_ptr<velmor::MarkViewController> mark(const std::string& type, const std::string& text) {
+    auto vc = ui::Storyboard("Mine").instantiateAs<velmor::MarkViewController>("Mark");
+    EXPECT_NE(vc, nullptr);
+    vc->setValue("searchType", base::Value(type));
+    vc->setValue("searchText", base::Value(text));
+    vc->setTitle(text);
+    nav->pushViewController(vc, false);
+    return vc;
+  }
+
+  // Typing into a search view as a person does: a tap on the bar, then the keys.
+  static void tapBar(velmor::HZSearchView& s) { s.searchBar()->searchField()->becomeFirstResponder(); }
+  static void type(velmor::HZSearchView& s, const std::string& t) {
+    tapBar(s);
+    s.searchBar()->insertText(t);
+  }
+
+ public:
+  static Json video(int id, Json author = 9, const std::string& describe = "看看") {
+    return {{"video_id", id},      {"video_url", "http://v/" + std::to_string(id) + ".mp4"},
+            {"video_cover", ""},   {"video_describe", describe},
+            {"create_time", 0},    {"play_nums", 5},
+            {"like_nums", 2},      {"comment_nums", 1},
+            {"is_like", 0},        {"is_concern", 0},
+            {"author_id", author}, {"author_name", "作者"},
+            {"author_avatar", ""}};
+  }
+  static Json videos(std::vector<Json> list) { return {{"status", 1}, {"msg", ""}, {"video_list", list}}; }
+  static Json user(Json id, Json flag, const std::string& nick = "小明") {
+    return {{"user_id", id},
+            {"nick_name", nick},
+            {"signature", "s"},
+            {"user_avatar", ""},
+            {"mutual_concern", flag}};
+  }
+  static Json users(std::vector<Json> list) { return {{"status", 1}, {"msg", ""}, {"list", list}}; }
+  static const Json& ok() {
+    static const Json j = {{"status", 1}, {"msg", ""}};
+    return j;
+  }
+
+ protected:
+  std::vector<size_t> sentTo(const std::string& part) const {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < server->count(); ++i)
+      if (server->request(i).url.find(part) != std::string::npos) out.push_back(i);
+    return out;
+  }
+  std::vector<std::string> toasts() const {
+    std::vector<std::string> out;
+    for (auto* h : window->descendants<ui::ProgressHud>())
+      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
+    return out;
+  }
+  size_t events(const std::string& name) const {
+    size_t n = 0;
+    for (const auto& e : sink->events) n += e.name == name;
+    return n;
+  }
+  std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
+  template <class Cell>
+  static std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
+    t.layoutIfNeeded();
+    return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
+  }
+
+  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
+  std::shared_ptr<media::SimulatedEngine> sim;
+  std::shared_ptr<services::RecordingAnalyticsSink> sink;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Window> window;
+};
+
+}  // namespace searchtest
