@@ -1,6 +1,6 @@
 #pragma once
 // Shows a search over a list: while its search bar is in use and holds text, a results table lies
-// over the contents controller's view below the bar. Both tables share data sources by design: the
+// over the contents controller's view below the bar. Both tables may share one data source: the
 // results table's data source and delegate are told which table asks (the TableView& they get).
 
 #include <memory>
