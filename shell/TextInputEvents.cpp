@@ -33,6 +33,11 @@ bool TextInputEvents::handle(const SDL_Event& e) {
     case SDL_TEXTEDITING: {
       if (!input) return false;
       input->setMarkedText(std::string(e.edit.text));
+      // Only an input method composes: the users' ones are Chinese.
+      if (input->hasMarkedText()) {
+        composed_ = true;
+        ui::TextInputMode::setCurrentPrimaryLanguage("zh-Hans");
+      }
       composing_ =
           input->hasMarkedText() ? input->responderView().weak_from_this() : std::weak_ptr<ui::View>();
       return true;
@@ -40,6 +45,9 @@ bool TextInputEvents::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT: {
       if (!input) return false;
       auto keep = input->responderView().weak_from_this().lock();
+      // Text that no composition preceded came from plain keys.
+      if (!composed_) ui::TextInputMode::setCurrentPrimaryLanguage("en-US");
+      composed_ = false;
       input->unmarkText();
       composing_.reset();
       input->insertText(e.text.text);

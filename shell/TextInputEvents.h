@@ -29,6 +29,7 @@ class TextInputEvents {
 
  private:
   std::weak_ptr<ui::View> composing_;
+  bool composed_ = false;  // a composition came before the next committed text
 };
 
 }  // namespace shell

@@ -13,6 +13,7 @@ struct SearchBar::FieldDelegate : TextFieldDelegate {
   }
   void textFieldDidBeginEditing(TextField&) override {
     if (auto d = bar->delegate()) d->searchBarTextDidBeginEditing(*bar);
+    if (auto o = bar->observer_.lock()) o->searchBarTextDidBeginEditing(*bar);
   }
   bool textFieldShouldEndEditing(TextField&) override {
     auto d = bar->delegate();
@@ -20,6 +21,7 @@ struct SearchBar::FieldDelegate : TextFieldDelegate {
   }
   void textFieldDidEndEditing(TextField&) override {
     if (auto d = bar->delegate()) d->searchBarTextDidEndEditing(*bar);
+    if (auto o = bar->observer_.lock()) o->searchBarTextDidEndEditing(*bar);
   }
   bool textFieldShouldReturn(TextField&) override {
     auto keep = bar->weak_from_this().lock();
@@ -45,6 +47,7 @@ SearchBar::SearchBar(const Rect& frame) : View(frame) {
   field_->addTarget(ControlEvent::EditingChanged, [this](Control&) {
     auto keep = weak_from_this().lock();
     if (auto d = delegate()) d->textDidChange(*this, text());
+    if (auto o = observer_.lock()) o->textDidChange(*this, text());
   });
   cancel_ = std::make_shared<Button>();
   cancel_->setTitle("取消");
@@ -76,6 +79,7 @@ void SearchBar::clickSearchButton() {
 void SearchBar::clickCancelButton() {
   auto keep = weak_from_this().lock();
   if (auto d = delegate()) d->searchBarCancelButtonClicked(*this);
+  if (auto o = observer_.lock()) o->searchBarCancelButtonClicked(*this);
 }
 
 void SearchBar::layoutSubviews() {

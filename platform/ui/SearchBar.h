@@ -35,6 +35,9 @@ class SearchBar : public View {
   // Not owned (std::weak_ptr).
   void setDelegate(std::weak_ptr<SearchBarDelegate> d) { delegate_ = std::move(d); }
   std::shared_ptr<SearchBarDelegate> delegate() const { return delegate_.lock(); }
+  // A second listener, told after the delegate of editing, typed changes and the cancel button: the
+  // search display controller that shows the results over the list (not owned).
+  void setDisplayObserver(std::weak_ptr<SearchBarDelegate> o) { observer_ = std::move(o); }
 
   std::string text() const { return field_->text(); }
   void setText(std::string_view t) { field_->setText(t); }
@@ -69,7 +72,7 @@ class SearchBar : public View {
 
  private:
   struct FieldDelegate;
-  std::weak_ptr<SearchBarDelegate> delegate_;
+  std::weak_ptr<SearchBarDelegate> delegate_, observer_;
   std::shared_ptr<TextField> field_;
   std::shared_ptr<Button> cancel_;
   std::shared_ptr<FieldDelegate> fieldDelegate_;

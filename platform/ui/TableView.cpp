@@ -5,10 +5,42 @@
 #include <set>
 
 #include "platform/base/Log.h"
+#include "platform/graphics/DrawContext.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
+
+namespace {
+
+// The section index: the titles in one column, drawn by the renderer; taps reach the table.
+class SectionIndexView : public View {
+ public:
+  std::vector<std::string> titles;
+  Color color;
+  bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect&) override {
+    const Rect b = bounds();
+    const text::Font font = text::Font::boldSystemFont(11);
+    const double h = TableView::kSectionIndexEntryHeight;
+    double y = b.y() + (b.height() - h * static_cast<double>(titles.size())) / 2;
+    for (const auto& t : titles) {
+      if (t == kTableViewIndexSearch) {
+        const double x = b.x() + b.width() / 2;
+        c.strokeRect(Rect(x - 4, y + 2, 7, 7), 3.5, color, 1.2);
+        c.strokeLine({x + 2, y + 8}, {x + 5, y + 11}, color, 1.2);
+        y += h;
+        continue;
+      }
+      const double w = text::measureWidth(t, font);
+      c.drawText(t, font, color, Point{b.x() + (b.width() - w) / 2, y + 11});
+      y += h;
+    }
+  }
+};
+
+}  // namespace
 
 namespace {
 
@@ -248,6 +280,7 @@ void TableView::rebuildGeometry() {
   auto ds = dataSource();
   auto d = delegate();
   sections_.clear();
+  indexTitles_ = ds ? ds->sectionIndexTitlesForTableView(*this) : std::vector<std::string>();
   double y = tableHeader_ ? sane(tableHeader_->frame().height()) : 0;
   int n = ds ? saneCount(ds->numberOfSections(*this)) : 0;
   sections_.resize(static_cast<size_t>(n));
@@ -461,9 +494,47 @@ void TableView::tile() {
       }
     }
     tiledBounds_ = vis;
-    if (!retile_ && !reloadPending_) break;
+    if (!retile_ && !reloadPending_) {
+      placeSectionIndex();
+      break;
+    }
   }
   tiling_ = false;
+}
+
+void TableView::placeSectionIndex() {
+  if (indexTitles_.empty()) {
+    if (indexView_) indexView_->removeFromSuperview();
+    return;
+  }
+  if (!indexView_) indexView_ = std::make_shared<SectionIndexView>();
+  auto& v = static_cast<SectionIndexView&>(*indexView_);
+  v.titles = indexTitles_;
+  v.color = sectionIndexColor;
+  v.setBackgroundColor(sectionIndexBackgroundColor);
+  v.setFrame(sectionIndexFrame());
+  v.setNeedsDisplay();
+  if (v.superview() != this) addSubview(indexView_);
+  bringSubviewToFront(indexView_.get());
+}
+
+Rect TableView::sectionIndexFrame() const {
+  if (indexTitles_.empty()) return Rect();
+  const Rect b = bounds();
+  return Rect(b.maxX() - kSectionIndexWidth, b.y(), kSectionIndexWidth, b.height());
+}
+
+bool TableView::tapSectionIndex(int entry) {
+  ensureLoaded();
+  if (entry < 0 || static_cast<size_t>(entry) >= indexTitles_.size()) return false;
+  auto ds = dataSource();
+  const int s =
+      ds ? ds->sectionForSectionIndexTitle(*this, indexTitles_[static_cast<size_t>(entry)], entry) : entry;
+  if (s < 0 || static_cast<size_t>(s) >= sections_.size()) return false;
+  const double y = std::max(minimumContentOffset().y,
+                            std::min(sections_[static_cast<size_t>(s)].headerY, maximumContentOffset().y));
+  setContentOffset({bounds().x(), y}, false);
+  return true;
 }
 
 void TableView::reloadData() {
@@ -712,6 +783,13 @@ bool TableView::tapRowAtPoint(Point p) {
       if (b->pointInside(b->convertPointFromView(p, this))) return tapRowAction(i);
     }
     closeRowActions();
+    return true;
+  }
+  // The index lies over the rows' right edge and takes the taps there.
+  if (const Rect strip = sectionIndexFrame(); !strip.isEmpty() && strip.contains(p)) {
+    const double h = kSectionIndexEntryHeight;
+    const double top = strip.y() + (strip.height() - h * static_cast<double>(indexTitles_.size())) / 2;
+    if (p.y >= top) tapSectionIndex(static_cast<int>(std::floor((p.y - top) / h)));
     return true;
   }
   // A view laid over the rows (a sheet added to the table) takes the tap before the row under it.

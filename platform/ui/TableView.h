@@ -32,6 +32,9 @@ namespace ui {
 
 class TableView;
 
+// An entry of a section index drawn as a magnifier (the search at the top of the list).
+inline constexpr const char* kTableViewIndexSearch = "{search}";
+
 enum class TableViewStyle { Plain, Grouped };
 enum class TableViewCellStyle { Default, Value1, Value2, Subtitle };
 enum class TableViewCellSelectionStyle { None, Blue, Gray, Default };
@@ -123,6 +126,12 @@ class TableViewDataSource {
   // the delete editing style.
   virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return false; }
   virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
+  // The section index down the right edge (none when empty), asked at each reload, and the section a
+  // tap on entry `index` shows (below 0: none). Unanswered, entry i shows section i.
+  virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
+  virtual int sectionForSectionIndexTitle(TableView&, const std::string& /*title*/, int index) {
+    return index;
+  }
 };
 
 class TableViewDelegate : public virtual ScrollViewDelegate {
@@ -163,6 +172,8 @@ class TableView : public ScrollView {
   TableViewCellSeparatorStyle separatorStyle = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor = Color::rgb(200, 199, 204);
   bool allowsSelection = true;
+  Color sectionIndexColor = Color::rgb(0, 122, 255);
+  Color sectionIndexBackgroundColor = Color::clear();
 
   // Above the first section / below the last one; their heights are their frames' heights.
   void setTableHeaderView(std::shared_ptr<View> v);
@@ -233,6 +244,16 @@ class TableView : public ScrollView {
   bool tapRowAction(size_t index);
   void closeRowActions();
 
+  // The section index as of the last reload, and a user's tap on entry `entry` of it: the table
+  // scrolls to the section the data source names. False when that names no section.
+  const std::vector<std::string>& sectionIndexTitles() const { return indexTitles_; }
+  bool tapSectionIndex(int entry);
+  // The index's strip in the table's (content) coordinates, along the visible right edge; empty
+  // without titles. Each entry is kSectionIndexEntryHeight high, the column centred in the strip.
+  Rect sectionIndexFrame() const;
+  static constexpr double kSectionIndexWidth = 16;
+  static constexpr double kSectionIndexEntryHeight = 14;
+
   void layoutSubviews() override;
 
  protected:
@@ -256,6 +277,7 @@ class TableView : public ScrollView {
   bool validRow(const IndexPath& ip) const;
   Rect rowRect(const IndexPath& ip) const;
   void placeHeaderFooter(bool header, int section, const Rect& visible);
+  void placeSectionIndex();
   void userSelect(const IndexPath& ip);
   void remapVisible(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
 
@@ -271,6 +293,8 @@ class TableView : public ScrollView {
   std::optional<IndexPath> openRow_;
   std::vector<TableViewRowAction> openActions_;
   std::vector<std::shared_ptr<Button>> actionButtons_;
+  std::vector<std::string> indexTitles_;
+  std::shared_ptr<View> indexView_;
   Rect tiledBounds_;
   bool loaded_ = false;
   bool tiling_ = false;

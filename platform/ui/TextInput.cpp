@@ -46,6 +46,21 @@ size_t previousCluster(const std::u16string& s, size_t end) {
 
 }  // namespace
 
+namespace {
+std::string& inputLanguage() {
+  static std::string language = "en-US";
+  return language;
+}
+}  // namespace
+
+const std::string& TextInputMode::currentPrimaryLanguage() {
+  return inputLanguage();
+}
+
+void TextInputMode::setCurrentPrimaryLanguage(std::string language) {
+  inputLanguage() = std::move(language);
+}
+
 std::string TextInput::text() const {
   return base::toUtf8(text16_);
 }

@@ -39,6 +39,13 @@ enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send,
 enum class AutocorrectionType { Default, No, Yes };
 enum class AutocapitalizationType { None, Words, Sentences, AllCharacters };
 
+// The keyboard's current input mode, as far as the screens ask: its primary language ("zh-Hans" for
+// a Chinese input method, "en-US" for plain keys). The window's composition events set it.
+struct TextInputMode {
+  static const std::string& currentPrimaryLanguage();
+  static void setCurrentPrimaryLanguage(std::string language);
+};
+
 class TextInput : public Responder {
  public:
   // The text as UTF-8; its length and ranges in UTF-16 units.

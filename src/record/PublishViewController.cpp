@@ -120,9 +120,10 @@ void PublishViewController::viewDidLoad() {
     headerview->addSubview(b);
     return b;
   };
-  friends = formButton("@好友", gfx::Rect(15, 240, 70, 30), [](PublishViewController&, ui::Button&) {});
+  friends = formButton("@好友", gfx::Rect(15, 240, 70, 30),
+                       [](PublishViewController& s, ui::Button&) { s.friendaction(); });
   map = formButton(" 所在位置    ", gfx::Rect(95, 240, W - 110, 30),
-                   [](PublishViewController&, ui::Button&) {});
+                   [](PublishViewController& s, ui::Button&) { s.mapaction(); });
   map->setTitleColor(gfx::Color::rgb(98, 98, 98));
   fabu = formButton("公开", gfx::Rect(15, 290, 80, 30),
                     [](PublishViewController& s, ui::Button& b) { s.cation(b); });
@@ -295,9 +296,18 @@ void PublishViewController::cation(ui::Button& button) {
   privateButton->setSelected(!isPublic);
 }
 
+void PublishViewController::friendaction() {
+  auto picker = std::make_shared<FriendSearchController>();
+  picker->delegate = std::static_pointer_cast<FriendSearchDelegate>(self());
+  type = 2;
+  if (auto* nav = navigationController()) nav->pushViewController(picker, true);
+}
+
 void PublishViewController::getPeopleId(const std::string& friendId, const std::string& name) {
   label->setHidden(true);
   textview->setText(textview->text() + "@" + name);
+  // A friend without an id is named but adds no empty entry to the list of ids.
+  if (friendId.empty()) return;
   friend_id = friend_id.empty() ? friendId : friend_id + "," + friendId;
 }
 
@@ -352,9 +362,71 @@ void PublishViewController::textViewDidChange(ui::TextView& tv) {
 }
 
 void PublishViewController::textViewDidEndEditing(ui::TextView& tv) {
-  // A composition still pending is left alone; it is cut once committed.
-  if (!tv.hasMarkedText() && base::utf16Length(tv.text()) > kMaxDescription)
-    tv.setText(cutDescription(tv.text()));
+  // Under a Chinese input method a composition still pending is left alone; it is cut once committed.
+  const bool composing = ui::TextInputMode::currentPrimaryLanguage() == "zh-Hans" && tv.hasMarkedText();
+  if (!composing && base::utf16Length(tv.text()) > kMaxDescription) tv.setText(cutDescription(tv.text()));
+}
+
+void PublishViewController::mapaction() {
+  startLocating();
+}
+
+void PublishViewController::startLocating() {
+  if (!services::LocationManager::locationServicesEnabled()) return;
+  if (!manager) manager = std::make_shared<services::LocationManager>();
+  manager->desiredAccuracy = 10;
+  manager->delegate = std::static_pointer_cast<services::LocationManagerDelegate>(self());
+  // Updates start once the user grants it (an authorisation given before is reported at once).
+  if (services::LocationManager::authorizationStatus() == services::AuthorizationStatus::NotDetermined) {
+    manager->requestAlwaysAuthorization();
+  } else {
+    didChangeAuthorizationStatus(*manager, services::LocationManager::authorizationStatus());
+  }
+}
+
+void PublishViewController::didChangeAuthorizationStatus(services::LocationManager& m,
+                                                         services::AuthorizationStatus status) {
+  using services::AuthorizationStatus;
+  if (status == AuthorizationStatus::NotDetermined) return;
+  if (status == AuthorizationStatus::AuthorizedAlways || status == AuthorizationStatus::AuthorizedWhenInUse) {
+    m.startUpdatingLocation();
+    return;
+  }
+  auto alert = std::make_shared<ui::AlertView>("定位服务未开启", "请在系统设置中开启定位服务",
+                                               std::weak_ptr<ui::AlertViewDelegate>(), "暂不",
+                                               std::vector<std::string>{"去设置"});
+  alert->setTag(102);
+  alert->show();
+}
+
+void PublishViewController::didUpdateLocations(services::LocationManager& m,
+                                               const std::vector<services::Location>& locations) {
+  if (locations.empty()) return;
+  m.stopUpdatingLocation();
+  if (!geocoder)
+    geocoder = std::make_shared<services::Geocoder>(fs::path(VELMOR_RESOURCES_DIR) / "places.json");
+  std::weak_ptr<PublishViewController> weak = self();
+  geocoder->reverseGeocodeLocation(locations.back(), [weak](const std::vector<services::Placemark>& marks,
+                                                            const std::optional<std::string>& error) {
+    auto s = weak.lock();
+    if (!s || error) return;
+    if (marks.empty()) {
+      std::make_shared<ui::AlertView>("", "城市定位失败", std::weak_ptr<ui::AlertViewDelegate>(), "",
+                                      std::vector<std::string>{"确定"})
+          ->show();
+      return;
+    }
+    for (const auto& mark : marks) {
+      auto field = [&](const char* key) {
+        auto it = mark.addressDictionary.find(key);
+        return it == mark.addressDictionary.end() ? std::string() : it->second;
+      };
+      s->map->setTitle(" " + field("City") + field("SubLocality") + field("Street") + "    ");
+      s->map->setCornerRadius(15);
+      s->map->setClipsToBounds(true);
+      s->map->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
+    }
+  });
 }
 
 void PublishViewController::enterAction() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Control.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "src/record/FriendSearchController.h"
 #include "src/record/UploadTaskCell.h"
 #include "src/ui/keyboardTools.h"
 
@@ -30,7 +32,9 @@ class PublishViewController : public ui::ViewController,
                               public ui::TableViewDelegate,
                               public UploadTaskCellDelegate,
                               public services::RecorderDelegate,
-                              public ui::TextViewDelegate {
+                              public ui::TextViewDelegate,
+                              public FriendSearchDelegate,
+                              public services::LocationManagerDelegate {
  public:
   // The description's limit, in UTF-16 units.
   static constexpr size_t kMaxDescription = 150;
@@ -63,8 +67,16 @@ class PublishViewController : public ui::ViewController,
   // Publishes: uploads this screen's own task, then registers the video (upload_video).
   void upload();
   void upload_video();
-  // The picker's pick: "@name" appended to the description, the id to friend_id.
-  void getPeopleId(const std::string& friendId, const std::string& name);
+  // Opens the friend picker; its pick: "@name" appended to the description, the id to friend_id.
+  void friendaction();
+  void getPeopleId(const std::string& friendId, const std::string& name) override;
+  // The place button: locates the device and shows where it is.
+  void mapaction();
+  void startLocating();
+  void didChangeAuthorizationStatus(services::LocationManager&,
+                                    services::AuthorizationStatus status) override;
+  void didUpdateLocations(services::LocationManager&,
+                          const std::vector<services::Location>& locations) override;
   void enterAction();
   void cancelAction();
   void closeKeyboard();
@@ -110,6 +122,8 @@ class PublishViewController : public ui::ViewController,
   int type = 1;
   std::string size, video_url, cover_avatar;
   std::shared_ptr<KeyboardToolbar> keyboardtools;
+  std::shared_ptr<services::LocationManager> manager;
+  std::shared_ptr<services::Geocoder> geocoder;
   std::shared_ptr<ui::ScrollView> tableview;
   std::shared_ptr<ui::View> headerview;
   std::shared_ptr<ui::TextView> textview;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/base/Utf16.h"
+#include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Alert.h"
 #include "src/model/DefaultsKeys.h"
@@ -132,6 +133,23 @@ TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
   EXPECT_EQ(p->textview->text(), a150);
   p->textview->resignFirstResponder();
 
+  // The end of editing cuts a long text, except while a Chinese input method still composes.
+  struct Ending {
+    std::string language, marked;
+    size_t length;
+  };
+  for (const Ending& e :
+       {Ending{"zh-Hans", "zhong", 152}, Ending{"zh-Hans", "", 150}, Ending{"en-US", "zhong", 150}}) {
+    ui::TextInputMode::setCurrentPrimaryLanguage(e.language);
+    p->textview->becomeFirstResponder();
+    p->textview->setText(a150 + "cc");
+    p->textview->setMarkedText(e.marked);
+    p->textview->resignFirstResponder();
+    EXPECT_EQ(base::utf16Length(p->textview->text()), e.length) << e.language << e.marked;
+    p->textview->unmarkText();
+  }
+  ui::TextInputMode::setCurrentPrimaryLanguage("en-US");
+
   // Tags past 150 are sent as typed when nothing is typed after them.
   auto q = open();
   answerTags(tags(1));
@@ -244,6 +262,43 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   EXPECT_EQ(server->request(*lastAddVideo()).field("description"), "我的视频");
   EXPECT_EQ(nav->topViewController(), p.get());
   EXPECT_EQ(events("successStatistics"), 0u);
+}
+
+TEST_F(PublishFormTest, ThePlaceButtonShowsWhereTheDeviceIs) {
+  using services::AuthorizationStatus;
+  struct Case {
+    bool on;
+    AuthorizationStatus answer;
+    std::optional<services::Location> at;
+    std::string alert, title;
+  };
+  const std::string unset = " 所在位置    ";
+  for (const Case& c : {
+           Case{false, AuthorizationStatus::AuthorizedAlways, services::Location{39.9087, 116.3975}, "",
+                unset},
+           Case{true, AuthorizationStatus::Denied, services::Location{39.9087, 116.3975}, "定位服务未开启",
+                unset},
+           Case{true, AuthorizationStatus::AuthorizedWhenInUse, services::Location{0, 0}, "城市定位失败",
+                unset},
+           Case{true, AuthorizationStatus::AuthorizedAlways, services::Location{39.909, 116.398}, "",
+                " 北京市东城区东长安街    "},
+       }) {
+    services::LocationDevice::reset();
+    auto& device = services::LocationDevice::shared();
+    device.servicesEnabled = c.on;
+    device.answer = c.answer;
+    device.position = c.at;
+    auto p = open();
+    p->map->tap();
+    runUntilIdle();
+    auto alert = ui::AlertView::topAlert();
+    EXPECT_EQ(alert ? (alert->title().empty() ? alert->message() : alert->title()) : "", c.alert);
+    if (alert) alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(p->map->currentTitle(), c.title);
+    EXPECT_FALSE(p->manager && p->manager->isUpdating());
+    nav->popViewController(false);
+  }
+  services::LocationDevice::reset();
 }
 
 }  // namespace

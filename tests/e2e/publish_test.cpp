@@ -1,0 +1,133 @@
+// Publishing against devserver: a clip recorded through the app, described with a hot tag and a
+// mention picked in the friend picker, published with two quick presses, becomes one video that the
+// feeds list, whose cover the storage serves, and that the mentioned friend finds among @ messages.
+#include <algorithm>
+
+#include "E2eFixture.h"
+#include "platform/base/UserDefaults.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/RecordingKit.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "src/app/AppDelegate.h"
+#include "src/feed/ViewController.h"
+#include "src/net/Reply.h"
+#include "src/record/FriendSearchController.h"
+#include "src/record/PublishViewController.h"
+
+namespace {
+
+using base::Value;
+
+class PublishE2e : public e2e::E2eTest {
+ protected:
+  void SetUp() override {
+    E2eTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    base::Settings::shared().set("kit_storage_host",
+                                 server().baseUrl().substr(std::string("http://").size()));
+  }
+  std::optional<std::string> fetch(const std::string& address) {
+    bool done = false;
+    std::optional<std::string> out;
+    net::HttpClient::get(address, {}, [&](const net::Error*, const std::optional<std::string>& d) {
+      out = d;
+      done = true;
+    });
+    waitFor([&] { return done; });
+    return out;
+  }
+  // The ids of a list reply's items under `key`.
+  static std::vector<std::string> ids(const std::optional<base::Json>& reply, const char* key) {
+    std::vector<std::string> out;
+    if (!reply) return out;
+    for (const auto& item : Value::at(*reply, key).json()) out.push_back(Value::at(item, "video_id").text());
+    return out;
+  }
+  static bool has(const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  }
+};
+
+TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhere) {
+  auto login = call(velmor::api::validatePhoneLogin("13800000001", "123456"));
+  ASSERT_TRUE(login && velmor::statusIsSuccess(*login));
+  const std::string me = Value::at(*login, "user_id").description();
+  base::UserDefaults::standard().setObject(me, "user_id");
+  const auto before = ids(call(velmor::api::findList(1, me)), "video_list");
+
+  auto delegate = velmor::launchApp();
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
+      ui::Application::shared().window->rootViewControllerRef());
+  auto home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
+  home->btn->tap();
+  ASSERT_NE(home->navigation, nullptr);
+  auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
+      home->navigation->viewControllers().front());
+  ASSERT_NE(recorder, nullptr);
+  recorder->testClipButton->tap();
+  ASSERT_TRUE(waitFor([&] {
+    return home->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
+  })) << recorder->lastError();
+  auto publish =
+      std::dynamic_pointer_cast<velmor::PublishViewController>(home->navigation->viewControllers().back());
+  ASSERT_NE(publish, nullptr);
+
+  // A hot tag, then a followed friend from the picker.
+  ASSERT_TRUE(waitFor([&] { return publish->tagButtons.size() > 1; }));
+  publish->textview->setText("端到端 ");
+  publish->tagButtons[0]->tap();
+  publish->friends->tap();
+  std::shared_ptr<velmor::FriendSearchController> picker;
+  ASSERT_TRUE(waitFor([&] {
+    picker =
+        std::dynamic_pointer_cast<velmor::FriendSearchController>(home->navigation->viewControllers().back());
+    return picker && !picker->rowArr.empty();
+  }));
+  const velmor::ContactModel chosen = picker->rowArr[0][0];
+  picker->view()->layoutIfNeeded();
+  ASSERT_TRUE(picker->tableView->tapRow({0, 0}));
+  advance(1);
+  ASSERT_EQ(home->navigation->topViewController(), publish.get());
+  const std::string description = publish->textview->text();
+  EXPECT_EQ(description, "端到端 " + publish->dataArr[0] + "@" + chosen.nick_name.value_or(""));
+
+  publish->uploadButton->tap();
+  publish->uploadButton->tap();
+  ASSERT_TRUE(
+      waitFor([&] { return publish->phase() == velmor::PublishViewController::PublishPhase::Published; }));
+  advance(1);  // the pop half a second after success
+  EXPECT_EQ(home->navigation->viewControllers().size(), 1u);
+
+  // One new video, first in the find feed, with the description as typed.
+  auto find = call(velmor::api::findList(1, me));
+  ASSERT_TRUE(find);
+  const auto after = ids(find, "video_list");
+  ASSERT_FALSE(after.empty());
+  const std::string id = after[0];
+  EXPECT_FALSE(has(before, id));
+  if (!before.empty() && after.size() > 1) {
+    EXPECT_EQ(after[1], before[0]);  // one new, not two
+  }
+  const base::Json item = Value::at(*find, "video_list").json()[0];
+  EXPECT_EQ(Value::at(item, "video_nontag_desc").text(), description);
+  const std::string cover = Value::at(item, "video_cover").text();
+  EXPECT_NE(cover.find("/v/" + publish->ownTask->remoteId() + ".jpg"), std::string::npos) << cover;
+  auto picture = fetch(cover);
+  ASSERT_TRUE(picture);
+  EXPECT_NE(gfx::decodeImage(*picture), nullptr);
+
+  EXPECT_TRUE(has(ids(call(velmor::api::queryMyVideo(me, me, 1)), "video_list"), id));
+  bool hot = false;
+  for (long page = 1; page <= 40 && !hot; ++page) {
+    const auto list = ids(call(velmor::api::hotList(page, 1, me)), "video_list");
+    if (list.empty()) break;
+    hot = has(list, id);
+  }
+  EXPECT_TRUE(hot);
+  base::UserDefaults::standard().setObject(chosen.friend_id.value_or(""), "user_id");
+  EXPECT_TRUE(has(ids(call(velmor::api::queryAitInfo(chosen.friend_id.value_or(""), 1)), "info_list"), id));
+}
+
+}  // namespace
