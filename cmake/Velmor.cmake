@@ -51,6 +51,13 @@ if(NOT VELMOR_LINKER STREQUAL "default")
   endforeach()
 endif()
 
+# Thin static libraries: an archive only names its objects, so a one-file change rewrites a few bytes
+# instead of copying every (sanitizer-sized) object of the library again.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
 # velmor_test_program(<target>): what every test program shares. A test program is started once per
 # test, so its start-up counts: linked as a position-dependent executable it needs no run-time
 # relocation of its (sanitizer-instrumented) data, which was most of that start-up.
