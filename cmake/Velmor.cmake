@@ -60,7 +60,7 @@ endforeach()
 
 # velmor_test_program(<target>): what every test program shares. A test program is started once per
 # test, so its start-up counts: linked as a position-dependent executable it needs no run-time
-# relocation of its (sanitizer-instrumented) data, which was most of that start-up.
+# relocation of its (sanitizer-instrumented) data, a third of that start-up.
 function(velmor_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
