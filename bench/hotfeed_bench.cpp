@@ -90,4 +90,36 @@ void BM_HotReplyWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_HotReplyWarm)->Unit(benchmark::kMicrosecond);
 
+// A page of replies while the list grows: the reply mapped and its cards measured, then the page shows
+// the whole list again (every card's height, the waterfall). Argument: the page number; the pages
+// before it were handled already. Should stay flat from page 1 to page 50.
+void BM_HotPageAsTheListGrows(benchmark::State& state) {
+  const int64_t pageNo = state.range(0);
+  std::vector<velmor::HotModel> loaded;
+  for (int64_t p = 1; p < pageNo; ++p) {
+    auto cards = velmor::HotFeed::mapHotList(base::parseJson(replyBody(1000000 + p)));
+    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
+    loaded.insert(loaded.end(), cards.begin(), cards.end());
+  }
+  int64_t iteration = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string body = replyBody(iteration++);
+    std::vector<velmor::HotModel> list = loaded;
+    state.ResumeTiming();
+    auto cards = velmor::HotFeed::mapHotList(base::parseJson(body));
+    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
+    list.insert(list.end(), std::make_move_iterator(cards.begin()), std::make_move_iterator(cards.end()));
+    // The page keeps its own copy of the list and works out the heights of all its cards.
+    const std::vector<velmor::HotModel> shown = list;
+    std::vector<double> heights;
+    heights.reserve(shown.size());
+    for (const auto& card : shown)
+      heights.push_back(velmor::HotCollectionViewCell::metrics(card, W).itemHeight);
+    benchmark::DoNotOptimize(
+        velmor::WaterfallLayout::place(heights, W, 2, W / 2 - 10, {10, 5, 10, 5}, 10).contentHeight);
+  }
+}
+BENCHMARK(BM_HotPageAsTheListGrows)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

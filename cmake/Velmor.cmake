@@ -26,21 +26,57 @@ function(velmor_glob_library target folder)
   target_link_libraries(${target} PUBLIC velmor_options ${ARG_DEPS})
 endfunction()
 
-# velmor_glob_tests(<layer> <folder> DEPS ...): one test executable per sub-folder of <folder>,
-# named test_<layer>_<sub>, from its *_test.cpp files; registered with CTest.
-function(velmor_glob_tests layer folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB subs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
-  foreach(sub ${subs})
-    if(IS_DIRECTORY ${sub})
-      get_filename_component(name ${sub} NAME)
-      file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${sub}/*_test.cpp)
-      if(srcs)
-        set(target test_${layer}_${name})
-        add_executable(${target} ${srcs})
-        target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmor_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
+# A faster linker where one is installed (scripts/setup installs mold): the sanitizer test programs
+# are a few hundred megabytes each, and the default linker spent most of a one-file rebuild on them.
+# VELMOR_LINKER=default keeps the toolchain's own.
+set(VELMOR_LINKER "" CACHE STRING "Linker for -fuse-ld (mold, lld, default); empty: the first of mold and lld found")
+if(NOT VELMOR_LINKER STREQUAL "default")
+  include(CheckLinkerFlag)
+  set(candidates ${VELMOR_LINKER})
+  if(NOT candidates)
+    set(candidates mold lld)
+  endif()
+  foreach(ld ${candidates})
+    check_linker_flag(CXX "-fuse-ld=${ld}" VELMOR_HAVE_LD_${ld})
+    if(VELMOR_HAVE_LD_${ld})
+      add_link_options(-fuse-ld=${ld})
+      # Each link is one job of the build: the linker does not spread over every core.
+      if(ld STREQUAL "mold")
+        add_link_options(-Wl,--thread-count=2)
+      elseif(ld STREQUAL "lld")
+        add_link_options(-Wl,--threads=2)
       endif()
+      break()
     endif()
   endforeach()
+endif()
+
+# Thin static libraries: an archive only names its objects, so a one-file change rewrites a few bytes
+# instead of copying every (sanitizer-sized) object of the library again.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
+# velmor_test_program(<target>): what every test program shares. A test program is started once per
+# test, so its start-up counts: linked as a position-dependent executable it needs no run-time
+# relocation of its (sanitizer-instrumented) data, a third of that start-up.
+function(velmor_test_program target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+# velmor_glob_tests(<layer> <folder> DEPS ...): one test program for the whole of <folder>, named
+# test_<layer>, from the *_test.cpp files of its sub-folders (a new folder joins on the next configure);
+# each test registered with CTest at test time. One program per layer keeps a one-file change to the
+# app from relinking a dozen programs.
+function(velmor_glob_tests layer folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*_test.cpp)
+  if(srcs)
+    set(target test_${layer})
+    add_executable(${target} ${srcs})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmor_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    velmor_test_program(${target})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
+  endif()
 endfunction()

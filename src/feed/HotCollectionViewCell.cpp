@@ -1,6 +1,8 @@
 #include "src/feed/HotCollectionViewCell.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -89,7 +91,19 @@ HotCardMetrics HotCollectionViewCell::metricsFor(bool emptyDescription, double t
 
 HotCardMetrics HotCollectionViewCell::metrics(const HotModel& model, double W) {
   const bool empty = model.video_describe.empty();
-  const double t = empty ? 0 : ToolClassController::setTitle(model.video_describe, {W / 2 - 26, 44}, 13);
+  double t = 0;
+  if (!empty) {
+    // Line breaking is the dear part: the card keeps its measure, and a page shown again (every
+    // pull-up shows the whole list) only checks that the description is still the one measured.
+    const size_t hash = std::hash<std::string>{}(model.video_describe);
+    auto& kept = model.measured;
+    if (kept.width != W || kept.describeHash != hash) {
+      kept.height = ToolClassController::setTitle(model.video_describe, {W / 2 - 26, 44}, 13);
+      kept.width = W;
+      kept.describeHash = hash;
+    }
+    t = kept.height;
+  }
   return metricsFor(empty, t, coverRatio(model), W);
 }
 

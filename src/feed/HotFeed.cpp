@@ -112,6 +112,10 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket
                             const RequestError* error, const std::optional<std::string>& data) {
   const bool ok = handleReply(host_->hotFeedScreen(), error, data, [&](const base::Json& root) {
     auto items = mapHotList(root);
+    // Each card is measured once, here: the measure travels with the card into the list, the cache
+    // and every page that shows it.
+    const double W = ui::Application::shared().screenSize().width;
+    for (const auto& item : items) HotCollectionViewCell::metrics(item, W);
     // Only the newest first page of the type, asked for the user still signed in, is kept: an older
     // one answered late, or one asked for the previous user, would put back stale pages and flags.
     if (r.replacesList() && mayWriteCache(typeId, ticket)) allData_dic[cacheKey(typeId)] = items;

@@ -4,6 +4,7 @@
 // the value, "" when the reply lacked it. The comment after a field gives the kind the mapper fills it
 // as; screens read flags and counts with base::integerValueOfText.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,16 @@ struct HotModel {
   std::string is_concern;      // number: 1 when the viewer follows the author
   std::string cover_width;     // number
   std::string cover_hieght;    // number
+
+  // The description's height as the card measured it, kept with the card so that it is measured once
+  // however often the list is shown again. It holds for a card `width` wide and the description whose
+  // hash is `describeHash`; a changed description or width is measured afresh.
+  struct DescriptionMeasure {
+    double width = -1;
+    size_t describeHash = 0;
+    double height = 0;
+  };
+  mutable DescriptionMeasure measured;
 
   static HotModel fromJson(const base::Json& item);
 };
