@@ -67,8 +67,11 @@ endfunction()
 
 # velmor_glob_tests(<layer> <folder> DEPS ...): one test program for the whole of <folder>, named
 # test_<layer>, from the *_test.cpp files of its sub-folders (a new folder joins on the next configure);
-# each test registered with CTest at test time. One program per layer keeps a one-file change to the
-# app from relinking a dozen programs.
+# registered with CTest as one test that runs the whole program. One program per layer keeps a one-file
+# change to the app from relinking a dozen programs; one process per program instead of one per test
+# saves the sanitizer start-up and leak scan (about 2 s each) of every test, most of the test time.
+# VELMOR_TEST_EACH_CASE=ON registers every test case on its own instead, for `ctest -R <name>`.
+option(VELMOR_TEST_EACH_CASE "Register each unit test case with CTest on its own" OFF)
 function(velmor_glob_tests layer folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*_test.cpp)
@@ -77,6 +80,11 @@ function(velmor_glob_tests layer folder)
     add_executable(${target} ${srcs})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmor_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     velmor_test_program(${target})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
+    if(VELMOR_TEST_EACH_CASE)
+      gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
+    else()
+      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+      set_tests_properties(${target} PROPERTIES LABELS ${layer})
+    endif()
   endif()
 endfunction()
