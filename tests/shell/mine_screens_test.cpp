@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
@@ -29,18 +30,8 @@ constexpr double W = 375;
 constexpr int64_t kNow = 1'700'000'000;
 const Color kAccent = Color::rgb(244, 186, 11);
 
-bool near(Color a, Color b, double tol = 0.03) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
-}
-
-int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
-  int n = 0;
-  const double s = c.scale();
-  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
-    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
-      if (!near(c.pixel(x, y), background, 0.1)) ++n;
-  return n;
-}
+using testsupport::inkIn;
+using testsupport::near;
 
 int colourIn(const gfx::CairoContext& c, const Rect& r, Color colour) {
   int n = 0;
@@ -68,40 +59,14 @@ base::Json video(int id) {
           {"author_avatar", ""}};
 }
 
-class MineScreenshots : public testsupport::PlatformTest {
+class MineScreenshots : public testsupport::ScreenshotTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    ScreenshotTest::SetUp();
     loop().manualClock()->set(kNow);
-    ui::Application::shared().setScreenSize({W, 667});
-    net::HttpClient::setTransport(server);
-    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    base::UserDefaults::standard().setObject("1", "user_id");
-    velmor::registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
   }
-  void TearDown() override {
-    window.reset();
-    nav.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-  std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
-    window->layoutIfNeeded();
-    auto canvas = shell::renderView(*window, 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
-      canvas->writePng((std::filesystem::path(dir) / name).string());
-    }
-    return canvas;
-  }
-  const base::Json list = {{"status", 1}, {"video_list", base::Json::array({video(1), video(2)})}};
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
+  const base::Json list = {{"status", 1}, {"video_list", base::Json::array({video(1), video(2)})}};
 };
 
 TEST_F(MineScreenshots, MyVideoCard) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/media/SimulatedEngine.h"
@@ -28,18 +29,8 @@ namespace {
 using gfx::Color;
 using gfx::Rect;
 
-bool near(Color a, Color b, double tol = 0.03) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
-}
-
-int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
-  int n = 0;
-  const double s = c.scale();
-  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
-    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
-      if (!near(c.pixel(x, y), background, 0.1)) ++n;
-  return n;
-}
+using testsupport::inkIn;
+using testsupport::near;
 
 int pixelsOf(const gfx::CairoContext& c, const Rect& r, Color colour) {
   int n = 0;
@@ -63,43 +54,23 @@ base::Json video(int id, const std::string& describe) {
 const Color kAccent = Color::rgb(244, 186, 11);
 const Color kGrey = Color::rgb(98, 98, 98);
 
-class SearchScreenshots : public testsupport::PlatformTest {
+class SearchScreenshots : public testsupport::ScreenshotTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
+    ScreenshotTest::SetUp();
     sim = media::SimulatedEngine::install();
-    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    base::UserDefaults::standard().setObject("1", "user_id");
-    velmor::registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
   }
   void TearDown() override {
-    window.reset();
-    nav.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
+    ScreenshotTest::TearDown();
   }
   std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
     advance(1);  // every animation has ended
-    window->layoutIfNeeded();
-    auto canvas = shell::renderView(*window, 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
-      canvas->writePng((std::filesystem::path(dir) / name).string());
-    }
-    return canvas;
+    return ScreenshotTest::shoot(name);
   }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<media::SimulatedEngine> sim;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(SearchScreenshots, TheVideoSearchWhileEditing) {

@@ -1,0 +1,73 @@
+#pragma once
+// The common set-up of the screenshot tests: a 375×667 screen, a scripted server, the bundled
+// images, a signed-in user "1", the scenes registered, and a navigation controller in the key
+// window. `shoot` lays the window out and draws it at scale 2; VELMOR_SCREENSHOT_DIR, when set,
+// keeps the PNG for a person to look at.
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "shell/Renderer.h"
+#include "src/app/Scenes.h"
+#include "support/Fixture.h"
+
+namespace testsupport {
+
+inline bool near(gfx::Color a, gfx::Color b, double tol = 0.03) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
+}
+
+// Pixels in a rectangle (points) that differ from `background`.
+inline int inkIn(const gfx::CairoContext& c, const gfx::Rect& r, gfx::Color background) {
+  int n = 0;
+  const double s = c.scale();
+  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
+    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
+      if (!near(c.pixel(x, y), background, 0.1)) ++n;
+  return n;
+}
+
+class ScreenshotTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    net::HttpClient::setTransport(server);
+    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+    base::UserDefaults::standard().setObject("1", "user_id");
+    velmor::registerScenes();
+    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window.reset();
+    nav.reset();
+    net::HttpClient::resetTransport();
+    PlatformTest::TearDown();
+  }
+  std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
+    window->layoutIfNeeded();
+    auto canvas = shell::renderView(*window, 2);
+    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
+      canvas->writePng((std::filesystem::path(dir) / name).string());
+    }
+    return canvas;
+  }
+
+  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<ui::Window> window;
+};
+
+}  // namespace testsupport
