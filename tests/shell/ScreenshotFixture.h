@@ -58,6 +58,10 @@ class ScreenshotTest : public PlatformTest {
   }
   std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
     window->layoutIfNeeded();
+    return picture(name);
+  }
+  // The window drawn as it stands, without laying it out first.
+  std::unique_ptr<gfx::CairoContext> picture(const std::string& name) {
     auto canvas = shell::renderView(*window, 2);
     if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
       canvas->writePng((std::filesystem::path(dir) / name).string());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
@@ -27,42 +28,21 @@ bool near(Color a, Color b, double tol = 0.04) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
 }
 
-int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
-  int n = 0;
-  const double s = c.scale();
-  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
-    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
-      if (!near(c.pixel(x, y), background, 0.1)) ++n;
-  return n;
-}
+using testsupport::inkIn;
 
-class ComplaintScreenshot : public testsupport::PlatformTest {
+class ComplaintScreenshot : public testsupport::ScreenshotTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
-    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+    ScreenshotTest::SetUp();
     base::UserDefaults::standard().setObject("7", "user_id");
-    velmor::registerScenes();
-    root = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(root);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    root = nav->viewControllers().front();
   }
   void TearDown() override {
-    window.reset();
-    nav.reset();
     root.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
+    ScreenshotTest::TearDown();
   }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<ui::ViewController> root;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(ComplaintScreenshot, ReasonsInRowsWithTheChosenOneYellowAndTheHint) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ScreenshotFixture.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
@@ -26,50 +27,20 @@ namespace {
 using gfx::Color;
 using gfx::Rect;
 
-bool near(Color a, Color b, double tol = 0.03) {
-  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
-}
-
-// Pixels in a rectangle (points) that differ from `background`.
-int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
-  int n = 0;
-  const double s = c.scale();
-  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
-    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
-      if (!near(c.pixel(x, y), background, 0.1)) ++n;
-  return n;
-}
+using testsupport::inkIn;
+using testsupport::near;
 
 gfx::Point left(gfx::Point p, double dx) {
   return {p.x + dx, p.y};
 }
 
-class SignInScreenshots : public testsupport::PlatformTest {
+class SignInScreenshots : public testsupport::ScreenshotTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
-    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    velmor::registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    ScreenshotTest::SetUp();
+    base::UserDefaults::standard().removeObjectForKey("user_id");  // nobody has signed in
   }
-  void TearDown() override {
-    window.reset();
-    nav.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-  std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
-    auto canvas = shell::renderView(*window, 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
-      canvas->writePng((std::filesystem::path(dir) / name).string());
-    }
-    return canvas;
-  }
+  std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) { return picture(name); }
   // The centre of `v` in window points.
   static gfx::Point centre(ui::View& v) {
     return v.convertPointToView({v.bounds().midX(), v.bounds().midY()}, nullptr);
@@ -77,9 +48,6 @@ class SignInScreenshots : public testsupport::PlatformTest {
 
   const Color yellow = Color::rgb(244, 186, 11);
   const Color white = Color::whiteColor();
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(SignInScreenshots, Login) {

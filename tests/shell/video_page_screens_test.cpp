@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/HttpClient.h"
@@ -34,15 +35,7 @@ double lum(Color c) {
   return (c.r + c.g + c.b) / 3;
 }
 
-// Pixels in `r` (points) that differ from `background`.
-int inkIn(const gfx::CairoContext& c, const Rect& r, Color background) {
-  int n = 0;
-  const double s = c.scale();
-  for (int y = static_cast<int>(r.minY() * s); y < static_cast<int>(r.maxY() * s); ++y)
-    for (int x = static_cast<int>(r.minX() * s); x < static_cast<int>(r.maxX() * s); ++x)
-      if (!near(c.pixel(x, y), background, 0.1)) ++n;
-  return n;
-}
+using testsupport::inkIn;
 
 // Share of the pixels in `r` darker than `below`.
 double darkShare(const gfx::CairoContext& c, const Rect& r, double below = 0.2) {
@@ -60,24 +53,16 @@ base::Json comment(long id, const std::string& content, long author, long liked)
           {"author_avatar", ""}, {"like_nums", 3 + id}, {"is_like", liked},    {"create_time", 1700000000}};
 }
 
-class VideoPageScreenshot : public testsupport::PlatformTest {
+class VideoPageScreenshot : public testsupport::ScreenshotTest {
  protected:
   static constexpr double W = 375, H = 667, P = W * 9 / 16;
 
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({W, H});
-    net::HttpClient::setTransport(server);
+    ScreenshotTest::SetUp();
     services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
-    gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
     sim = media::SimulatedEngine::install();
     base::UserDefaults::standard().setObject("7", "user_id");
-    velmor::registerScenes();
-    root = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(root);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    root = nav->viewControllers().front();
 
     auto vc = ui::Storyboard("Main").instantiate("player");
     vc->setValue("url", base::Value("http://127.0.0.1:1/42.mp4"));
@@ -116,27 +101,18 @@ class VideoPageScreenshot : public testsupport::PlatformTest {
     root.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
+    ScreenshotTest::TearDown();
   }
 
-  std::unique_ptr<gfx::CairoContext> shot(const char* name) {
-    auto c = shell::renderView(*window, 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
-      c->writePng((std::filesystem::path(dir) / name).string());
-    return c;
-  }
+  std::unique_ptr<gfx::CairoContext> shot(const char* name) { return picture(name); }
   // A view's frame in window points.
   static Rect inWindow(const ui::View& v) {
     const auto o = v.convertPointToView({0, 0}, nullptr);
     return Rect(o.x, o.y, v.frame().width(), v.frame().height());
   }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<ui::ViewController> root;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<velmor::PlayerViewController> page;
 };
 
