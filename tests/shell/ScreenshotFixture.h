@@ -17,7 +17,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
+#include "src/app/AppDelegate.h"
 #include "src/app/Scenes.h"
+#include "src/feed/ViewController.h"
 #include "support/Fixture.h"
 
 namespace testsupport {
@@ -72,6 +74,46 @@ class ScreenshotTest : public PlatformTest {
   std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<ui::NavigationController> nav;
   std::shared_ptr<ui::Window> window;
+};
+
+// The whole app launched on a 375×667 screen with a scripted server: `nav` is its navigation
+// controller and `home` the first screen in it.
+class LaunchedAppTest : public ScriptedServerTest {
+ protected:
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    delegate = velmor::launchApp();
+    nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
+    ASSERT_NE(nav, nullptr);
+    home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
+    ASSERT_NE(home, nullptr);
+  }
+  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
+  template <class T>
+  std::shared_ptr<T> top() {
+    return std::dynamic_pointer_cast<T>(nav->viewControllers().back());
+  }
+  // Renders the window (after the push animations) and keeps the picture when asked to.
+  std::unique_ptr<gfx::CairoContext> render(const char* name) {
+    advance(1);
+    runUntilIdle();
+    auto canvas = shell::renderView(window(), 2);
+    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
+      canvas->writePng(std::string(dir) + "/" + name + ".png");
+    return canvas;
+  }
+  // Points of the rectangle (window points) that are not `background`.
+  static int ink(gfx::CairoContext& canvas, gfx::Rect r, gfx::Color background) {
+    int n = 0;
+    for (double x = r.x(); x < r.maxX(); x += 0.5)
+      for (double y = r.y(); y < r.maxY(); y += 0.5) n += !near(canvas.colorAt({x, y}), background, 0.1);
+    return n;
+  }
+
+  std::shared_ptr<velmor::AppDelegate> delegate;
+  std::shared_ptr<ui::NavigationController> nav;
+  std::shared_ptr<velmor::ViewController> home;
 };
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/ui/NavigationController.h"
@@ -37,42 +38,13 @@ const base::Json kUser = {{"status", "1"},
                             {"city_name", "杭州"},
                             {"user_avatar", ""}}}};
 
-class ProfileScreensTest : public testsupport::ScriptedServerTest {
+class ProfileScreensTest : public testsupport::LaunchedAppTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    delegate = velmor::launchApp();
-    nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
-    ASSERT_NE(nav, nullptr);
-    home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-    ASSERT_NE(home, nullptr);
+    LaunchedAppTest::SetUp();
     base::UserDefaults::standard().setObject("3", "user_id");
   }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
-  template <class T>
-  std::shared_ptr<T> top() {
-    return std::dynamic_pointer_cast<T>(nav->viewControllers().back());
-  }
-  std::unique_ptr<gfx::CairoContext> render(const char* name) {
-    advance(1);
-    runUntilIdle();
-    auto canvas = shell::renderView(window(), 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
-      canvas->writePng(std::string(dir) + "/" + name + ".png");
-    return canvas;
-  }
-  static int ink(gfx::CairoContext& canvas, gfx::Rect r, Color background) {
-    int n = 0;
-    for (double x = r.x(); x < r.maxX(); x += 0.5)
-      for (double y = r.y(); y < r.maxY(); y += 0.5) n += !near(canvas.colorAt({x, y}), background, 0.1);
-    return n;
-  }
   static gfx::Rect onScreen(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); }
-
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<velmor::ViewController> home;
 };
 
 TEST_F(ProfileScreensTest, MyProfileItsNicknameEditorAndItsSheets) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
@@ -29,42 +30,7 @@ bool near(Color a, Color b, double tol = 0.02) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
 }
 
-class SettingsScreensTest : public testsupport::ScriptedServerTest {
- protected:
-  void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    delegate = velmor::launchApp();
-    nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
-    ASSERT_NE(nav, nullptr);
-    home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-    ASSERT_NE(home, nullptr);
-  }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
-  template <class T>
-  std::shared_ptr<T> top() {
-    return std::dynamic_pointer_cast<T>(nav->viewControllers().back());
-  }
-  // Renders the window (after the push animations) and keeps the picture when asked to.
-  std::unique_ptr<gfx::CairoContext> render(const char* name) {
-    advance(1);
-    runUntilIdle();
-    auto canvas = shell::renderView(window(), 2);
-    if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
-      canvas->writePng(std::string(dir) + "/" + name + ".png");
-    return canvas;
-  }
-  // Points of the rectangle (window points) that are not `background`.
-  static int ink(gfx::CairoContext& canvas, gfx::Rect r, Color background) {
-    int n = 0;
-    for (double x = r.x(); x < r.maxX(); x += 0.5)
-      for (double y = r.y(); y < r.maxY(); y += 0.5) n += !near(canvas.colorAt({x, y}), background, 0.1);
-    return n;
-  }
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<velmor::ViewController> home;
-};
+class SettingsScreensTest : public testsupport::LaunchedAppTest {};
 
 TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
   base::UserDefaults::standard().setObject("3", "user_id");
