@@ -295,4 +295,9 @@ void ScrollView::layoutSubviews() {
   if (footer_) footer_->place();
 }
 
+void ScrollView::endRefreshing() {
+  if (header_) header_->endRefreshing();
+  if (footer_) footer_->endRefreshing();
+}
+
 }  // namespace ui

@@ -80,6 +80,8 @@ class ScrollView : public View {
   void setRefreshFooter(std::shared_ptr<RefreshFooter> footer);
   const std::shared_ptr<RefreshHeader>& refreshHeader() const { return header_; }
   const std::shared_ptr<RefreshFooter>& refreshFooter() const { return footer_; }
+  // Ends the pull-down and pull-up refreshing, whichever of them the view has.
+  void endRefreshing();
 
   // What a finger does. All return false and do nothing when scrolling is disabled.
   //

@@ -280,9 +280,7 @@ void FindFollowFeeds::refreshData_focus_more() {
 
 void FindFollowFeeds::endRefresh() {
   for (const auto& t : {find_tableView_, focus_tableView_}) {
-    if (!t) continue;
-    if (t->refreshHeader()) t->refreshHeader()->endRefreshing();
-    if (t->refreshFooter()) t->refreshFooter()->endRefreshing();
+    if (t) t->endRefreshing();
   }
 }
 

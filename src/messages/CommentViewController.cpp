@@ -320,9 +320,7 @@ void CommentViewController::refreshData_more() {
 
 void CommentViewController::endRefresh() {
   for (auto* table : {tableview.get(), comment_tableView.get(), praise_tableView.get(), at_tableView.get()}) {
-    if (!table) continue;
-    if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
-    if (table->refreshFooter()) table->refreshFooter()->endRefreshing();
+    if (table) table->endRefreshing();
   }
 }
 

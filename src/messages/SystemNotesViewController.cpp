@@ -93,8 +93,7 @@ void SystemNotesViewController::refreshData_more() {
 }
 
 void SystemNotesViewController::endRefresh() {
-  if (systemtableView->refreshHeader()) systemtableView->refreshHeader()->endRefreshing();
-  if (systemtableView->refreshFooter()) systemtableView->refreshFooter()->endRefreshing();
+  systemtableView->endRefreshing();
 }
 
 void SystemNotesViewController::BackAction() {

@@ -154,8 +154,7 @@ void VideoListViewController::refreshData_more() {
 
 void VideoListViewController::endRefresh() {
   if (!tableView) return;
-  if (tableView->refreshHeader()) tableView->refreshHeader()->endRefreshing();
-  if (tableView->refreshFooter()) tableView->refreshFooter()->endRefreshing();
+  tableView->endRefreshing();
 }
 
 void VideoListViewController::sendPage(PageRequest r) {

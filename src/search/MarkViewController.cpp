@@ -114,8 +114,7 @@ void MarkViewController::refreshData_more() {
 
 void MarkViewController::endRefresh() {
   if (!tableView) return;
-  if (tableView->refreshHeader()) tableView->refreshHeader()->endRefreshing();
-  if (tableView->refreshFooter()) tableView->refreshFooter()->endRefreshing();
+  tableView->endRefreshing();
 }
 
 void MarkViewController::click_btn(long tag) {

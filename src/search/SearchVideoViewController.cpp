@@ -111,9 +111,7 @@ void SearchVideoViewController::refreshData_more() {
 
 void SearchVideoViewController::endRefresh() {
   if (!search) return;
-  auto& table = search->searchResultTableView();
-  if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
-  if (table->refreshFooter()) table->refreshFooter()->endRefreshing();
+  search->searchResultTableView()->endRefreshing();
 }
 
 void SearchVideoViewController::click_btn(long tag) {

@@ -98,9 +98,7 @@ void FindFriendViewController::refreshData_more() {
 
 void FindFriendViewController::endRefresh() {
   if (!search) return;
-  auto& table = search->searchResultTableView();
-  if (table->refreshHeader()) table->refreshHeader()->endRefreshing();
-  if (table->refreshFooter()) table->refreshFooter()->endRefreshing();
+  search->searchResultTableView()->endRefreshing();
 }
 
 void FindFriendViewController::click_btn(long tag) {

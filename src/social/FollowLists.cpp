@@ -132,8 +132,7 @@ void FollowListViewController<Model, Cell>::refreshData_more() {
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::endRefresh() {
   if (!tableView) return;
-  if (tableView->refreshHeader()) tableView->refreshHeader()->endRefreshing();
-  if (tableView->refreshFooter()) tableView->refreshFooter()->endRefreshing();
+  tableView->endRefreshing();
 }
 
 template <class Model, class Cell>
