@@ -425,6 +425,8 @@ void PlayerViewController::switchSizeClick() {
 void PlayerViewController::playFinishedWithItem(const std::shared_ptr<media::PlayerItem>&) {
   end_view->setHidden(false);
   view()->bringSubviewToFront(end_view.get());
+  // The end view covers the player, not the way out: the page's back button stays on top.
+  if (back_btn) view()->bringSubviewToFront(back_btn.get());
 }
 
 void PlayerViewController::backClick() {

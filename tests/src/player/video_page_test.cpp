@@ -211,6 +211,9 @@ TEST_F(VideoPageTest, EndViewRecommendationReplacesTheVideoAndDropsOldReplies) {
   page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);  // under way for the old video
   sim->last()->reachEnd();
   EXPECT_FALSE(page->end_view->isHidden());
+  // The end view leaves the back button reachable.
+  const auto backCentre = page->back_btn->convertPointToView({15, 15}, page->view().get());
+  EXPECT_EQ(page->view()->hitTest(backCentre), page->back_btn.get());
 
   page->img_btn_2->sendActions(ui::ControlEvent::TouchUpInside);
   EXPECT_TRUE(page->end_view->isHidden());
