@@ -1,6 +1,6 @@
 // Reporting against devserver, signed in: a video from the find feed's share panel, and a comment
 // posted through the API; the server stores each report as sent.
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
@@ -15,20 +15,13 @@ namespace {
 
 using velmor::ComplaintController;
 
-class ComplaintE2e : public e2e::E2eTest {
+class ComplaintE2e : public e2e::SignedInAppTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
+    SignedInAppTest::SetUp();
+    if (HasFatalFailure()) return;
     nav = dynamic_cast<ui::NavigationController*>(delegate->window->rootViewController());
     ASSERT_NE(nav, nullptr);
-    home = dynamic_cast<velmor::ViewController*>(nav->topViewController());
-    ASSERT_NE(home, nullptr);
-  }
-  void TearDown() override {
-    delegate.reset();
-    E2eTest::TearDown();
   }
 
   std::shared_ptr<ComplaintController> reportScreen() {
@@ -55,9 +48,7 @@ class ComplaintE2e : public e2e::E2eTest {
     return base::Value::at(list.at(1), "id").integerValue();
   }
 
-  std::shared_ptr<velmor::AppDelegate> delegate;
   ui::NavigationController* nav = nullptr;
-  velmor::ViewController* home = nullptr;
 };
 
 TEST_F(ComplaintE2e, AVideoReportedFromTheSharePanelIsStoredAndTheFeedComesBack) {

@@ -1,6 +1,6 @@
 // My follows and my fans against devserver: opened from the drawer's counts, an unfollow through its
 // confirmation and a follow back, each seen in the server's follow list afterwards.
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
@@ -11,20 +11,8 @@
 
 namespace {
 
-class FollowListsE2e : public e2e::E2eTest {
+class FollowListsE2e : public e2e::SignedInAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
-    home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
-    ASSERT_NE(home, nullptr);
-  }
-  void TearDown() override {
-    delegate.reset();
-    E2eTest::TearDown();
-  }
-
   // The ids of the users the server says user 1 follows, page by page until an empty one.
   std::vector<std::string> serverFollows() {
     std::vector<std::string> out;
@@ -53,9 +41,6 @@ class FollowListsE2e : public e2e::E2eTest {
   static bool has(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
   }
-
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  velmor::ViewController* home = nullptr;
 };
 
 TEST_F(FollowListsE2e, UnfollowMyFirstFollowAndFollowAFanBack) {

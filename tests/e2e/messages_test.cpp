@@ -1,6 +1,6 @@
 // The message centre and the system notices against devserver, as the first sample user: the home
 // badge, reading the likes and @ tabs, deleting a like notice, and the badge gone once all is read.
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -11,28 +11,14 @@
 
 namespace {
 
-class MessagesE2e : public e2e::E2eTest {
+class MessagesE2e : public e2e::SignedInAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
-    home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
-    ASSERT_NE(home, nullptr);
-  }
-  void TearDown() override {
-    delegate.reset();
-    E2eTest::TearDown();
-  }
   // The server's flag `key` for user 1.
   int64_t flag(const char* key) {
     auto reply = call(velmor::api::queryNewInfo("1"));
     return reply ? base::Value::at(*reply, key).integerValue() : -1;
   }
   bool badgeShown() const { return home->red_lb && !home->red_lb->isHidden(); }
-
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  velmor::ViewController* home = nullptr;
 };
 
 TEST_F(MessagesE2e, ReadingTheTabsAndDeletingALikeClearTheBadges) {

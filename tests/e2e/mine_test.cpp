@@ -3,7 +3,7 @@
 // server's own replies afterwards.
 #include <algorithm>
 
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
@@ -19,20 +19,8 @@ namespace {
 
 namespace api = velmor::api;
 
-class MineE2e : public e2e::E2eTest {
+class MineE2e : public e2e::SignedInAppTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
-    home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
-    ASSERT_NE(home, nullptr);
-  }
-  void TearDown() override {
-    delegate.reset();
-    E2eTest::TearDown();
-  }
-
   template <class T>
   T* top() {
     auto* nav = home->navigationController();
@@ -56,9 +44,6 @@ class MineE2e : public e2e::E2eTest {
     auto reply = call(api::getUserInfo("1", owner));
     return reply ? base::Value::at(base::Value::at(*reply, "map").json(), "is_concern").text() : "";
   }
-
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  velmor::ViewController* home = nullptr;
 };
 
 TEST_F(MineE2e, DeleteOneOfMyVideosThroughTheAlert) {

@@ -1,6 +1,6 @@
 // The find feed's row buttons against devserver: like and unlike with the server's count, follow,
 // sharing (the home copy records nothing, the reference copy records one) and the share page.
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/SocialKit.h"
@@ -16,22 +16,14 @@ namespace {
 using velmor::PraiseCell;
 using velmor::PraiseModel;
 
-class RowActionsE2e : public e2e::E2eTest {
+class RowActionsE2e : public e2e::SignedInAppTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
-    home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
-    ASSERT_NE(home, nullptr);
+    SignedInAppTest::SetUp();
+    if (HasFatalFailure()) return;
     home->titleBar->buttonWithTag(3)->tap();
     ASSERT_TRUE(waitFor([&] { return !home->feeds->findArr().empty(); })) << "the find feed never arrived";
   }
-  void TearDown() override {
-    delegate.reset();
-    E2eTest::TearDown();
-  }
-
   ui::TableView& table() { return *home->feeds->find_tableView(); }
   const PraiseModel& item(size_t i) { return home->feeds->findArr().at(i); }
   // The row of find item i, scrolled to the top of the table.
@@ -61,9 +53,6 @@ class RowActionsE2e : public e2e::E2eTest {
     }
     return std::nullopt;
   }
-
-  std::shared_ptr<velmor::AppDelegate> delegate;
-  velmor::ViewController* home = nullptr;
 };
 
 TEST_F(RowActionsE2e, LikeThenUnlikeAndTheServersCountReturns) {

@@ -1,7 +1,7 @@
 // The search pages against devserver: a video search for "美食" and a follow of a result's author, the
 // "@" results unfollowing that author, and the user search finding one user by a Chinese nick name and
 // one by a Latin nick name typed in another case; each change seen in the server's follow list.
-#include "E2eFixture.h"
+#include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Alert.h"
@@ -18,24 +18,20 @@ namespace {
 
 using velmor::FindResultCell;
 
-class SearchE2e : public e2e::E2eTest {
+class SearchE2e : public e2e::SignedInAppTest {
  protected:
   void SetUp() override {
-    E2eTest::SetUp();
-    base::UserDefaults::standard().setObject("1", "user_id");
-    delegate = velmor::launchApp();
+    SignedInAppTest::SetUp();
+    if (HasFatalFailure()) return;
     sink = std::make_shared<services::RecordingAnalyticsSink>();
     services::Analytics::shared().setSink(sink);
-    home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
-    ASSERT_NE(home, nullptr);
     nav = home->navigationController();
     ASSERT_NE(nav, nullptr);
   }
   void TearDown() override {
     for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
       a->dismissWithClickedButtonIndex(0, false);
-    delegate.reset();
-    E2eTest::TearDown();
+    SignedInAppTest::TearDown();
   }
 
   bool serverFollows(const std::string& id) {
@@ -75,9 +71,7 @@ class SearchE2e : public e2e::E2eTest {
     }
   }
 
-  std::shared_ptr<velmor::AppDelegate> delegate;
   std::shared_ptr<services::RecordingAnalyticsSink> sink;
-  velmor::ViewController* home = nullptr;
   ui::NavigationController* nav = nullptr;
 };
 
