@@ -8,8 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/base/Utf16.h"
 #include "platform/graphics/RecordingContext.h"
+#include "platform/text/TextLayout.h"
 #include "src/richtext/CTTextDisplayView.h"
+#include "src/richtext/CTTextEmojiUtil.h"
 #include "src/richtext/CTTextRun.h"
 
 namespace {
@@ -230,6 +233,36 @@ void BM_ParseAndLayoutHeldOut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseAndLayoutHeldOut);
+
+// The layout share of the row-height query on its own: the held-out descriptions parsed beforehand
+// into the runs the view lays out (text, font, spacing and placeholder boxes), then laid out as the
+// view lays them out.
+void BM_LayoutHeldOut(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  const auto& emojis = velmor::CTTextEmojiUtil::shareInstance().emojis();
+  std::vector<std::vector<text::LayoutRun>> parsed;
+  parsed.reserve(heldOut().size());
+  for (const std::string& t : heldOut()) {
+    std::vector<text::LayoutRun> runs;
+    CTTextRun::parseRuns(t, *style, emojis.get(), [&](const CTTextRun::ParsedRun& run) {
+      std::string utf8;
+      base::appendUtf8(utf8, run.text);
+      if (run.placeholder) {
+        runs.push_back(text::LayoutRun::boxRun(
+            {run.placeholder->width, run.placeholder->ascent, run.placeholder->descent}, style->font, utf8));
+      } else {
+        runs.push_back(text::LayoutRun::textRun(utf8, style->font, static_cast<float>(style->fontSpace)));
+      }
+    });
+    parsed.push_back(std::move(runs));
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(text::layoutRuns(parsed[i++ % parsed.size()], {kRowWidth, 0}, style->lineSpace,
+                                              text::WrapMode::Grapheme, false));
+  }
+}
+BENCHMARK(BM_LayoutHeldOut);
 
 // A 128 KB description of emoji codes, and one of unclosed markup before real spans: parse + layout.
 void BM_Parse128KB(benchmark::State& state) {

@@ -164,7 +164,30 @@ GlyphCache::EmMetrics GlyphCache::metrics(bool bold) {
   return metrics_[bold ? 1 : 0];
 }
 
+bool isSpace(char32_t c) {
+  // ASCII and the CJK ideographs answer without a property look-up.
+  if (c < 0x80) return c == ' ' || c == '\t' || (c >= 0x1C && c <= 0x1F);
+  if (c >= 0x3400 && c <= 0x9FFF) return false;
+  return !isHardBreak(c) && (u_isWhitespace(static_cast<UChar32>(c)) || c == 0xA0);
+}
+
+bool standsAlone(char32_t c) {
+  if (c < 0x80) return c != '\r';
+  if (c < 0x300 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E))
+    return true;  // no combining marks or joiners in these blocks
+  const int gcb = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return gcb == U_GCB_OTHER || gcb == U_GCB_CONTROL || gcb == U_GCB_LF;
+}
+
 GlyphInfo GlyphCache::resolve(char32_t cp, bool bold) {
+  GlyphInfo g = resolveGlyph(cp, bold);
+  g.alone = standsAlone(cp);
+  g.space = isSpace(cp);
+  g.hard = isHardBreak(cp);
+  return g;
+}
+
+GlyphInfo GlyphCache::resolveGlyph(char32_t cp, bool bold) {
   GlyphInfo g;
   if (cp == '\t') cp = ' ';
   if (isHardBreak(cp) || cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ||
@@ -184,30 +207,37 @@ GlyphInfo GlyphCache::resolve(char32_t cp, bool bold) {
     if (FT_Get_Advance(f->face, glyph, FT_LOAD_NO_SCALE, &adv) != 0) return 0.0;
     return adv / f->unitsPerEm;
   };
+  auto found = [](uint32_t glyph, FaceId face, double advanceEm) {
+    GlyphInfo info;
+    info.glyph = glyph;
+    info.face = face;
+    info.advanceEm = advanceEm;
+    return info;
+  };
   Face* emoji = faces_[3];
   // Characters that show as emoji by default take the colour face before any other.
   if (emoji && u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION)) {
     if (uint32_t gi = FT_Get_Char_Index(emoji->face, cp); gi != 0) {
-      return {gi, FaceId::Emoji, false, advanceOf(emoji, gi)};
+      return found(gi, FaceId::Emoji, advanceOf(emoji, gi));
     }
   }
   if (primary) {
     if (uint32_t gi = FT_Get_Char_Index(primary->face, cp); gi != 0) {
-      return {gi, primaryId, false, advanceOf(primary, gi)};
+      return found(gi, primaryId, advanceOf(primary, gi));
     }
   }
   if (Face* cjk = faces_[2]) {
     if (uint32_t gi = FT_Get_Char_Index(cjk->face, cp); gi != 0) {
-      return {gi, FaceId::Cjk, false, advanceOf(cjk, gi)};
+      return found(gi, FaceId::Cjk, advanceOf(cjk, gi));
     }
   }
   if (emoji) {
     if (uint32_t gi = FT_Get_Char_Index(emoji->face, cp); gi != 0) {
-      return {gi, FaceId::Emoji, false, advanceOf(emoji, gi)};
+      return found(gi, FaceId::Emoji, advanceOf(emoji, gi));
     }
   }
-  if (primary) return {0, primaryId, false, advanceOf(primary, 0)};  // the missing-glyph box
-  return {0, FaceId::Regular, false, standInAdvance(cp)};
+  if (primary) return found(0, primaryId, advanceOf(primary, 0));  // the missing-glyph box
+  return found(0, FaceId::Regular, standInAdvance(cp));
 }
 
 GlyphInfo GlyphCache::lookup(char32_t cp, bool bold) {
@@ -228,39 +258,55 @@ GlyphInfo GlyphCache::cachedOrResolved(uint32_t key, char32_t cp, bool bold) {
   return g;
 }
 
-void GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8,
+GlyphInfo GlyphCache::slowLookup(char32_t cp, bool bold) {
+  std::lock_guard lock(mutex_);
+  const uint32_t key = static_cast<uint32_t>(cp) | (bold ? 0x80000000u : 0);
+  if (cp >= 0x10000) return cachedOrResolved(key, cp, bold);
+  std::atomic<Page*>& slot = pages_[bold ? 1 : 0][cp >> 8];
+  Page* page = slot.load(std::memory_order_relaxed);
+  if (!page) {
+    page = new Page();
+    slot.store(page, std::memory_order_release);
+  }
+  const unsigned low = cp & 0xFF;
+  const uint64_t bit = uint64_t{1} << (low & 63);
+  if (page->known[low >> 6].load(std::memory_order_relaxed) & bit) return page->info[low];
+  GlyphInfo g = cachedOrResolved(key, cp, bold);
+  page->info[low] = g;
+  page->known[low >> 6].fetch_or(bit, std::memory_order_release);
+  return g;
+}
+
+bool GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8,
                        uint32_t base16) {
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-  int32_t length = static_cast<int32_t>(utf8.size());
+  const int32_t length = static_cast<int32_t>(utf8.size());
   uint32_t u16 = base16;
-  uint32_t boldBit = bold ? 0x80000000u : 0;
-  std::lock_guard lock(mutex_);
+  bool alone = true;
+  std::atomic<Page*>* pages = pages_[bold ? 1 : 0];
   for (int32_t i = 0; i < length;) {
-    int32_t start = i;
+    const int32_t start = i;
     UChar32 c;
     U8_NEXT(s, i, length, c);
-    if (c < 0) c = 0xFFFD;
-    char32_t cp = static_cast<char32_t>(c);
-    GlyphInfo g;
-    if (cp < 0x10000) {
-      // Most characters come from the first plane: their entries sit in pages indexed directly.
-      std::unique_ptr<Page>& page = pages_[bold ? 1 : 0][cp >> 8];
-      if (!page) page = std::make_unique<Page>();
-      const unsigned low = cp & 0xFF;
-      const uint64_t bit = uint64_t{1} << (low & 63);
-      if (page->known[low >> 6] & bit) {
-        g = page->info[low];
-      } else {
-        g = cachedOrResolved(cp | boldBit, cp, bold);
-        page->info[low] = g;
-        page->known[low >> 6] |= bit;
-      }
-    } else {
-      g = cachedOrResolved(cp | boldBit, cp, bold);
+    if (c < 0) {
+      c = 0xFFFD;
+      alone = false;
     }
+    const char32_t cp = static_cast<char32_t>(c);
+    GlyphInfo g;
+    // Most characters come from the first plane: their entries sit in pages read without the lock.
+    const Page* page = cp < 0x10000 ? pages[cp >> 8].load(std::memory_order_acquire) : nullptr;
+    const unsigned low = cp & 0xFF;
+    if (page && (page->known[low >> 6].load(std::memory_order_acquire) & (uint64_t{1} << (low & 63)))) {
+      g = page->info[low];
+    } else {
+      g = slowLookup(cp, bold);
+    }
+    alone = alone && g.alone;
     out.push_back({cp, base8 + static_cast<uint32_t>(start), u16, g});
     u16 += cp > 0xFFFF ? 2 : 1;
   }
+  return alone;
 }
 
 std::string GlyphCache::path(FaceId id, int* index) const {

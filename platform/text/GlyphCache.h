@@ -2,6 +2,7 @@
 // Internal to the text library: the FreeType faces and the per-character glyph cache that layout and
 // the cairo context share. Advances are kept in em units, so one cache entry serves every point size.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,10 @@ struct GlyphInfo {
   uint32_t glyph = 0;  // glyph index in `face`; 0 with zeroWidth for characters that draw nothing
   FaceId face = FaceId::Regular;
   bool zeroWidth = false;  // controls and default-ignorable characters
+  // What layout asks of every character, kept with its glyph so that it is looked up once:
+  bool alone = false;  // a grapheme cluster of its own whatever surrounds it (see standsAlone)
+  bool space = false;  // white space that hangs at a line's end (see isSpace)
+  bool hard = false;   // ends a line (see isHardBreak)
   double advanceEm = 0;
 };
 
@@ -38,8 +43,9 @@ class GlyphCache {
   static GlyphCache& shared();
 
   // Decodes `utf8` (invalid bytes read as U+FFFD, as ICU reads them) and resolves every character.
-  // Offsets are relative to the start of `utf8` plus the given bases.
-  void shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8 = 0,
+  // Offsets are relative to the start of `utf8` plus the given bases. True when the bytes were valid
+  // and every character stands alone, so that no grapheme rules need to run.
+  bool shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8 = 0,
              uint32_t base16 = 0);
   GlyphInfo lookup(char32_t cp, bool bold);
 
@@ -56,17 +62,20 @@ class GlyphCache {
  private:
   GlyphCache();
   GlyphInfo resolve(char32_t cp, bool bold);                         // with mutex_ held
+  GlyphInfo resolveGlyph(char32_t cp, bool bold);                    // with mutex_ held
   GlyphInfo cachedOrResolved(uint32_t key, char32_t cp, bool bold);  // with mutex_ held
+  GlyphInfo slowLookup(char32_t cp, bool bold);                      // takes mutex_
 
-  // 256 characters of the first plane and which of them are filled in.
+  // 256 characters of the first plane and which of them are filled in. An entry is written once,
+  // under the mutex, before its bit is set; readers that see the bit read it without the lock.
   struct Page {
     GlyphInfo info[256];
-    uint64_t known[4] = {0, 0, 0, 0};
+    std::atomic<uint64_t> known[4] = {0, 0, 0, 0};
   };
 
   std::mutex mutex_;
   std::unordered_map<uint32_t, GlyphInfo> cache_;
-  std::unique_ptr<Page> pages_[2][256];  // regular and bold, by the character's high byte
+  std::atomic<Page*> pages_[2][256] = {};  // regular and bold, by the character's high byte; never freed
   Face* faces_[kFaceCount] = {nullptr, nullptr, nullptr, nullptr};
   EmMetrics metrics_[2];
 };
@@ -78,5 +87,13 @@ std::vector<Glyph> lineGlyphs(std::string_view utf8, const Font& font, double ke
 inline bool isHardBreak(char32_t c) {
   return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
+
+// White space that hangs past a line's end (not a hard break).
+bool isSpace(char32_t c);
+
+// Whether a code point is a grapheme cluster of its own wherever it stands: no combining mark,
+// joiner, variation selector, regional indicator, Hangul jamo, prepended mark or CR. A pictograph
+// counts: what would join it to others is not alone itself.
+bool standsAlone(char32_t c);
 
 }  // namespace text::detail

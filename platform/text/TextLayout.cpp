@@ -74,13 +74,7 @@ bool everyCodePointAlone(std::string_view utf8) {
     }
     UChar32 c;
     U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-    if (c < 0x300 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF01 && c <= 0xFF5E))
-      continue;  // no combining marks or joiners in these blocks
-    const int gcb = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-    if (gcb != U_GCB_OTHER && gcb != U_GCB_CONTROL && gcb != U_GCB_LF) return false;
-    // A pictograph may start an emoji sequence whose joiners and modifiers the rules keep with it;
-    // those follow as Extend or ZWJ and send the text to ICU by themselves.
+    if (c < 0 || !detail::standsAlone(static_cast<char32_t>(c))) return false;
   }
   return true;
 }
@@ -92,13 +86,6 @@ void markClusters(std::string_view utf8, std::vector<uint8_t>& marks) {
   } else {
     markBoundaries(utf8, false, marks);
   }
-}
-
-bool isSpace(char32_t c) {
-  // ASCII and the CJK ideographs answer without a property look-up.
-  if (c < 0x80) return c == ' ' || c == '\t' || (c >= 0x1C && c <= 0x1F);
-  if (c >= 0x3400 && c <= 0x9FFF) return false;
-  return !detail::isHardBreak(c) && (u_isWhitespace(static_cast<UChar32>(c)) || c == 0xA0);
 }
 
 // A piece of text that moves as one: a grapheme cluster (or its part within one run) or a box.
@@ -117,8 +104,8 @@ struct Span {
 // Splits units into lines (see the header for the rules). `fits(lineIndex, first, end)` is asked for
 // every line and says whether it may be added; the first line always is.
 template <class Fits>
-std::vector<Span> breakLines(const std::vector<Unit>& units, double maxWidth, Fits fits) {
-  std::vector<Span> lines;
+void breakLines(const std::vector<Unit>& units, double maxWidth, Fits fits, std::vector<Span>& lines) {
+  lines.clear();
   bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
   size_t n = units.size(), i = 0;
   while (i < n) {
@@ -157,7 +144,6 @@ std::vector<Span> breakLines(const std::vector<Unit>& units, double maxWidth, Fi
     lines.push_back({i, j});
     i = j;
   }
-  return lines;
 }
 
 // Width of a line without its trailing spaces and hard break.
@@ -190,8 +176,8 @@ void makeUnits(const std::vector<ShapedChar>& chars, size_t firstChar, size_t en
     u.run = run;
     double adv = 0;
     for (size_t k = c; k < d; ++k) adv += chars[k].info.advanceEm;
-    u.hard = detail::isHardBreak(chars[c].codePoint);
-    u.space = isSpace(chars[c].codePoint);
+    u.hard = chars[c].info.hard;
+    u.space = chars[c].info.space;
     u.advance = u.hard ? 0 : adv * pointSize + kern;
     u.clusterStart = clusters[u.start8] != 0;
     u.breakBefore = u.clusterStart && (lineBreaks ? (*lineBreaks)[u.start8] != 0 : true);
@@ -201,39 +187,86 @@ void makeUnits(const std::vector<ShapedChar>& chars, size_t firstChar, size_t en
   }
 }
 
+// Units of a run whose characters each stand alone: one per character, as makeUnits would make them
+// with a cluster boundary before every character, ends included.
+void makeCharUnits(const std::vector<ShapedChar>& chars, size_t firstChar, size_t endChar, uint32_t run,
+                   double pointSize, double kern, uint32_t end8, const std::vector<uint8_t>* lineBreaks,
+                   std::vector<Unit>& units) {
+  units.reserve(units.size() + (endChar - firstChar));
+  for (size_t c = firstChar; c < endChar; ++c) {
+    const ShapedChar& ch = chars[c];
+    Unit u;
+    u.start8 = ch.offset8;
+    u.end8 = c + 1 < endChar ? chars[c + 1].offset8 : end8;
+    u.start16 = ch.offset16;
+    u.end16 = ch.offset16 + (ch.codePoint > 0xFFFF ? 2 : 1);
+    u.firstChar = static_cast<uint32_t>(c);
+    u.charCount = 1;
+    u.run = run;
+    u.hard = ch.info.hard;
+    u.space = ch.info.space;
+    u.advance = u.hard ? 0 : ch.info.advanceEm * pointSize + kern;
+    u.box = false;
+    u.clusterStart = true;
+    u.breakBefore = lineBreaks ? (*lineBreaks)[ch.offset8] != 0 : true;
+    units.push_back(u);
+  }
+}
+
 void fixEnds(std::vector<Unit>& units, size_t from, uint32_t end8) {
   for (size_t k = from; k + 1 < units.size(); ++k) units[k].end8 = units[k + 1].start8;
   if (from < units.size()) units.back().end8 = end8;
 }
 
+// Working buffers of one plain text, kept per thread: lists measure many short texts in a row.
 struct Plain {
   std::vector<ShapedChar> chars;
   std::vector<Unit> units;
+  std::vector<uint8_t> clusters, lineBreaks;
+  std::vector<Span> lines;
 };
 
+Plain& plainScratch() {
+  thread_local Plain p;
+  return p;
+}
+
 void prepare(std::string_view utf8, const Font& font, double kern, WrapMode mode, Plain& p) {
+  p.chars.clear();
+  p.units.clear();
   p.chars.reserve(utf8.size());
-  GlyphCache::shared().shape(utf8, font.bold, p.chars);
-  std::vector<uint8_t> clusters, lineBreaks;
-  markClusters(utf8, clusters);
-  if (mode == WrapMode::LineBreak) markBoundaries(utf8, true, lineBreaks);
+  const bool alone = GlyphCache::shared().shape(utf8, font.bold, p.chars);
+  const std::vector<uint8_t>* lineBreaks = nullptr;
+  if (mode == WrapMode::LineBreak) {
+    markBoundaries(utf8, true, p.lineBreaks);
+    lineBreaks = &p.lineBreaks;
+  }
+  const double size = font.pointSize > 0 ? font.pointSize : 0;
+  const auto end8 = static_cast<uint32_t>(utf8.size());
+  if (alone) {
+    makeCharUnits(p.chars, 0, p.chars.size(), 0, size, kern, end8, lineBreaks, p.units);
+    return;
+  }
+  markClusters(utf8, p.clusters);
   p.units.reserve(p.chars.size());
-  double size = font.pointSize > 0 ? font.pointSize : 0;
-  makeUnits(p.chars, 0, p.chars.size(), 0, size, kern, clusters,
-            mode == WrapMode::LineBreak ? &lineBreaks : nullptr, p.units);
-  fixEnds(p.units, 0, static_cast<uint32_t>(utf8.size()));
+  makeUnits(p.chars, 0, p.chars.size(), 0, size, kern, p.clusters, lineBreaks, p.units);
+  fixEnds(p.units, 0, end8);
 }
 
 bool limited(double v) {
   return v > 0 && std::isfinite(v);
 }
 
-std::vector<Span> plainLines(const Plain& p, gfx::Size maxSize, double lh, double spacing) {
+const std::vector<Span>& plainLines(Plain& p, gfx::Size maxSize, double lh, double spacing) {
   double maxHeight = maxSize.height;
-  return breakLines(p.units, maxSize.width, [&](size_t count, size_t, size_t) {
-    if (!limited(maxHeight)) return true;
-    return (count + 1) * lh + count * spacing <= maxHeight + kEpsilon;
-  });
+  breakLines(
+      p.units, maxSize.width,
+      [&](size_t count, size_t, size_t) {
+        if (!limited(maxHeight)) return true;
+        return (count + 1) * lh + count * spacing <= maxHeight + kEpsilon;
+      },
+      p.lines);
+  return p.lines;
 }
 
 gfx::Size plainSize(const Plain& p, const std::vector<Span>& lines, double lh, double spacing) {
@@ -254,12 +287,17 @@ void addGlyphs(const std::vector<ShapedChar>& chars, const Unit& u, double x, do
   }
 }
 
+// The vertical extent of a run, or of a line: its tallest font or box.
+struct Metrics {
+  double ascent, descent, leading;
+};
+
 }  // namespace
 
 std::vector<Glyph> detail::lineGlyphs(std::string_view utf8, const Font& font, double kern) {
   std::vector<Glyph> out;
   if (utf8.empty()) return out;
-  Plain p;
+  Plain& p = plainScratch();
   prepare(utf8, font, kern, WrapMode::Grapheme, p);
   double x = 0, size = font.pointSize > 0 ? font.pointSize : 0;
   for (auto& u : p.units) {
@@ -271,7 +309,7 @@ std::vector<Glyph> detail::lineGlyphs(std::string_view utf8, const Font& font, d
 
 double measureWidth(std::string_view utf8, const Font& font, double kern) {
   if (utf8.empty()) return 0;
-  Plain p;
+  Plain& p = plainScratch();
   prepare(utf8, font, kern, WrapMode::Grapheme, p);
   double w = 0;
   for (auto& u : p.units) w += u.advance;
@@ -281,10 +319,10 @@ double measureWidth(std::string_view utf8, const Font& font, double kern) {
 gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
                        WrapMode mode) {
   if (utf8.empty()) return {0, 0};
-  Plain p;
+  Plain& p = plainScratch();
   prepare(utf8, font, 0, mode, p);
   double lh = lineHeight(font);
-  auto lines = plainLines(p, maxSize, lh, lineSpacing);
+  const auto& lines = plainLines(p, maxSize, lh, lineSpacing);
   return plainSize(p, lines, lh, lineSpacing);
 }
 
@@ -292,11 +330,11 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
                        WrapMode mode) {
   TextLayout out;
   if (utf8.empty()) return out;
-  Plain p;
+  Plain& p = plainScratch();
   prepare(utf8, font, 0, mode, p);
   FontMetrics m = fontMetrics(font);
   double lh = m.lineHeight, size = font.pointSize > 0 ? font.pointSize : 0;
-  auto spans = plainLines(p, maxSize, lh, lineSpacing);
+  const auto& spans = plainLines(p, maxSize, lh, lineSpacing);
   out.size = plainSize(p, spans, lh, lineSpacing);
   double top = 0;
   for (auto& s : spans) {
@@ -323,14 +361,17 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
 gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLines, gfx::Size bounds,
                        WrapMode mode, double lineSpacing) {
   if (utf8.empty()) return {0, 0};
-  Plain p;
+  Plain& p = plainScratch();
   prepare(utf8, font, 0, mode, p);
   double lh = lineHeight(font);
   double maxWidth = numberOfLines == 1 ? 0 : bounds.width;
-  auto lines = breakLines(p.units, maxWidth, [&](size_t count, size_t, size_t) {
-    return numberOfLines <= 0 || count < static_cast<size_t>(numberOfLines);
-  });
-  gfx::Size s = plainSize(p, lines, lh, lineSpacing);
+  breakLines(
+      p.units, maxWidth,
+      [&](size_t count, size_t, size_t) {
+        return numberOfLines <= 0 || count < static_cast<size_t>(numberOfLines);
+      },
+      p.lines);
+  gfx::Size s = plainSize(p, p.lines, lh, lineSpacing);
   auto up = [](double v) { return std::ceil(v - kEpsilon); };
   return {up(s.width), up(s.height)};
 }
@@ -339,75 +380,103 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
                      bool withGlyphs) {
   RunLayout out;
   // Working buffers kept per thread: lists lay out many short texts in a row.
+  struct Shaped {
+    size_t firstChar, endChar;
+    uint32_t start8, end8, start16, end16;
+  };
   struct Scratch {
     std::string all;
     std::vector<uint8_t> clusters, lineBreaks;
     std::vector<ShapedChar> chars;
     std::vector<Unit> units;
+    std::vector<Shaped> shaped;  // per run
+    std::vector<Metrics> runMetrics;
+    std::vector<Span> spans;
   };
   thread_local Scratch scratch;
-  std::string& all = scratch.all;
-  all.clear();
-  for (auto& r : runs) all += r.text;
-  if (all.empty()) return out;
-
-  std::vector<uint8_t>& clusters = scratch.clusters;
-  std::vector<uint8_t>& lineBreaks = scratch.lineBreaks;
-  markClusters(all, clusters);
-  if (mode == WrapMode::LineBreak) markBoundaries(all, true, lineBreaks);
-
   std::vector<ShapedChar>& chars = scratch.chars;
   std::vector<Unit>& units = scratch.units;
+  std::vector<Shaped>& shaped = scratch.shaped;
   chars.clear();
   units.clear();
-  chars.reserve(all.size());
+  shaped.clear();
+
+  // Every run's characters first: whether each stands alone decides if the grapheme rules must run.
+  size_t bytes = 0;
+  for (const LayoutRun& run : runs) bytes += run.text.size();
+  if (bytes == 0) return out;
+  chars.reserve(bytes);
+  bool alone = true;
   uint32_t base8 = 0, base16 = 0;
+  for (const LayoutRun& run : runs) {
+    Shaped sh{chars.size(), chars.size(), base8, base8, base16, base16};
+    if (!run.text.empty()) {
+      alone = GlyphCache::shared().shape(run.text, run.font.bold, chars, base8, base16) && alone;
+      const ShapedChar& last = chars.back();
+      sh.endChar = chars.size();
+      sh.end8 = base8 + static_cast<uint32_t>(run.text.size());
+      sh.end16 = last.offset16 + (last.codePoint > 0xFFFF ? 2 : 1);
+    }
+    shaped.push_back(sh);
+    base8 = sh.end8;
+    base16 = sh.end16;
+  }
+
+  // Boundaries over the whole text (a cluster or a break may depend on the run before).
+  std::string& all = scratch.all;
+  std::vector<uint8_t>& clusters = scratch.clusters;
+  std::vector<uint8_t>& lineBreaks = scratch.lineBreaks;
+  if (!alone || mode == WrapMode::LineBreak) {
+    all.clear();
+    for (auto& r : runs) all += r.text;
+    if (!alone) markClusters(all, clusters);
+    if (mode == WrapMode::LineBreak) markBoundaries(all, true, lineBreaks);
+  }
+  const std::vector<uint8_t>* breaks = mode == WrapMode::LineBreak ? &lineBreaks : nullptr;
+
+  units.reserve(chars.size());
   for (size_t r = 0; r < runs.size(); ++r) {
     const LayoutRun& run = runs[r];
+    const Shaped& sh = shaped[r];
     if (run.text.empty()) continue;
-    size_t first = chars.size();
-    GlyphCache::shared().shape(run.text, run.font.bold, chars, base8, base16);
-    uint32_t end8 = base8 + static_cast<uint32_t>(run.text.size());
-    const ShapedChar& last = chars.back();
-    uint32_t end16 = last.offset16 + (last.codePoint > 0xFFFF ? 2 : 1);
     if (run.box) {
       Unit u{};
-      u.start8 = base8;
-      u.end8 = end8;
-      u.start16 = base16;
-      u.end16 = end16;
-      u.firstChar = static_cast<uint32_t>(first);
+      u.start8 = sh.start8;
+      u.end8 = sh.end8;
+      u.start16 = sh.start16;
+      u.end16 = sh.end16;
+      u.firstChar = static_cast<uint32_t>(sh.firstChar);
       u.charCount = 0;
       u.run = static_cast<uint32_t>(r);
       u.advance = std::max(0.0, run.box->width);
       u.box = u.clusterStart = u.breakBefore = true;
       units.push_back(u);
+      continue;
+    }
+    const size_t firstUnit = units.size();
+    const double size = run.font.pointSize > 0 ? run.font.pointSize : 0;
+    if (alone) {
+      makeCharUnits(chars, sh.firstChar, sh.endChar, static_cast<uint32_t>(r), size, run.kern, sh.end8,
+                    breaks, units);
     } else {
-      size_t firstUnit = units.size();
       // A run boundary inside a cluster still starts a unit, just not a place to break.
-      uint8_t saved = clusters[base8];
-      clusters[base8] = 1;
-      makeUnits(chars, first, chars.size(), static_cast<uint32_t>(r),
-                run.font.pointSize > 0 ? run.font.pointSize : 0, run.kern, clusters,
-                mode == WrapMode::LineBreak ? &lineBreaks : nullptr, units);
-      clusters[base8] = saved;
+      uint8_t saved = clusters[sh.start8];
+      clusters[sh.start8] = 1;
+      makeUnits(chars, sh.firstChar, sh.endChar, static_cast<uint32_t>(r), size, run.kern, clusters, breaks,
+                units);
+      clusters[sh.start8] = saved;
       units[firstUnit].clusterStart = saved != 0;
       units[firstUnit].breakBefore = units[firstUnit].breakBefore && saved != 0;
-      if (firstUnit > 0 && units[firstUnit - 1].box)
-        units[firstUnit].breakBefore = units[firstUnit].clusterStart;
-      fixEnds(units, firstUnit, end8);
+      fixEnds(units, firstUnit, sh.end8);
     }
-    base8 = end8;
-    base16 = end16;
+    if (firstUnit > 0 && units[firstUnit - 1].box)
+      units[firstUnit].breakBefore = units[firstUnit].clusterStart;
   }
   if (units.empty()) return out;
 
-  // Line metrics: the tallest font or box on the line.
-  struct Metrics {
-    double ascent, descent, leading;
-  };
-  // Once per run: the font's metrics come from the shared glyph cache, under its lock.
-  std::vector<Metrics> runMetrics;
+  // Line metrics: the tallest font or box on the line; once per run, the same font's taken again.
+  std::vector<Metrics>& runMetrics = scratch.runMetrics;
+  runMetrics.clear();
   runMetrics.reserve(runs.size());
   for (const LayoutRun& run : runs) {
     if (run.box) {
@@ -434,13 +503,17 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
 
   double bottom = 0;
   double maxHeight = maxSize.height;
-  auto spans = breakLines(units, maxSize.width, [&](size_t count, size_t first, size_t end) {
-    Metrics m = spanMetrics(first, end);
-    double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
-    if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
-    bottom = next;
-    return true;
-  });
+  std::vector<Span>& spans = scratch.spans;
+  breakLines(
+      units, maxSize.width,
+      [&](size_t count, size_t first, size_t end) {
+        Metrics m = spanMetrics(first, end);
+        double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
+        if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
+        bottom = next;
+        return true;
+      },
+      spans);
   double top = 0;
   double width = 0;
   out.lines.reserve(spans.size());

@@ -1,17 +1,16 @@
 #include "src/richtext/CTTextDisplayView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <list>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/base/UserDefaults.h"
-#include "platform/base/Utf16.h"
 #include "platform/graphics/DrawContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
@@ -23,44 +22,114 @@ namespace velmor {
 
 namespace {
 
-// A description parsed and laid out at one width: what drawing, hit areas and heights read.
+// A description parsed and laid out at one width: what drawing, hit areas and heights read. It owns
+// all it holds in a few blocks, so that dropping it from the cache costs little.
 struct Prepared {
-  struct Piece {            // one attribute run of the parsed text, by layout run index
-    text::CustomKeys keys;  // shared with the parsed text: nothing is copied
+  struct Piece {  // one attribute run of the parsed text, by layout run index
     gfx::Color color;
+    uint32_t identityAt = 0, identityLength = 0;  // in `strings`
+    uint32_t valueAt = 0, valueLength = 0;
     bool underline = false;
     bool placeholder = false;
-    const std::string& identity() const { return orEmpty(keys.find(CTTextRun::kKeyAttribute)); }
-    const std::string& value() const { return orEmpty(keys.find(CTTextRun::kKeyValue)); }
-    static const std::string& orEmpty(const std::string* s) {
-      static const std::string kEmpty;
-      return s ? *s : kEmpty;
-    }
   };
   std::vector<Piece> pieces;
-  std::string utf8;  // the parsed text
+  std::string utf8;     // the parsed text
+  std::string strings;  // the spans' identities and values, one after another
   text::RunLayout layout;
   text::FontMetrics metrics;
+
+  std::string_view identity(const Piece& p) const {
+    return std::string_view(strings).substr(p.identityAt, p.identityLength);
+  }
+  std::string_view value(const Piece& p) const {
+    return std::string_view(strings).substr(p.valueAt, p.valueLength);
+  }
 };
+
+// A span's key as the parser hands it: its entry list, or keys of their own.
+const std::string* keyIn(const std::shared_ptr<const text::CustomKeys::Entries>& entries,
+                         const std::string& key) {
+  if (!entries) return nullptr;
+  for (const auto& [k, v] : *entries) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
+[[maybe_unused]] const std::string* keyIn(const text::CustomKeys& keys, const std::string& key) {
+  return keys.find(key);
+}
+
+// Appends `utf16` as UTF-8 (an unpaired surrogate reads as U+FFFD) into room made once.
+void appendUtf8(std::string& out, std::u16string_view utf16) {
+  const size_t at = out.size();
+  out.resize(at + utf16.size() * 3);
+  char* o = out.data() + at;
+  for (size_t i = 0; i < utf16.size(); ++i) {
+    char32_t c = utf16[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+        utf16[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+      ++i;
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    *o++ = static_cast<char>(0xE0 | (c >> 12));
+    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+}
 
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
                                                 double width) {
   auto out = std::make_shared<Prepared>();
-  // The runs go straight from the parser to the layout, in the style's font and spacing.
+  // The runs go straight from the parser to the layout, in the style's font and spacing. Working
+  // buffers are kept per thread; the result gets blocks of its exact size.
   thread_local std::vector<text::LayoutRun> runs;
+  thread_local std::vector<Prepared::Piece> pieces;
+  thread_local std::string utf8, strings;
   size_t used = 0;
-  out->utf8.reserve(textUtf8.size());
+  pieces.clear();
+  utf8.clear();
+  strings.clear();
   const double kern = static_cast<float>(style.fontSpace);
   const auto& emojis = CTTextEmojiUtil::shareInstance().emojis();
   CTTextRun::parseRuns(textUtf8, style, emojis.get(), [&](const CTTextRun::ParsedRun& run) {
-    const size_t start = out->utf8.size();
-    base::appendUtf8(out->utf8, run.text);
-    Prepared::Piece piece{{}, run.color, run.underline, run.placeholder.has_value()};
-    if (run.keys) piece.keys.setAll(*run.keys);
-    out->pieces.push_back(std::move(piece));
+    const size_t start = utf8.size();
+    appendUtf8(utf8, run.text);
+    Prepared::Piece piece;
+    piece.color = run.color;
+    piece.underline = run.underline;
+    piece.placeholder = run.placeholder.has_value();
+    if (run.keys) {
+      if (const std::string* id = keyIn(*run.keys, CTTextRun::kKeyAttribute)) {
+        piece.identityAt = static_cast<uint32_t>(strings.size());
+        piece.identityLength = static_cast<uint32_t>(id->size());
+        strings += *id;
+      }
+      if (const std::string* value = keyIn(*run.keys, CTTextRun::kKeyValue)) {
+        piece.valueAt = static_cast<uint32_t>(strings.size());
+        piece.valueLength = static_cast<uint32_t>(value->size());
+        strings += *value;
+      }
+    }
+    pieces.push_back(piece);
     if (used == runs.size()) runs.emplace_back();
     text::LayoutRun& r = runs[used++];
-    r.text.assign(out->utf8, start, std::string::npos);
+    r.text.assign(utf8, start, std::string::npos);
     r.font = style.font;
     if (run.placeholder) {
       r.kern = 0;
@@ -71,97 +140,205 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
     }
   });
   runs.resize(used);
+  out->pieces.assign(pieces.begin(), pieces.end());
+  out->utf8 = utf8;
+  out->strings = strings;
   // Rich text breaks by characters (grapheme clusters), never by words.
   out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false);
   out->metrics = text::fontMetrics(style.font);
   return out;
 }
 
-// 64-bit FNV-1a: descriptions are short, and the key must be cheap next to a layout.
-struct Hasher {
-  uint64_t h = 14695981039346656037ull;
-  void bytes(const void* p, size_t n) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-  }
-  // A whole word at a time: the style key is hashed on every query.
-  void real(double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    h = (h ^ bits) * 1099511628211ull;
-    h ^= h >> 29;
-  }
-  void color(const gfx::Color& c) {
-    for (double d : {c.r, c.g, c.b, c.a}) real(d);
-  }
+// 128 bits of a 64 x 64-bit product, folded: the mixing step of the hashes below.
+inline uint64_t fold(uint64_t a, uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide r = static_cast<Wide>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
+}
+
+// Two independent 64-bit hashes of some bytes, eight at a time: one places an entry, and both must
+// match for a hit, so that a false hit is out of the question without keeping the text.
+struct Hash128 {
+  uint64_t place, check;
+  bool operator==(const Hash128&) const = default;
 };
+Hash128 hashBytes(const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull + n;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    a = fold(a ^ w, 0xA0761D6478BD642Full);
+    b = fold(b + w, 0xE7037ED1A0B428DBull);
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p + i, n - i);
+  a = fold(a ^ w, 0x8EBC6AF09C88C6E3ull);
+  b = fold(b + w, 0x589965CC75374CC3ull);
+  return {fold(a ^ 0x1D8E4E27C47D124Full, 0xA0761D6478BD642Full),
+          fold(b ^ 0x9E3779B97F4A7C15ull, 0xE7037ED1A0B428DBull)};
+}
 
 // Every style field that changes the parse or the line breaks, and the width.
-uint64_t styleId(const CTTextStyleModel& s, double width) {
-  Hasher k;
-  k.real(width);
-  k.real(s.font.pointSize);
-  const unsigned char flags = static_cast<unsigned char>(s.font.bold | (s.urlUnderLine << 1) |
-                                                         (s.emailUnderLine << 2) | (s.phoneUnderLine << 3));
-  k.bytes(&flags, 1);
-  k.real(s.fontSpace);
-  k.real(s.faceSize.width);
-  k.real(s.tagImgSize.width);
-  k.real(s.lineSpace);
+struct StyleFields {
+  double values[35];
+  bool operator==(const StyleFields& o) const { return std::memcmp(values, o.values, sizeof values) == 0; }
+};
+StyleFields styleFields(const CTTextStyleModel& s, double width) {
+  StyleFields f{};
+  double* v = f.values;
+  *v++ = width;
+  *v++ = s.font.pointSize;
+  *v++ = static_cast<double>(s.font.bold | (s.urlUnderLine << 1) | (s.emailUnderLine << 2) |
+                             (s.phoneUnderLine << 3));
+  *v++ = s.fontSpace;
+  *v++ = s.faceSize.width;
+  *v++ = s.tagImgSize.width;
+  *v++ = s.lineSpace;
   for (const auto* c :
        {&s.textColor, &s.atColor, &s.subjectColor, &s.keyColor, &s.urlColor, &s.emailColor, &s.phoneColor}) {
-    k.color(*c);
+    for (double d : {c->r, c->g, c->b, c->a}) *v++ = d;
   }
-  return k.h;
+  return f;
+}
+
+// The style's identity: lists ask with one style again and again, so the last one is kept per thread.
+uint64_t styleId(const CTTextStyleModel& s, double width) {
+  thread_local StyleFields last{};
+  thread_local uint64_t lastId = 0;
+  thread_local bool known = false;
+  const StyleFields f = styleFields(s, width);
+  if (!known || !(f == last)) {
+    last = f;
+    lastId = hashBytes(f.values, sizeof f.values).place;
+    known = true;
+  }
+  return lastId;
 }
 
 // Lists lay out the same descriptions again on every reload, draw and height query: the most
-// recently used ones are kept, keyed by a hash of the text and the style (the text itself is kept
-// to tell a collision from a hit).
+// recently used ones are kept, keyed by a hash of the text and the style's identity. The table is
+// allocated once: a miss evicts the least recently used entry in place.
 class PreparedCache {
  public:
-  static constexpr size_t kMaxEntries = 512;
+  static constexpr uint32_t kMaxEntries = 512;
 
-  std::shared_ptr<const Prepared> find(uint64_t key, uint64_t style, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = index_.find(key);
-    if (it == index_.end() || it->second->style != style || it->second->text != text) return nullptr;
-    order_.splice(order_.begin(), order_, it->second);
-    return it->second->prepared;
+  struct Key {
+    Hash128 text;
+    uint64_t style;
+    bool operator==(const Key&) const = default;
+  };
+
+  PreparedCache() {
+    entries_.reserve(kMaxEntries);
+    slots_.fill(kNone);
   }
-  void insert(uint64_t key, uint64_t style, const std::string& text, std::shared_ptr<const Prepared> p) {
+
+  std::shared_ptr<const Prepared> find(const Key& key) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = index_.find(key); it != index_.end()) {
-      order_.erase(it->second);
-      index_.erase(it);
+    const uint32_t e = slots_[slotOf(key)];
+    if (e == kNone) return nullptr;
+    touch(e);
+    return entries_[e].prepared;
+  }
+
+  void insert(const Key& key, std::shared_ptr<const Prepared> p) {
+    std::shared_ptr<const Prepared> evicted;  // dropped after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t slot = slotOf(key);
+    uint32_t e = slots_[slot];
+    if (e == kNone) {
+      if (entries_.size() < kMaxEntries) {
+        e = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+      } else {
+        e = oldest_;
+        erase(slotOf(entries_[e].key));
+        unlink(e);
+        slot = slotOf(key);  // the erase may have moved entries along
+      }
+      slots_[slot] = e;
+      entries_[e].key = key;
+      linkNewest(e);
+    } else {
+      touch(e);
     }
-    order_.push_front({key, style, text, std::move(p)});
-    index_.emplace(key, order_.begin());
-    while (order_.size() > kMaxEntries) {
-      index_.erase(order_.back().key);
-      order_.pop_back();
-    }
+    evicted = std::exchange(entries_[e].prepared, std::move(p));
   }
 
  private:
+  static constexpr uint32_t kNone = 0xFFFFFFFF;
+  static constexpr size_t kSlots = 2 * kMaxEntries;  // open addressing, at most half full
+
   struct Entry {
-    uint64_t key, style;
-    std::string text;
+    Key key{};
     std::shared_ptr<const Prepared> prepared;
+    uint32_t newer = kNone, older = kNone;
   };
+
+  static size_t home(const Key& key) {
+    return static_cast<size_t>(key.text.place ^ key.style) & (kSlots - 1);
+  }
+
+  // The slot that holds `key`, or the empty one where it would go.
+  size_t slotOf(const Key& key) const {
+    size_t i = home(key);
+    while (slots_[i] != kNone && !(entries_[slots_[i]].key == key)) i = (i + 1) & (kSlots - 1);
+    return i;
+  }
+
+  // Empties slot `i`, moving back later entries of its probe sequence so that each stays reachable.
+  void erase(size_t i) {
+    size_t j = i;
+    for (;;) {
+      slots_[i] = kNone;
+      for (;;) {
+        j = (j + 1) & (kSlots - 1);
+        if (slots_[j] == kNone) return;
+        const size_t k = home(entries_[slots_[j]].key);
+        // The entry at j stays when its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+        if (!stays) break;
+      }
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+
+  void unlink(uint32_t e) {
+    Entry& x = entries_[e];
+    (x.newer == kNone ? newest_ : entries_[x.newer].older) = x.older;
+    (x.older == kNone ? oldest_ : entries_[x.older].newer) = x.newer;
+    x.newer = x.older = kNone;
+  }
+  void linkNewest(uint32_t e) {
+    Entry& x = entries_[e];
+    x.newer = kNone;
+    x.older = newest_;
+    if (newest_ != kNone) entries_[newest_].newer = e;
+    newest_ = e;
+    if (oldest_ == kNone) oldest_ = e;
+  }
+  void touch(uint32_t e) {
+    if (newest_ == e) return;
+    unlink(e);
+    linkNewest(e);
+  }
+
   std::mutex mutex_;
-  std::list<Entry> order_;  // most recent first
-  std::unordered_map<uint64_t, std::list<Entry>::iterator> index_;
+  std::vector<Entry> entries_;
+  std::array<uint32_t, kSlots> slots_;
+  uint32_t newest_ = kNone, oldest_ = kNone;
 };
 
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
                                         double width) {
   static PreparedCache cache;
-  const uint64_t sid = styleId(style, width);
-  const uint64_t key = std::hash<std::string_view>()(textUtf8) ^ (sid * 0x9E3779B97F4A7C15ull);
-  if (auto hit = cache.find(key, sid, textUtf8)) return hit;
+  const PreparedCache::Key key{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width)};
+  if (auto hit = cache.find(key)) return hit;
   auto prepared = prepareUncached(textUtf8, style, width);
-  cache.insert(key, sid, textUtf8, prepared);
+  cache.insert(key, prepared);
   return prepared;
 }
 
@@ -188,8 +365,8 @@ double roundHeight(double h) {
   return std::round(static_cast<float>(h));
 }
 
-bool startsWith(const std::string& s, const char* prefix) {
-  return s.rfind(prefix, 0) == 0;
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
 }
 
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
@@ -258,6 +435,10 @@ text::AttributedString CTTextDisplayView::createAttributedStringWithText(const s
 double CTTextDisplayView::getRowHeightWithText(const std::optional<std::string>& text, gfx::Size rectSize,
                                                const CTTextStyleModel& styleModel) {
   if (!text) return 0;
+  const double pitch = text::fontMetrics(styleModel.font).lineHeight + styleModel.lineSpace;
+  // A set number of lines needs no layout.
+  if (styleModel.numberOfLines >= 0)
+    return roundHeight(static_cast<double>(styleModel.numberOfLines) * pitch + styleModel.lineSpace);
   auto prepared = prepare(*text, styleModel, rectSize.width);
   size_t laidOut = 0;
   for (const auto& line : prepared->layout.lines) {
@@ -265,10 +446,7 @@ double CTTextDisplayView::getRowHeightWithText(const std::optional<std::string>&
     if (std::isfinite(rectSize.height) && line.top + line.height > rectSize.height + 1e-9) break;
     ++laidOut;
   }
-  double lines = styleModel.numberOfLines >= 0 ? static_cast<double>(styleModel.numberOfLines)
-                                               : static_cast<double>(laidOut);
-  double pitch = prepared->metrics.lineHeight + styleModel.lineSpace;
-  return roundHeight(lines * pitch + styleModel.lineSpace);
+  return roundHeight(static_cast<double>(laidOut) * pitch + styleModel.lineSpace);
 }
 
 void CTTextDisplayView::render(gfx::DrawContext* context) {
@@ -346,14 +524,15 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
         paintText(*context, *prepared, frag, piece, style, H - baseline);
       }
       lineEnd = x + width;
-      if (piece.identity().empty()) continue;
-      const char letter = piece.identity()[0];
+      if (piece.identityLength == 0) continue;
+      const std::string identity(prepared->identity(piece));
+      const char letter = identity[0];
       if (letter == 'F') {
         // The image name is the identity up to its "(": "F:smile".
-        std::string name = piece.identity().substr(0, piece.identity().find('('));
+        std::string name = identity.substr(0, identity.find('('));
         gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
-        if (startsWith(piece.identity(), "F:hyperlink") || startsWith(piece.identity(), "F:video") ||
-            startsWith(piece.identity(), "F:photo")) {
+        if (startsWith(identity, "F:hyperlink") || startsWith(identity, "F:video") ||
+            startsWith(identity, "F:photo")) {
           gfx::Size sz = style.tagImgSize;
           double y = baseline - style.faceOffset + (pitch - sz.height) / 2;
           if (context && image) context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
@@ -367,9 +546,9 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       if (!tapKey(letter)) continue;
       gfx::Rect rect(x, baseline - spanBottomOffset, width, pitch + adjust);
-      auto found = keyAttributeDict_.find(piece.identity());
+      auto found = keyAttributeDict_.find(identity);
       if (found == keyAttributeDict_.end()) {
-        found = keyAttributeDict_.emplace(piece.identity(), std::vector<gfx::Rect>{}).first;
+        found = keyAttributeDict_.emplace(identity, std::vector<gfx::Rect>{}).first;
         // A tag or link label follows its icon: the icon highlights and answers with it.
         if (letter == 'T' || letter == 'H') {
           if (x != 0) {
@@ -388,8 +567,8 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       } else {
         list.push_back(rect);
       }
-      keyRectDict_[piece.identity()] = rect;
-      keyValues_[piece.identity()] = piece.value();
+      keyRectDict_[identity] = rect;
+      keyValues_[identity] = std::string(prepared->value(piece));
     }
     if (lastCut && context) {
       context->drawText(kEllipsis, style.font, style.textColor, {lineEnd, H - baseline},
