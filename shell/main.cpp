@@ -16,11 +16,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/MediaModule.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Control.h"
@@ -170,6 +172,9 @@ int main(int argc, char** argv) {
       return help ? 0 : 2;
     }
   }
+  // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
+  // inside their first request.
+  std::thread warmTransport([] { net::CurlTransport::shared(); });
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
   services::Analytics::shared().setSink(std::make_shared<EchoSink>(services::makeHttpAnalyticsSink()));
 
@@ -193,6 +198,7 @@ int main(int argc, char** argv) {
   kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
   auto delegate = velmor::launchApp();
+  warmTransport.join();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
