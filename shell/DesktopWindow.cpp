@@ -23,16 +23,6 @@
 
 namespace shell {
 
-bool haveDisplay() {
-#ifdef VELMOR_HAVE_SDL2
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
-#else
-  return false;
-#endif
-}
-
 #ifndef VELMOR_HAVE_SDL2
 
 int runDesktopWindow(double, std::string* error) {

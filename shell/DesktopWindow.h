@@ -15,4 +15,9 @@ bool haveDisplay();
 // (`error` then says why).
 int runDesktopWindow(double scale, std::string* error = nullptr);
 
+// runDesktopWindow from the window module (velmor-window.so, beside the program or at the build's
+// path), opened only now: a headless run loads no display or sound library. 1 with `error` saying why
+// when the module cannot be opened.
+int runDesktopWindowModule(double scale, std::string* error = nullptr);
+
 }  // namespace shell

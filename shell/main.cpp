@@ -7,16 +7,22 @@
 //   velmor --screenshot F.png   renders the screen after --seconds (2) to a PNG at scale 2, no display
 //   velmor --screenshots DIR    the home screen's three pages (hot, find, follow) as PNGs in DIR
 //   velmor --input-demo         opens the sample screen of the comment input bar over the home screen
+//   velmor --first-card         runs headless until the first card of the hot page is drawn, prints
+//                               when (for start-up measurements, bench/startup.sh) and exits
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
-#include "platform/media/FfmpegEngine.h"
+#include "platform/media/MediaModule.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Control.h"
@@ -25,10 +31,10 @@
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/Renderer.h"
-#include "shell/SdlAudio.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/Config.h"
 #include "src/app/DemoViewController.h"
+#include "src/feed/HotCollectionViewCell.h"
 
 namespace {
 
@@ -107,11 +113,41 @@ int screenshots(const std::string& dir, double seconds) {
   return ok ? 0 : 1;
 }
 
+// True once a card of the hot page lies in the key window, laid out.
+bool hotCardOnScreen() {
+  auto* w = ui::Application::shared().keyWindow();
+  if (!w) return false;
+  w->layoutIfNeeded();
+  const gfx::Rect screen = w->bounds();
+  for (auto* card : w->descendants<velmor::HotCollectionViewCell>()) {
+    if (!card->isVisibleOnScreen()) continue;
+    const gfx::Rect r = card->convertRectToView(card->bounds(), w);
+    if (r.intersects(screen)) return true;
+  }
+  return false;
+}
+
+// Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
+int firstCard(double seconds) {
+  if (!base::RunLoop::main().runUntil(hotCardOnScreen, seconds)) {
+    std::fprintf(stderr, "velmor: no hot card within %g s\n", seconds);
+    return 1;
+  }
+  auto* w = ui::Application::shared().keyWindow();
+  shell::renderView(*w, ui::Application::shared().screenScale);
+  // Seconds since 1970 to the microsecond, as a shell's $EPOCHREALTIME gives the start.
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::printf("first hot card drawn at %lld.%06ld\n", static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+  std::fflush(stdout);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double seconds = -1, scale = 1;
-  bool headless = false, inputDemo = false;
+  bool headless = false, inputDemo = false, untilFirstCard = false;
   std::string screenshot, screenshotDir;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -122,29 +158,35 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (!std::strcmp(argv[i], "--input-demo")) {
       inputDemo = true;
+    } else if (!std::strcmp(argv[i], "--first-card")) {
+      untilFirstCard = true;
     } else if (!std::strcmp(argv[i], "--screenshot") && i + 1 < argc) {
       screenshot = argv[++i];
     } else if (!std::strcmp(argv[i], "--screenshots") && i + 1 < argc) {
       screenshotDir = argv[++i];
     } else {
-      std::fprintf(stderr,
+      const bool help = !std::strcmp(argv[i], "--help");
+      std::fprintf(help ? stdout : stderr,
                    "usage: velmor [--scale 1|2] [--headless] [--seconds N] [--screenshot FILE.png] "
-                   "[--screenshots DIR] [--input-demo]\n");
-      return 2;
+                   "[--screenshots DIR] [--input-demo] [--first-card]\n");
+      return help ? 0 : 2;
     }
   }
+  // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
+  // inside their first request.
+  std::thread warmTransport([] { net::CurlTransport::shared(); });
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
   services::Analytics::shared().setSink(std::make_shared<EchoSink>(services::makeHttpAnalyticsSink()));
 
-  const bool window = !headless && screenshot.empty() && screenshotDir.empty();
+  const bool window = !headless && !untilFirstCard && screenshot.empty() && screenshotDir.empty();
   if (window && !shell::haveDisplay()) {
     std::printf("no display: running headless (use --screenshot FILE.png for a picture)\n");
     headless = true;
   }
   if (window && !headless) {
-    // Real video and sound in the window; headless runs keep the simulated engine.
-    media::Engine::setFactory(
-        [] { return std::make_shared<media::FfmpegEngine>(shell::makeSdlAudioOutput); });
+    // Real video and sound in the window, from the media module opened at the first playback; headless
+    // runs keep the simulated engine.
+    media::Engine::setFactory(media::moduleEngineFactory(true));
   }
 
   // The desktop's photo library is a folder of pictures; there is no camera. The social kit's sign-in
@@ -156,13 +198,17 @@ int main(int argc, char** argv) {
   kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
   auto delegate = velmor::launchApp();
+  warmTransport.join();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
       nav->pushViewController(std::make_shared<velmor::DemoViewController>(), false);
   }
   int status = 0;
-  if (!screenshot.empty() || !screenshotDir.empty()) {
+  if (untilFirstCard) {
+    shell::installSnapshotRenderer();
+    status = firstCard(seconds >= 0 ? seconds : 10);
+  } else if (!screenshot.empty() || !screenshotDir.empty()) {
     shell::installSnapshotRenderer();
     const double wait = seconds >= 0 ? seconds : 2;
     if (!screenshot.empty()) {
@@ -176,7 +222,7 @@ int main(int argc, char** argv) {
     printStack();
   } else {
     std::string error;
-    status = shell::runDesktopWindow(scale, &error);
+    status = shell::runDesktopWindowModule(scale, &error);
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
   ui::Application::shared().terminate();

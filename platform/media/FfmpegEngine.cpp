@@ -139,6 +139,8 @@ class Decoder {
     ic_->interrupt_callback.opaque = this;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "rw_timeout", "20000000", 0);  // 20 s without data: give up
+    // A range request on a kept-alive connection goes out at once, not after the server's delayed ACK.
+    av_dict_set(&opts, "tcp_nodelay", "1", 0);
     int rc = avformat_open_input(&ic_, s_->url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (rc < 0) {

@@ -4,13 +4,15 @@
 // whose playing position is the clock (without sound: the system clock). It reports what happens to
 // the item on the main loop: duration, ready or failed, loaded ranges from the download's progress,
 // stalls when the data runs out, likely-to-keep-up when it is back, the end; it seeks, pauses and
-// resumes.
+// resumes. Built into the media module (MediaModule.h), not into the platform library.
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/media/Engine.h"
+#include "platform/media/MediaModule.h"
 
 namespace media {
 
@@ -38,5 +40,8 @@ class FfmpegEngine : public Engine {
  private:
   AudioOutputFactory audio_;
 };
+
+// What the file holds, read with libavformat: ok needs a video stream and a known duration.
+MediaProbe probeWithFfmpeg(const std::string& path);
 
 }  // namespace media

@@ -67,6 +67,8 @@ bool prepare(Transfer& t) {
   auto set = [&](CURLcode c) { ok = ok && c == CURLE_OK; };
   set(curl_easy_setopt(e, CURLOPT_URL, t.address.c_str()));
   set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+  // Small requests go out at once, not after the server's delayed ACK (curl's default; kept explicit).
+  set(curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L));
   // Only web addresses, also after a redirect.
   set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
   set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));

@@ -6,10 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -26,6 +22,7 @@ extern "C" {
 #include "platform/base/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/media/MediaModule.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -92,34 +89,6 @@ bool run(const std::vector<std::string>& args) {
   return pid > 0 && waitOk(pid);
 }
 
-struct Probe {
-  bool ok = false;
-  bool hasAudio = false;
-  double duration = 0;
-};
-
-// What the file holds, read with libavformat: a video stream is required.
-Probe probe(const std::string& path) {
-  // A file that is no video is an outcome of its own, not a message on the console.
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
-  Probe p;
-  AVFormatContext* ctx = nullptr;
-  if (avformat_open_input(&ctx, path.c_str(), nullptr, nullptr) != 0) return p;
-  if (avformat_find_stream_info(ctx, nullptr) >= 0) {
-    bool video = false;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-      const auto type = ctx->streams[i]->codecpar->codec_type;
-      video = video || type == AVMEDIA_TYPE_VIDEO;
-      p.hasAudio = p.hasAudio || type == AVMEDIA_TYPE_AUDIO;
-    }
-    if (ctx->duration > 0) p.duration = static_cast<double>(ctx->duration) / AV_TIME_BASE;
-    p.ok = video && p.duration > 0;
-  }
-  avformat_close_input(&ctx);
-  return p;
-}
-
 std::string fmt(double seconds) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.3f", seconds);
@@ -161,7 +130,8 @@ Outcome make(const Job& job) {
     sourceAudio = true;
     next = 2;
   } else {
-    const Probe p = probe(job.input);
+    // Read by the media module, opened on first use.
+    const media::MediaProbe p = media::probeMediaFile(job.input);
     if (!p.ok) {
       out.error = "无法读取视频";
       return out;
