@@ -1,13 +1,12 @@
 #include "src/richtext/CTTextRun.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-
-#include <unicode/uchar.h>
 
 #include "platform/base/Utf16.h"
 #include "platform/text/Fonts.h"
@@ -27,18 +26,20 @@ bool isAsciiLetterOrDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// A decimal digit of any script, as the phone pattern takes it; the CJK ideographs hold none.
-bool isAnyDigit(char16_t c) {
-  if (c <= u'9') return c >= u'0';
-  if (c < 0x660 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  return u_isdigit(c);
-}
-
 // Which passes can match at all, from one look at the text: most descriptions hold little markup, and
 // each test is a necessary condition of its pass, so skipping the pass when it fails changes nothing.
 struct Needs {
   bool pass[5] = {false, false, false, false, false};
 };
+
+// The ASCII characters that can start or mark a form: digits, and those the switch of needs() reads.
+constexpr std::array<bool, 128> kTriggers() {
+  std::array<bool, 128> t{};
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = true;
+  for (char c : {'<', '[', '{', ':', 'w', 'W', '@'}) t[static_cast<size_t>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 128> kTrigger = kTriggers();
 
 Needs needs(std::u16string_view s) {
   Needs out;
@@ -48,7 +49,15 @@ Needs needs(std::u16string_view s) {
   auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
   for (size_t i = 0; i < size; ++i) {
     const char16_t c = s[i];
-    if (isAnyDigit(c)) {
+    if (c >= 0x80 || !kTrigger[c]) {  // most characters start nothing: one look at a table
+      if (c >= 0x660 && markup::isDigit(c)) {
+        if (++digits >= 7) n[kPhone] = true;
+      } else {
+        digits = 0;
+      }
+      continue;
+    }
+    if (c >= u'0' && c <= u'9') {
       if (++digits >= 7) n[kPhone] = true;  // every form holds seven digits in a row
       continue;
     }
@@ -120,9 +129,59 @@ void appendNumber(std::string& out, size_t n) {
   out.append(buf, end);
 }
 
+// UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes U+FFFD),
+// sized once.
+std::string utf8Of(std::u16string_view s) {
+  size_t size = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      size += 1;
+    } else if (c < 0x800) {
+      size += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;  // U+FFFD for an unpaired surrogate too
+    }
+  }
+  std::string out(size, '\0');
+  char* o = out.data();
+  auto put = [&o](unsigned v) { *o++ = static_cast<char>(v); };
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) {
+      put(c);
+      continue;
+    }
+    if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+        continue;
+      }
+      c = 0xFFFD;
+    }
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 std::string identity(char letter, const std::string& value, Range r) {
   std::string out;
-  out.reserve(value.size() + 32);
+  out.reserve(value.size() + 48);
   out += letter;
   out += value;
   out += "{NSRange: {";
@@ -177,7 +236,7 @@ enum Box : uint8_t { kBaseBox, kEmojiBox, kIconBox };
 // a colour or a box also sets the span's own keys, so indexes compare as the values they stand for.
 struct Attr {
   uint32_t base = 0;  // the input run whose attributes lie under these
-  int32_t keys = -1;  // a span's keys (its two entries in Doc::keyList); none below 0
+  int32_t keys = -1;  // a span's keys (its two entries in Doc::keyLists); none below 0
   uint8_t color = kBaseColor;
   bool underline = false;  // set over the input run's
   uint8_t box = kBaseBox;
@@ -195,14 +254,18 @@ struct Piece {
 struct Doc {
   std::u16string text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
-  std::shared_ptr<Entries> keyList;
-  int32_t spans = 0;
-  bool emptied = false;        // a replacement removed the whole text
-  Attr emptiedAttr;            // what was inherited then
-  std::optional<Needs> known;  // the needs of the text as it is
+  // Lists that are filled and never grown, each twice the last: entries never move, and a long text
+  // costs no copying of keys. `spanKeys` says where each span's two entries are.
+  std::vector<std::shared_ptr<Entries>>& keyLists;
+  std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
+  bool emptied = false;                                  // a replacement removed the whole text
+  Attr emptiedAttr;                                      // what was inherited then
+  std::optional<Needs> known;                            // the needs of the text as it is
 
-  // The pieces live in a buffer kept on this thread: parsing runs for every row of a list.
-  Doc() : pieces(pieceStore()) { pieces.clear(); }
+  // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
+  // of a list.
+  Doc() : pieces(store().pieces), keyLists(store().keyLists), spanKeys(store().spanKeys) { clear(); }
+  ~Doc() { clear(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
@@ -210,12 +273,25 @@ struct Doc {
     if (!known) known = needs(text);
     return *known;
   }
-  text::CustomKeys keysOf(int32_t span) const { return {keyList, 2 * static_cast<size_t>(span), 2}; }
+  text::CustomKeys keysOf(int32_t span) const {
+    const auto [list, first] = spanKeys[static_cast<size_t>(span)];
+    return {keyLists[list], first, 2};
+  }
 
  private:
-  static std::vector<Piece>& pieceStore() {
-    thread_local std::vector<Piece> store;
-    return store;
+  struct Buffers {
+    std::vector<Piece> pieces;
+    std::vector<std::shared_ptr<Entries>> keyLists;
+    std::vector<std::pair<uint32_t, uint32_t>> spanKeys;
+  };
+  static Buffers& store() {
+    thread_local Buffers buffers;
+    return buffers;
+  }
+  void clear() {
+    pieces.clear();
+    keyLists.clear();
+    spanKeys.clear();
   }
 };
 
@@ -232,13 +308,16 @@ struct Edit {
 
 // A span's two keys, in order of key ("keyAttribute" before "keyValue").
 int32_t addKeys(Doc& d, std::string id, std::string value) {
-  if (!d.keyList) {
-    d.keyList = std::make_shared<Entries>();
-    d.keyList->reserve(16);
+  if (d.keyLists.empty() || d.keyLists.back()->size() + 2 > d.keyLists.back()->capacity()) {
+    const size_t capacity = d.keyLists.empty() ? 16 : 2 * d.keyLists.back()->capacity();
+    d.keyLists.push_back(std::make_shared<Entries>());
+    d.keyLists.back()->reserve(capacity);
   }
-  d.keyList->emplace_back(CTTextRun::kKeyAttribute, std::move(id));
-  d.keyList->emplace_back(CTTextRun::kKeyValue, std::move(value));
-  return d.spans++;
+  Entries& list = *d.keyLists.back();
+  d.spanKeys.emplace_back(static_cast<uint32_t>(d.keyLists.size() - 1), static_cast<uint32_t>(list.size()));
+  list.emplace_back(CTTextRun::kKeyAttribute, std::move(id));
+  list.emplace_back(CTTextRun::kKeyValue, std::move(value));
+  return static_cast<int32_t>(d.spanKeys.size() - 1);
 }
 
 // A span over `r` (where it stands once the pass is done) with its colour, underline and identity.
@@ -432,7 +511,7 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
     e.replace = true;
     pool.append(marker).append(dropEnds(parts[1], 0, 6));
     Range span{at.location, pool.size() - e.replacementStart};
-    setSpan(d, e, span, kUrlColor, false, 'T', base::toUtf8(head[3]));
+    setSpan(d, e, span, kUrlColor, false, 'T', utf8Of(head[3]));
     regularResults.push_back(span);
     return true;
   });
@@ -448,12 +527,12 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
       e.replace = true;
       pool.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
-      setSpan(d, e, span, kUrlColor, false, 'H', base::toUtf8(head[1]));
+      setSpan(d, e, span, kUrlColor, false, 'H', utf8Of(head[1]));
       regularResults.push_back(span);
       return true;
     }
     // A bare address keeps its text.
-    setSpan(d, e, at, kUrlColor, style.urlUnderLine, 'U', base::toUtf8(text));
+    setSpan(d, e, at, kUrlColor, style.urlUnderLine, 'U', utf8Of(text));
     regularResults.push_back(at);
     return true;
   });
@@ -461,7 +540,7 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
 
 void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
   markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
-    setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', base::toUtf8(text));
+    setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', utf8Of(text));
     regularResults.push_back(r);
     return true;
   });
@@ -480,7 +559,7 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
     while (before < used.size() && used[before].first < r.end()) ++before;
     if (before > 0 && used[before - 1].second > r.location) return false;
-    setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', base::toUtf8(text));
+    setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', utf8Of(text));
     return true;
   });
 }
@@ -549,7 +628,7 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
     }
     e.replace = true;
-    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, base::toUtf8(inner));
+    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, utf8Of(inner));
     return true;
   });
 }
