@@ -254,8 +254,8 @@ struct Piece {
 struct Doc {
   std::u16string text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
-  // Lists that are filled and never grown, each twice the last: entries never move, and a long text
-  // costs no copying of keys. `spanKeys` says where each span's two entries are.
+  // Lists that are filled and never grown, each twice the last up to a bound: entries never move,
+  // and a long text costs no copying of keys. `spanKeys` says where each span's two entries are.
   std::vector<std::shared_ptr<Entries>>& keyLists;
   std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
   bool emptied = false;                                  // a replacement removed the whole text
@@ -309,7 +309,9 @@ struct Edit {
 // A span's two keys, in order of key ("keyAttribute" before "keyValue").
 int32_t addKeys(Doc& d, std::string id, std::string value) {
   if (d.keyLists.empty() || d.keyLists.back()->size() + 2 > d.keyLists.back()->capacity()) {
-    const size_t capacity = d.keyLists.empty() ? 16 : 2 * d.keyLists.back()->capacity();
+    // Up to a size the allocator serves from memory it keeps, not from fresh pages of its own.
+    const size_t capacity =
+        d.keyLists.empty() ? 16 : std::min<size_t>(2 * d.keyLists.back()->capacity(), 1024);
     d.keyLists.push_back(std::make_shared<Entries>());
     d.keyLists.back()->reserve(capacity);
   }
