@@ -7,15 +7,14 @@
 namespace text {
 
 const std::string* CustomKeys::find(const std::string& key) const {
-  if (!entries_) return nullptr;
-  for (const auto& [k, v] : *entries_) {
-    if (k == key) return &v;
+  for (const auto* e = entries_ ? begin() : nullptr; e && e != end(); ++e) {
+    if (e->first == key) return &e->second;
   }
   return nullptr;
 }
 
 void CustomKeys::set(const std::string& key, std::string value) {
-  auto copy = entries_ ? std::make_shared<Entries>(*entries_) : std::make_shared<Entries>();
+  auto copy = empty() ? std::make_shared<Entries>() : std::make_shared<Entries>(begin(), end());
   auto at = std::lower_bound(copy->begin(), copy->end(), key,
                              [](const auto& entry, const std::string& k) { return entry.first < k; });
   if (at != copy->end() && at->first == key) {
@@ -23,30 +22,33 @@ void CustomKeys::set(const std::string& key, std::string value) {
   } else {
     copy->emplace(at, key, std::move(value));
   }
+  count_ = copy->size();
+  first_ = 0;
   entries_ = std::move(copy);
+}
+
+void CustomKeys::setAll(const CustomKeys& keys) {
+  if (keys.empty()) return;
+  bool covered = true;  // every key held now is among the new ones
+  for (const auto* e = empty() ? nullptr : begin(); e && e != end(); ++e) {
+    covered = covered && keys.find(e->first) != nullptr;
+  }
+  if (covered) {
+    *this = keys;
+    return;
+  }
+  for (const auto* e = keys.begin(); e != keys.end(); ++e) set(e->first, e->second);
 }
 
 void CustomKeys::setAll(const std::shared_ptr<const Entries>& entries) {
   if (!entries || entries->empty()) return;
-  bool covered = true;  // every key held now is among the new ones
-  if (entries_) {
-    for (const auto& [k, v] : *entries_) {
-      bool found = false;
-      for (const auto& e : *entries) found = found || e.first == k;
-      covered = covered && found;
-    }
-  }
-  if (covered) {
-    entries_ = entries;
-    return;
-  }
-  for (const auto& [k, v] : *entries) set(k, v);
+  setAll(CustomKeys(entries, 0, entries->size()));
 }
 
 bool CustomKeys::operator==(const CustomKeys& o) const {
-  if (entries_ == o.entries_) return true;
-  if (empty() || o.empty()) return empty() && o.empty();
-  return *entries_ == *o.entries_;
+  if (count_ != o.count_) return false;
+  if (count_ == 0 || (entries_ == o.entries_ && first_ == o.first_)) return true;
+  return std::equal(begin(), end(), o.begin());
 }
 
 AttributedString::AttributedString(std::u16string text, Attributes attributes)

@@ -46,22 +46,33 @@ struct Placeholder {
 };
 
 // App-defined text keys and their values: a few per run, in order of key, shared between the runs
-// that carry them (copying attributes copies a pointer; a change makes a copy of its own).
+// that carry them (copying attributes copies a pointer; a change makes a copy of its own). A run's
+// keys may be a slice of a longer shared list, so that a parse keeps the keys of all its spans in one.
 class CustomKeys {
  public:
   using Entries = std::vector<std::pair<std::string, std::string>>;
+
+  CustomKeys() = default;
+  // The `count` entries of `list` from `first` (in order of key).
+  CustomKeys(std::shared_ptr<const Entries> list, size_t first, size_t count)
+      : entries_(std::move(list)), first_(first), count_(count) {}
 
   const std::string* find(const std::string& key) const;
   void set(const std::string& key, std::string value);
   // Sets every entry of `entries` (in order of key); when nothing else would remain, the entries
   // are shared rather than copied.
   void setAll(const std::shared_ptr<const Entries>& entries);
-  bool empty() const { return !entries_ || entries_->empty(); }
-  size_t size() const { return entries_ ? entries_->size() : 0; }
+  void setAll(const CustomKeys& keys);
+  bool empty() const { return count_ == 0; }
+  size_t size() const { return count_; }
   bool operator==(const CustomKeys& o) const;
 
  private:
+  const std::pair<std::string, std::string>* begin() const { return entries_->data() + first_; }
+  const std::pair<std::string, std::string>* end() const { return begin() + count_; }
+
   std::shared_ptr<const Entries> entries_;
+  size_t first_ = 0, count_ = 0;
 };
 
 struct Attributes {

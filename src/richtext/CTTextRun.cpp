@@ -1,13 +1,12 @@
 #include "src/richtext/CTTextRun.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-
-#include <unicode/uchar.h>
 
 #include "platform/base/Utf16.h"
 #include "platform/text/Fonts.h"
@@ -27,18 +26,20 @@ bool isAsciiLetterOrDigit(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// A decimal digit of any script, as the phone pattern takes it; the CJK ideographs hold none.
-bool isAnyDigit(char16_t c) {
-  if (c <= u'9') return c >= u'0';
-  if (c < 0x660 || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  return u_isdigit(c);
-}
-
 // Which passes can match at all, from one look at the text: most descriptions hold little markup, and
 // each test is a necessary condition of its pass, so skipping the pass when it fails changes nothing.
 struct Needs {
   bool pass[5] = {false, false, false, false, false};
 };
+
+// The ASCII characters that can start or mark a form: digits, and those the switch of needs() reads.
+constexpr std::array<bool, 128> kTriggers() {
+  std::array<bool, 128> t{};
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = true;
+  for (char c : {'<', '[', '{', ':', 'w', 'W', '@'}) t[static_cast<size_t>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 128> kTrigger = kTriggers();
 
 Needs needs(std::u16string_view s) {
   Needs out;
@@ -48,7 +49,15 @@ Needs needs(std::u16string_view s) {
   auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
   for (size_t i = 0; i < size; ++i) {
     const char16_t c = s[i];
-    if (isAnyDigit(c)) {
+    if (c >= 0x80 || !kTrigger[c]) {  // most characters start nothing: one look at a table
+      if (c >= 0x660 && markup::isDigit(c)) {
+        if (++digits >= 7) n[kPhone] = true;
+      } else {
+        digits = 0;
+      }
+      continue;
+    }
+    if (c >= u'0' && c <= u'9') {
       if (++digits >= 7) n[kPhone] = true;  // every form holds seven digits in a row
       continue;
     }
@@ -120,9 +129,59 @@ void appendNumber(std::string& out, size_t n) {
   out.append(buf, end);
 }
 
+// UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes U+FFFD),
+// sized once.
+std::string utf8Of(std::u16string_view s) {
+  size_t size = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0x80) {
+      size += 1;
+    } else if (c < 0x800) {
+      size += 2;
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      size += 4;
+      ++i;
+    } else {
+      size += 3;  // U+FFFD for an unpaired surrogate too
+    }
+  }
+  std::string out(size, '\0');
+  char* o = out.data();
+  auto put = [&o](unsigned v) { *o++ = static_cast<char>(v); };
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c < 0x80) {
+      put(c);
+      continue;
+    }
+    if (c < 0x800) {
+      put(0xC0 | (c >> 6));
+      put(0x80 | (c & 0x3F));
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+        put(0xF0 | (c >> 18));
+        put(0x80 | ((c >> 12) & 0x3F));
+        put(0x80 | ((c >> 6) & 0x3F));
+        put(0x80 | (c & 0x3F));
+        continue;
+      }
+      c = 0xFFFD;
+    }
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
 std::string identity(char letter, const std::string& value, Range r) {
   std::string out;
-  out.reserve(value.size() + 32);
+  out.reserve(value.size() + 48);
   out += letter;
   out += value;
   out += "{NSRange: {";
@@ -167,35 +226,72 @@ void moveThrough(std::vector<Range>::iterator first, std::vector<Range>::iterato
 
 using Entries = text::CustomKeys::Entries;
 
+// What the passes paint a span with: a colour of the style, or the input run's own.
+enum Paint : uint8_t { kBaseColor, kUrlColor, kEmailColor, kPhoneColor, kAtColor, kSubjectColor, kKeyColor };
+// The placeholder box: the input run's own, an emoji's or a tag or link icon's.
+enum Box : uint8_t { kBaseBox, kEmojiBox, kIconBox };
+
 // The attributes of a stretch of the text being parsed: the input run it comes from and what the
-// passes have set over it. Only what the passes set is held, so comparing and copying are cheap.
+// passes have set over it, as small indexes, so comparing and copying are cheap. Every edit that sets
+// a colour or a box also sets the span's own keys, so indexes compare as the values they stand for.
 struct Attr {
   uint32_t base = 0;  // the input run whose attributes lie under these
-  gfx::Color color;
-  bool underline = false;
-  std::optional<text::Placeholder> placeholder;
-  int32_t keys = -1;  // a span's keys, in Doc::keys; none below 0
+  int32_t keys = -1;  // a span's keys (its two entries in Doc::keyLists); none below 0
+  uint8_t color = kBaseColor;
+  bool underline = false;  // set over the input run's
+  uint8_t box = kBaseBox;
   bool operator==(const Attr&) const = default;
 };
 
 struct Piece {
-  size_t length;
+  uint32_t length;
   Attr attr;
 };
 
 // The text while the passes run: one UTF-16 text and its pieces, rebuilt by every pass that has
-// matches, and made into the attributed string once at the end.
+// matches, and made into the attributed string once at the end. The keys of every span go into one
+// shared list, two entries a span, so a span costs no allocation of its own beyond its strings.
 struct Doc {
   std::u16string text;
-  std::vector<Piece> pieces;  // lengths sum to the text's; adjacent equal ones are merged
-  std::vector<std::shared_ptr<const Entries>> keys;
-  bool emptied = false;        // a replacement removed the whole text
-  Attr emptiedAttr;            // what was inherited then
-  std::optional<Needs> known;  // the needs of the text as it is
+  std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
+  // Lists that are filled and never grown, each twice the last up to a bound: entries never move,
+  // and a long text costs no copying of keys. `spanKeys` says where each span's two entries are.
+  std::vector<std::shared_ptr<Entries>>& keyLists;
+  std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
+  bool emptied = false;                                  // a replacement removed the whole text
+  Attr emptiedAttr;                                      // what was inherited then
+  std::optional<Needs> known;                            // the needs of the text as it is
+
+  // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
+  // of a list.
+  Doc() : pieces(store().pieces), keyLists(store().keyLists), spanKeys(store().spanKeys) { clear(); }
+  ~Doc() { clear(); }
+  Doc(const Doc&) = delete;
+  Doc& operator=(const Doc&) = delete;
 
   const Needs& needsNow() {
     if (!known) known = needs(text);
     return *known;
+  }
+  text::CustomKeys keysOf(int32_t span) const {
+    const auto [list, first] = spanKeys[static_cast<size_t>(span)];
+    return {keyLists[list], first, 2};
+  }
+
+ private:
+  struct Buffers {
+    std::vector<Piece> pieces;
+    std::vector<std::shared_ptr<Entries>> keyLists;
+    std::vector<std::pair<uint32_t, uint32_t>> spanKeys;
+  };
+  static Buffers& store() {
+    thread_local Buffers buffers;
+    return buffers;
+  }
+  void clear() {
+    pieces.clear();
+    keyLists.clear();
+    spanKeys.clear();
   }
 };
 
@@ -204,24 +300,30 @@ struct Edit {
   Range range;
   bool replace = false;
   size_t replacementStart = 0, replacementLength = 0;
-  std::optional<gfx::Color> color;
-  bool underline = false;  // set it; false leaves it
-  std::optional<text::Placeholder> placeholder;
+  uint8_t color = kBaseColor;  // a Paint to set; kBaseColor leaves the colour
+  bool underline = false;      // set it; false leaves it
+  uint8_t box = kBaseBox;      // a Box to set; kBaseBox leaves it
   int32_t keys = -1;
 };
 
 // A span's two keys, in order of key ("keyAttribute" before "keyValue").
 int32_t addKeys(Doc& d, std::string id, std::string value) {
-  auto entries = std::make_shared<Entries>();
-  entries->reserve(2);
-  entries->emplace_back(CTTextRun::kKeyAttribute, std::move(id));
-  entries->emplace_back(CTTextRun::kKeyValue, std::move(value));
-  d.keys.push_back(std::move(entries));
-  return static_cast<int32_t>(d.keys.size() - 1);
+  if (d.keyLists.empty() || d.keyLists.back()->size() + 2 > d.keyLists.back()->capacity()) {
+    // Up to a size the allocator serves from memory it keeps, not from fresh pages of its own.
+    const size_t capacity =
+        d.keyLists.empty() ? 16 : std::min<size_t>(2 * d.keyLists.back()->capacity(), 1024);
+    d.keyLists.push_back(std::make_shared<Entries>());
+    d.keyLists.back()->reserve(capacity);
+  }
+  Entries& list = *d.keyLists.back();
+  d.spanKeys.emplace_back(static_cast<uint32_t>(d.keyLists.size() - 1), static_cast<uint32_t>(list.size()));
+  list.emplace_back(CTTextRun::kKeyAttribute, std::move(id));
+  list.emplace_back(CTTextRun::kKeyValue, std::move(value));
+  return static_cast<int32_t>(d.spanKeys.size() - 1);
 }
 
 // A span over `r` (where it stands once the pass is done) with its colour, underline and identity.
-void setSpan(Doc& d, Edit& e, Range r, gfx::Color color, bool underline, char letter, std::string value) {
+void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter, std::string value) {
   e.color = color;
   e.underline = underline;
   std::string id = identity(letter, value, r);
@@ -229,9 +331,9 @@ void setSpan(Doc& d, Edit& e, Range r, gfx::Color color, bool underline, char le
 }
 
 void applyAttr(const Edit& e, Attr& a) {
-  if (e.color) a.color = *e.color;
+  if (e.color != kBaseColor) a.color = e.color;
   if (e.underline) a.underline = true;
-  if (e.placeholder) a.placeholder = e.placeholder;
+  if (e.box != kBaseBox) a.box = e.box;
   if (e.keys >= 0) a.keys = e.keys;
 }
 
@@ -252,9 +354,9 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   auto append = [&pieces](size_t length, const Attr& a) {
     if (length == 0) return;
     if (!pieces.empty() && pieces.back().attr == a) {
-      pieces.back().length += length;
+      pieces.back().length += static_cast<uint32_t>(length);
     } else {
-      pieces.push_back({length, a});
+      pieces.push_back({static_cast<uint32_t>(length), a});
     }
   };
   auto attrAt = [&oldPieces](size_t index) -> const Attr& {
@@ -391,7 +493,7 @@ std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
   return s.substr(front, s.size() - front - back);
 }
 
-void tagPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
+void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
   rewriteMatches(d, kTag, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     std::u16string_view parts[2];
     if (split(text, u"'>", parts, 2) != 2) return false;
@@ -411,7 +513,7 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
     e.replace = true;
     pool.append(marker).append(dropEnds(parts[1], 0, 6));
     Range span{at.location, pool.size() - e.replacementStart};
-    setSpan(d, e, span, style.urlColor, false, 'T', base::toUtf8(head[3]));
+    setSpan(d, e, span, kUrlColor, false, 'T', utf8Of(head[3]));
     regularResults.push_back(span);
     return true;
   });
@@ -427,12 +529,12 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
       e.replace = true;
       pool.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
-      setSpan(d, e, span, style.urlColor, false, 'H', base::toUtf8(head[1]));
+      setSpan(d, e, span, kUrlColor, false, 'H', utf8Of(head[1]));
       regularResults.push_back(span);
       return true;
     }
     // A bare address keeps its text.
-    setSpan(d, e, at, style.urlColor, style.urlUnderLine, 'U', base::toUtf8(text));
+    setSpan(d, e, at, kUrlColor, style.urlUnderLine, 'U', utf8Of(text));
     regularResults.push_back(at);
     return true;
   });
@@ -440,7 +542,7 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
 
 void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
   markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
-    setSpan(d, e, r, style.emailColor, style.emailUnderLine, 'E', base::toUtf8(text));
+    setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', utf8Of(text));
     regularResults.push_back(r);
     return true;
   });
@@ -459,34 +561,33 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
     while (before < used.size() && used[before].first < r.end()) ++before;
     if (before > 0 && used[before - 1].second > r.location) return false;
-    setSpan(d, e, r, style.phoneColor, style.phoneUnderLine, 'P', base::toUtf8(text));
+    setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', utf8Of(text));
     return true;
   });
 }
 
-void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::EmojiTable& emojis,
-               ShiftLog* log) {
+void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
   std::string code;  // reused for the table look-ups
   std::optional<std::u16string_view> lastCode;
   const std::string* lastValue = nullptr;
   rewriteMatches(d, kOther, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     std::u16string_view inner;
-    gfx::Color color;
+    Paint color = kBaseColor;
     char letter = 0;
     if (startsWith(text, u"<at>")) {
       inner = dropEnds(text, 4, 5);
       pool.append(u"@").append(inner);
-      color = styleModel.atColor;
+      color = kAtColor;
       letter = '@';
     } else if (startsWith(text, u"<subject>")) {
       inner = dropEnds(text, 9, 10);
       pool.append(u"#").append(inner).append(u"#");
-      color = styleModel.subjectColor;
+      color = kSubjectColor;
       letter = '#';
     } else if (startsWith(text, u"<key>")) {
       inner = dropEnds(text, 5, 6);
       pool.append(inner);
-      color = styleModel.keyColor;
+      color = kKeyColor;
       letter = '$';
     } else if (!text.empty() && (text[0] == u'#' || text[0] == u'$' || text[0] == u'@')) {
       inner = dropEnds(text, 2, 1);
@@ -494,13 +595,13 @@ void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::Emoj
       letter = static_cast<char>(text[0]);
       if (letter == '#') {
         pool.append(u"#").append(shown).append(u"#");
-        color = styleModel.subjectColor;
+        color = kSubjectColor;
       } else if (letter == '$') {
         pool.append(shown);
-        color = styleModel.keyColor;
+        color = kKeyColor;
       } else {
         pool.append(u"@").append(shown);
-        color = styleModel.atColor;
+        color = kAtColor;
       }
     } else if (!text.empty() && text[0] == u'[') {
       // Codes repeat within a text: the last one looked up answers again without the table.
@@ -515,9 +616,7 @@ void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::Emoj
       bool icon = text.size() > 1 && text[1] == u'l';
       e.replace = true;
       pool.push_back(u' ');
-      e.placeholder = text::Placeholder{
-          icon ? CTTextRun::tagRunWidth(styleModel) : CTTextRun::emojiRunWidth(styleModel),
-          CTTextRun::runDelegateAscent(styleModel), CTTextRun::runDelegateDescent(styleModel)};
+      e.box = icon ? kIconBox : kEmojiBox;
       std::string id = "F:";
       id += *lastValue;
       id += '(';
@@ -531,7 +630,7 @@ void otherPass(Doc& d, const CTTextStyleModel& styleModel, const CTTextRun::Emoj
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
     }
     e.replace = true;
-    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, base::toUtf8(inner));
+    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, utf8Of(inner));
     return true;
   });
 }
@@ -541,29 +640,49 @@ bool load(const AttributedString& s, Doc& d, std::vector<const text::Attributes*
   if (s.length() == 0) return false;  // no markup in an empty text
   d.text = s.string();
   for (const auto& run : s.runs()) {
-    const text::Attributes& a = *run.attributes;
-    d.pieces.push_back({run.range.length, Attr{static_cast<uint32_t>(bases.size()), a.foregroundColor,
-                                               a.underline, a.placeholder, -1}});
-    bases.push_back(&a);
+    d.pieces.push_back({static_cast<uint32_t>(run.range.length), Attr{static_cast<uint32_t>(bases.size())}});
+    bases.push_back(run.attributes);
   }
   return true;
 }
 
-text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const text::Attributes*>& bases) {
+// What the indexes of an Attr stand for in a style.
+struct Palette {
+  gfx::Color colors[7];
+  std::optional<text::Placeholder> boxes[3];
+
+  explicit Palette(const CTTextStyleModel& style, gfx::Color textColor) {
+    colors[kBaseColor] = textColor;
+    colors[kUrlColor] = style.urlColor;
+    colors[kEmailColor] = style.emailColor;
+    colors[kPhoneColor] = style.phoneColor;
+    colors[kAtColor] = style.atColor;
+    colors[kSubjectColor] = style.subjectColor;
+    colors[kKeyColor] = style.keyColor;
+    const double ascent = CTTextRun::runDelegateAscent(style), descent = CTTextRun::runDelegateDescent(style);
+    boxes[kEmojiBox] = text::Placeholder{CTTextRun::emojiRunWidth(style), ascent, descent};
+    boxes[kIconBox] = text::Placeholder{CTTextRun::tagRunWidth(style), ascent, descent};
+  }
+};
+
+text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const text::Attributes*>& bases,
+                         const Palette& palette) {
   text::Attributes out = *bases[a.base];
-  out.foregroundColor = a.color;
-  out.underline = a.underline;
-  out.placeholder = a.placeholder;
-  if (a.keys >= 0) out.custom.setAll(d.keys[static_cast<size_t>(a.keys)]);
+  if (a.color != kBaseColor) out.foregroundColor = palette.colors[a.color];
+  if (a.underline) out.underline = true;
+  if (a.box != kBaseBox) out.placeholder = palette.boxes[a.box];
+  if (a.keys >= 0) out.custom.setAll(d.keysOf(a.keys));
   return out;
 }
 
-void store(Doc& d, const std::vector<const text::Attributes*>& bases, AttributedString& s) {
+void store(Doc& d, const std::vector<const text::Attributes*>& bases, const CTTextStyleModel& style,
+           AttributedString& s) {
+  const Palette palette(style, {});
   std::vector<AttributedString::Piece> pieces;
   pieces.reserve(d.pieces.size());
-  for (const Piece& p : d.pieces) pieces.push_back({p.length, resolve(d, p.attr, bases)});
+  for (const Piece& p : d.pieces) pieces.push_back({p.length, resolve(d, p.attr, bases, palette)});
   if (d.text.empty() && d.emptied) {
-    const text::Attributes emptied = resolve(d, d.emptiedAttr, bases);
+    const text::Attributes emptied = resolve(d, d.emptiedAttr, bases, palette);
     s.assign(std::move(d.text), std::move(pieces), &emptied);
   } else {
     s.assign(std::move(d.text), std::move(pieces));
@@ -572,12 +691,13 @@ void store(Doc& d, const std::vector<const text::Attributes*>& bases, Attributed
 
 // Runs `passes` on the attributed string's text and sets the result back once.
 template <class Passes>
-void onDoc(AttributedString& s, Passes passes) {
+void onDoc(AttributedString& s, const CTTextStyleModel& style, Passes passes) {
   Doc d;
-  std::vector<const text::Attributes*> bases;
+  thread_local std::vector<const text::Attributes*> bases;
+  bases.clear();
   if (!load(s, d, bases)) return;
   passes(d);
-  store(d, bases, s);
+  store(d, bases, style, s);
 }
 
 }  // namespace
@@ -598,14 +718,14 @@ namespace {
 void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style,
                const CTTextRun::EmojiTable& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
                ShiftLog* otherShifts) {
-  tagPass(d, regularResults, style, nullptr);
+  tagPass(d, regularResults, nullptr);
   tags = static_cast<ptrdiff_t>(regularResults.size());
   urlPass(d, regularResults, style, urlShifts);
   links = static_cast<ptrdiff_t>(regularResults.size());
   emailPass(d, regularResults, style);
   // The phone pass avoids the ranges as they were recorded.
   phonePass(d, regularResults, style);
-  otherPass(d, style, emojis, otherShifts);
+  otherPass(d, emojis, otherShifts);
 }
 
 const CTTextRun::EmojiTable& noEmojis() {
@@ -620,17 +740,22 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   if (utf8.empty()) return;
   Doc d;
   d.text = base::toUtf16(utf8);
-  d.keys.reserve(8);
-  d.pieces.push_back({d.text.size(), Attr{0, style.textColor, false, std::nullopt, -1}});
+  d.pieces.push_back({static_cast<uint32_t>(d.text.size()), Attr{}});
   thread_local std::vector<Range> regular;
   regular.clear();
   ptrdiff_t tags = 0, links = 0;
   allPasses(d, regular, style, emojis ? *emojis : noEmojis(), tags, links, nullptr, nullptr);
+  const Palette palette(style, style.textColor);
   const std::u16string_view text(d.text);
   size_t at = 0;
+  text::CustomKeys keys;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{text.substr(at, p.length), p.attr.color, p.attr.underline, p.attr.placeholder, nullptr};
-    if (p.attr.keys >= 0) run.keys = &d.keys[static_cast<size_t>(p.attr.keys)];
+    ParsedRun run{text.substr(at, p.length), palette.colors[p.attr.color], p.attr.underline,
+                  palette.boxes[p.attr.box], nullptr};
+    if (p.attr.keys >= 0) {
+      keys = d.keysOf(p.attr.keys);
+      run.keys = &keys;
+    }
     each(run);
     at += p.length;
   }
@@ -640,9 +765,11 @@ void CTTextRun::runsWithAttString(AttributedString& attString) {
   regularResult.clear();
   static const CTTextStyleModel kDefaultStyle;
   const CTTextStyleModel& style = styleModel ? *styleModel : kDefaultStyle;
-  ShiftLog urlShifts, otherShifts;
+  thread_local ShiftLog urlShifts, otherShifts;
+  urlShifts.clear();
+  otherShifts.clear();
   ptrdiff_t tags = 0, links = 0;
-  onDoc(attString, [&](Doc& d) {
+  onDoc(attString, style, [&](Doc& d) {
     allPasses(d, regularResult, style, emojis ? *emojis : noEmojis(), tags, links, &urlShifts, &otherShifts);
   });
   // regularResult is left in the final text's terms: tag spans move through the link pass's rewrites,
@@ -656,27 +783,27 @@ void CTTextRun::runsWithAttString(AttributedString& attString) {
 
 void CTTextRun::runsTagWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                      const CTTextStyleModel& styleModel) {
-  onDoc(attString, [&](Doc& d) { tagPass(d, regularResults, styleModel, nullptr); });
+  onDoc(attString, styleModel, [&](Doc& d) { tagPass(d, regularResults, nullptr); });
 }
 
 void CTTextRun::runsURLWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                      const CTTextStyleModel& styleModel) {
-  onDoc(attString, [&](Doc& d) { urlPass(d, regularResults, styleModel, nullptr); });
+  onDoc(attString, styleModel, [&](Doc& d) { urlPass(d, regularResults, styleModel, nullptr); });
 }
 
 void CTTextRun::runsEmailWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                        const CTTextStyleModel& styleModel) {
-  onDoc(attString, [&](Doc& d) { emailPass(d, regularResults, styleModel); });
+  onDoc(attString, styleModel, [&](Doc& d) { emailPass(d, regularResults, styleModel); });
 }
 
 void CTTextRun::runsPhoneWithAttString(AttributedString& attString, std::vector<Range>& regularResults,
                                        const CTTextStyleModel& styleModel) {
-  onDoc(attString, [&](Doc& d) { phonePass(d, regularResults, styleModel); });
+  onDoc(attString, styleModel, [&](Doc& d) { phonePass(d, regularResults, styleModel); });
 }
 
 void CTTextRun::runsOtherWithAttString(AttributedString& attString, std::vector<Range>& /*regularResults*/,
                                        const CTTextStyleModel& styleModel, const EmojiTable& emojis) {
-  onDoc(attString, [&](Doc& d) { otherPass(d, styleModel, emojis, nullptr); });
+  onDoc(attString, styleModel, [&](Doc& d) { otherPass(d, emojis, nullptr); });
 }
 
 }  // namespace velmor

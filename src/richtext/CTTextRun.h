@@ -46,7 +46,7 @@ class CTTextRun {
     gfx::Color color;
     bool underline = false;
     const std::optional<text::Placeholder>& placeholder;
-    const std::shared_ptr<const text::CustomKeys::Entries>* keys;  // a span's keys, or null
+    const text::CustomKeys* keys;  // a span's keys, or null
   };
   // Parses `utf8` as runsWithAttString parses the string createAttributedStringWithText makes of it
   // in `style`, without building the attributed string: each run of the result goes to `each`, in

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <unicode/uchar.h>
-
 namespace velmor::markup {
 
 namespace {
@@ -35,13 +33,6 @@ bool isAlnum(char16_t c) {
   return isLetter(c) || isAsciiDigit(c);
 }
 
-// A decimal digit of any script, as \d takes it (the first one past ASCII is U+0660).
-bool isDigit(char16_t c) {
-  if (c < 0x660) return isAsciiDigit(c);
-  if (c >= 0x3400 && c <= 0x9FFF) return false;  // the CJK ideographs hold no digits
-  return (c < 0xD800 || c > 0xDFFF) && u_isdigit(c);
-}
-
 // Whether `lowerLiteral` (ASCII, lower case) stands at `p`, letters in either case.
 bool matchAt(std::u16string_view s, size_t p, std::u16string_view lowerLiteral) {
   if (p > s.size() || s.size() - p < lowerLiteral.size()) return false;
@@ -51,55 +42,54 @@ bool matchAt(std::u16string_view s, size_t p, std::u16string_view lowerLiteral) 
   return true;
 }
 
-// Positions of something in the text, in order, read by queries that never go back.
-class Positions {
+// Where a closing literal (ASCII, lower case; letters in either case) next stands, found lazily:
+// the queries never go back, so each stretch of the text is read at most once.
+class NextLiteral {
  public:
-  explicit Positions(const std::vector<uint32_t>& v) : v_(&v) {}
-  // The first position at or after `q`, or npos.
+  NextLiteral(std::u16string_view s, std::u16string_view lowerLiteral) : s_(s), literal_(lowerLiteral) {}
+  // The first place at or after `q`, or npos.
   size_t next(size_t q) {
-    while (i_ < v_->size() && (*v_)[i_] < q) ++i_;
-    return i_ < v_->size() ? (*v_)[i_] : npos;
-  }
-  // Whether one lies in [from, to).
-  bool anyIn(size_t from, size_t to) { return next(from) < to; }
-  // The last position below `limit`, or npos.
-  size_t lastBelow(size_t limit) {
-    while (j_ < v_->size() && (*v_)[j_] < limit) ++j_;
-    return j_ > 0 ? (*v_)[j_ - 1] : npos;
+    if (found_ != npos && found_ >= q) return found_;
+    if (found_ == npos && searched_) return npos;
+    searched_ = true;
+    for (found_ = s_.find(literal_[0], q); found_ != npos; found_ = s_.find(literal_[0], found_ + 1)) {
+      if (matchAt(s_, found_, literal_)) break;
+    }
+    return found_;
   }
 
  private:
-  const std::vector<uint32_t>* v_;
-  size_t i_ = 0, j_ = 0;
+  std::u16string_view s_, literal_;
+  size_t found_ = npos;
+  bool searched_ = false;
 };
 
-// Reused between calls: parsing runs for every row of a list.
-struct Scratch {
-  std::vector<uint32_t> a, b, c, d, lineEnds;
-  std::vector<uint32_t> digitRuns;
-  void clear() {
-    a.clear();
-    b.clear();
-    c.clear();
-    d.clear();
-    lineEnds.clear();
+// Where the next line terminator stands, found lazily as NextLiteral finds its literal.
+class NextLineEnd {
+ public:
+  explicit NextLineEnd(std::u16string_view s) : s_(s) {}
+  size_t next(size_t q) {
+    if (found_ != npos && found_ >= q) return found_;
+    if (found_ == npos && searched_) return npos;
+    searched_ = true;
+    for (size_t i = q; i < s_.size(); ++i) {
+      if (isLineEnd(s_[i])) return found_ = i;
+    }
+    return found_ = npos;
   }
+  // Whether one lies in [from, to).
+  bool anyIn(size_t from, size_t to) { return next(from) < to; }
+
+ private:
+  std::u16string_view s_;
+  size_t found_ = npos;
+  bool searched_ = false;
 };
-
-Scratch& scratch() {
-  thread_local Scratch s;
-  s.clear();
-  return s;
-}
-
-uint32_t u32(size_t v) {
-  return static_cast<uint32_t>(v);
-}
 
 // Markup of the form open ... close: the match runs to the first close after the opening, on one line.
 struct Closed {
-  Positions closes;
-  Positions lineEnds;
+  NextLiteral closes;
+  NextLineEnd& lineEnds;
   size_t openLength, closeLength;
   // The end of the match opened at p, or npos.
   size_t endFrom(size_t p) {
@@ -210,19 +200,17 @@ size_t addressEnd(std::u16string_view s, size_t e) {
 
 void findTags(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  Scratch& sc = scratch();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = s[i];
-    if (c == u'<') {
-      if (matchAt(s, i, u"</tag>")) sc.a.push_back(u32(i));
-    } else if (c == u'\'') {
-      if (i + 1 < n && s[i + 1] == u'>') sc.b.push_back(u32(i));
-    } else if (isLineEnd(c)) {
-      sc.lineEnds.push_back(u32(i));
+  NextLiteral closes(s, u"</tag>");
+  NextLineEnd lineEnds(s);
+  // The last "'>" before a place: the places asked about never go back.
+  size_t markScanned = 0, lastMark = npos;
+  auto lastMarkBelow = [&](size_t limit) {
+    for (; markScanned < limit; ++markScanned) {
+      if (s[markScanned] == u'\'' && markScanned + 1 < n && s[markScanned + 1] == u'>')
+        lastMark = markScanned;
     }
-  }
-  if (sc.a.empty()) return;
-  Positions closes(sc.a), marks(sc.b), lineEnds(sc.lineEnds);
+    return lastMark;
+  };
   for (size_t p = s.find(u'<'); p != npos; p = s.find(u'<', p + 1)) {
     if (!matchAt(s, p, u"<tag type='")) continue;
     size_t q = p + 11;
@@ -233,7 +221,7 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
     if (close == npos) break;
     if (lineEnds.anyIn(from, close)) continue;
     // The value runs to the last "'>" before the closing tag; the label may be empty.
-    const size_t mark = marks.lastBelow(close - 1);
+    const size_t mark = lastMarkBelow(close - 1);
     if (mark == npos || mark < from) continue;
     out.push_back({p, close + 6 - p});
     p = close + 5;
@@ -242,15 +230,8 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
 
 void findLinks(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  Scratch& sc = scratch();
-  for (size_t i = 0; i < n; ++i) {
-    if (s[i] == u'<') {
-      if (matchAt(s, i, u"</a>")) sc.a.push_back(u32(i));
-    } else if (isLineEnd(s[i])) {
-      sc.lineEnds.push_back(u32(i));
-    }
-  }
-  Closed label{Positions(sc.a), Positions(sc.lineEnds), 0, 4};
+  NextLineEnd lineEnds(s);
+  Closed label{NextLiteral(s, u"</a>"), lineEnds, 0, 4};
   HostRun run;
   for (size_t p = 0; p < n;) {
     const char16_t c = fold(s[p]);
@@ -313,9 +294,9 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
 
 void findPhones(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  Scratch& sc = scratch();
-  // The length of the run of digits from each place.
-  std::vector<uint32_t>& run = sc.digitRuns;
+  // The length of the run of digits from each place; kept between calls, as parsing runs for every
+  // row of a list.
+  thread_local std::vector<uint32_t> run;
   run.assign(n + 1, 0);
   for (size_t i = n; i-- > 0;) run[i] = isDigit(s[i]) ? run[i + 1] + 1 : 0;
   // The run of 1s last looked at, and the run of 3, 5 and 8 after it.
@@ -359,27 +340,11 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
 
 void findOthers(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  Scratch& sc = scratch();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = s[i];
-    if (c == u'<') {
-      if (matchAt(s, i, u"</key>")) {
-        sc.a.push_back(u32(i));
-      } else if (matchAt(s, i, u"</subject>")) {
-        sc.b.push_back(u32(i));
-      } else if (matchAt(s, i, u"</at>")) {
-        sc.c.push_back(u32(i));
-      }
-    } else if (c == u'}') {
-      sc.d.push_back(u32(i));
-    } else if (isLineEnd(c)) {
-      sc.lineEnds.push_back(u32(i));
-    }
-  }
-  Closed key{Positions(sc.a), Positions(sc.lineEnds), 5, 6};
-  Closed subject{Positions(sc.b), Positions(sc.lineEnds), 9, 10};
-  Closed at{Positions(sc.c), Positions(sc.lineEnds), 4, 5};
-  Closed brace{Positions(sc.d), Positions(sc.lineEnds), 2, 1};
+  NextLineEnd lineEnds(s);
+  Closed key{NextLiteral(s, u"</key>"), lineEnds, 5, 6};
+  Closed subject{NextLiteral(s, u"</subject>"), lineEnds, 9, 10};
+  Closed at{NextLiteral(s, u"</at>"), lineEnds, 4, 5};
+  Closed brace{NextLiteral(s, u"}"), lineEnds, 2, 1};
   auto isCodeChar = [](char16_t c) { return isAlnum(c) || c == u'_' || (c >= 0x3400 && c <= 0x9FFF); };
   for (size_t p = 0; p < n;) {
     const char16_t c = s[p];

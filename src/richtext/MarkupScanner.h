@@ -12,9 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include <unicode/uchar.h>
+
 #include "platform/text/AttributedString.h"
 
 namespace velmor::markup {
+
+// A decimal digit of any script, as \d takes it. Most text is ASCII or CJK: only the blocks that hold
+// digits (from U+0660 to U+2FFF, U+A620 to U+ABFF, and the full-width ones) ask the character database.
+inline bool isDigit(char16_t c) {
+  if (c < 0x660) return c >= u'0' && c <= u'9';
+  if (c >= 0x3000) {
+    if (c >= 0xFF10) return c <= 0xFF19;
+    if (c < 0xA620 || c >= 0xAC00) return false;
+  }
+  return u_isdigit(c);
+}
 
 // <tag type='T' value='V'>label</tag>
 void findTags(std::u16string_view s, std::vector<text::Range>& out);
