@@ -525,14 +525,13 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       lineEnd = x + width;
       if (piece.identityLength == 0) continue;
-      const std::string identity(prepared->identity(piece));
-      const char letter = identity[0];
+      const std::string_view id = prepared->identity(piece);
+      const char letter = id[0];
       if (letter == 'F') {
         // The image name is the identity up to its "(": "F:smile".
-        std::string name = identity.substr(0, identity.find('('));
+        std::string name(id.substr(0, id.find('(')));
         gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
-        if (startsWith(identity, "F:hyperlink") || startsWith(identity, "F:video") ||
-            startsWith(identity, "F:photo")) {
+        if (startsWith(id, "F:hyperlink") || startsWith(id, "F:video") || startsWith(id, "F:photo")) {
           gfx::Size sz = style.tagImgSize;
           double y = baseline - style.faceOffset + (pitch - sz.height) / 2;
           if (context && image) context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
@@ -546,6 +545,7 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       if (!tapKey(letter)) continue;
       gfx::Rect rect(x, baseline - spanBottomOffset, width, pitch + adjust);
+      const std::string identity(id);
       auto found = keyAttributeDict_.find(identity);
       if (found == keyAttributeDict_.end()) {
         found = keyAttributeDict_.emplace(identity, std::vector<gfx::Rect>{}).first;
