@@ -101,16 +101,18 @@ struct Span {
   size_t first, end;  // units [first, end)
 };
 
-// Splits units into lines (see the header for the rules). `fits(lineIndex, first, end)` is asked for
-// every line and says whether it may be added; the first line always is.
-template <class Fits>
-void breakLines(const std::vector<Unit>& units, double maxWidth, Fits fits, std::vector<Span>& lines) {
+// Splits units into lines (see the header for the rules), at most `maxLines` of them. `fits(lineIndex,
+// first, end)` is asked for every line and says whether it may be added; the first line always is.
+// `breakBefore(k)` says whether a line may start at unit k; it is asked only where a line overflows,
+// going back from there, so that break opportunities past the last overflow are never needed.
+template <class BreakBefore, class Fits>
+void breakLines(const std::vector<Unit>& units, double maxWidth, size_t maxLines, BreakBefore breakBefore,
+                Fits fits, std::vector<Span>& lines) {
   lines.clear();
   bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
   size_t n = units.size(), i = 0;
-  while (i < n) {
+  while (i < n && lines.size() < maxLines) {
     size_t j = i;
-    size_t lastBreak = i;
     double x = 0;
     while (j < n) {
       const Unit& u = units[j];
@@ -118,13 +120,15 @@ void breakLines(const std::vector<Unit>& units, double maxWidth, Fits fits, std:
         ++j;
         break;
       }
-      if (j > i && u.breakBefore) lastBreak = j;
       if (u.space) {
         x += u.advance;
         ++j;
         continue;
       }
       if (wrap && j > i && x + u.advance > maxWidth + kEpsilon) {
+        // The last opportunity on the line, up to and before this unit.
+        size_t lastBreak = j;
+        while (lastBreak > i && !breakBefore(lastBreak)) --lastBreak;
         if (lastBreak > i) {
           j = lastBreak;
         } else {
@@ -222,34 +226,109 @@ void fixEnds(std::vector<Unit>& units, size_t from, uint32_t end8) {
 struct Plain {
   std::vector<ShapedChar> chars;
   std::vector<Unit> units;
-  std::vector<uint8_t> clusters, lineBreaks;
+  std::vector<uint8_t> clusters;
   std::vector<Span> lines;
+
+  // Line-break opportunities, found by ICU only as far as a line overflows: a text that fits, or
+  // whose lines beyond a height limit are never laid out, is not read by the line rules.
+  std::string_view text;  // while a call lays it out
+  bool lineRules = false;
+  bool opened = false;
+  bool iterating = false;
+  size_t scanned = 0;  // every opportunity up to here is marked
+  std::vector<uint8_t> lineBreaks;
+  UText ut = UTEXT_INITIALIZER;
+
+  bool breakBefore(size_t k) {
+    const Unit& u = units[k];
+    if (!u.clusterStart) return false;
+    return !lineRules || lineBreakAt(u.start8);
+  }
+
+  bool lineBreakAt(size_t offset) {
+    if (!opened) open();
+    icu::BreakIterator* it = iterator(true);
+    while (iterating && scanned < offset) {
+      const int32_t b = it->next();
+      if (b == icu::BreakIterator::DONE) {
+        scanned = text.size();
+        break;
+      }
+      if (b >= 0 && static_cast<size_t>(b) <= text.size()) lineBreaks[static_cast<size_t>(b)] = 1;
+      scanned = static_cast<size_t>(b);
+    }
+    return lineBreaks[offset] != 0;
+  }
+
+  void open() {
+    opened = true;
+    lineBreaks.assign(text.size() + 1, 0);
+    lineBreaks[0] = lineBreaks[text.size()] = 1;
+    scanned = 0;
+    icu::BreakIterator* it = iterator(true);
+    UErrorCode status = U_ZERO_ERROR;
+    ut = UTEXT_INITIALIZER;
+    utext_openUTF8(&ut, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (!it || U_FAILURE(status)) {
+      // Without ICU every character stands alone.
+      std::fill(lineBreaks.begin(), lineBreaks.end(), 1);
+      scanned = text.size();
+      return;
+    }
+    it->setText(&ut, status);
+    it->first();
+    iterating = true;
+  }
+
+  // Ends a call: the iterator lets go of the text before the text goes.
+  void close() {
+    if (!opened) return;
+    if (iterating) {
+      UErrorCode status = U_ZERO_ERROR;
+      UText empty = UTEXT_INITIALIZER;
+      utext_openUTF8(&empty, "", 0, &status);
+      iterator(true)->setText(&empty, status);
+      utext_close(&empty);
+    }
+    utext_close(&ut);
+    opened = iterating = false;
+  }
 };
 
-Plain& plainScratch() {
-  thread_local Plain p;
-  return p;
-}
+// The scratch of one call, closed when the call ends.
+class PlainCall {
+ public:
+  PlainCall() : p_(scratch()) {}
+  ~PlainCall() { p_.close(); }
+  PlainCall(const PlainCall&) = delete;
+  PlainCall& operator=(const PlainCall&) = delete;
+  Plain& operator*() { return p_; }
+
+ private:
+  static Plain& scratch() {
+    thread_local Plain p;
+    return p;
+  }
+  Plain& p_;
+};
 
 void prepare(std::string_view utf8, const Font& font, double kern, WrapMode mode, Plain& p) {
   p.chars.clear();
   p.units.clear();
   p.chars.reserve(utf8.size());
+  p.text = utf8;
+  p.lineRules = mode == WrapMode::LineBreak;
   const bool alone = GlyphCache::shared().shape(utf8, font.bold, p.chars);
-  const std::vector<uint8_t>* lineBreaks = nullptr;
-  if (mode == WrapMode::LineBreak) {
-    markBoundaries(utf8, true, p.lineBreaks);
-    lineBreaks = &p.lineBreaks;
-  }
   const double size = font.pointSize > 0 ? font.pointSize : 0;
   const auto end8 = static_cast<uint32_t>(utf8.size());
+  // Break opportunities are asked of p.breakBefore as lines overflow, not kept in the units.
   if (alone) {
-    makeCharUnits(p.chars, 0, p.chars.size(), 0, size, kern, end8, lineBreaks, p.units);
+    makeCharUnits(p.chars, 0, p.chars.size(), 0, size, kern, end8, nullptr, p.units);
     return;
   }
   markClusters(utf8, p.clusters);
   p.units.reserve(p.chars.size());
-  makeUnits(p.chars, 0, p.chars.size(), 0, size, kern, p.clusters, lineBreaks, p.units);
+  makeUnits(p.chars, 0, p.chars.size(), 0, size, kern, p.clusters, nullptr, p.units);
   fixEnds(p.units, 0, end8);
 }
 
@@ -258,14 +337,18 @@ bool limited(double v) {
 }
 
 const std::vector<Span>& plainLines(Plain& p, gfx::Size maxSize, double lh, double spacing) {
-  double maxHeight = maxSize.height;
+  // Lines of one height: how many fit is known before any is laid out (the first always does, and
+  // there are never more lines than units).
+  const double maxHeight = maxSize.height;
+  size_t maxLines = p.units.size();
+  if (limited(maxHeight)) {
+    auto fits = [&](size_t count) { return (count + 1) * lh + count * spacing <= maxHeight + kEpsilon; };
+    maxLines = 1;
+    while (maxLines < p.units.size() && fits(maxLines)) ++maxLines;
+  }
   breakLines(
-      p.units, maxSize.width,
-      [&](size_t count, size_t, size_t) {
-        if (!limited(maxHeight)) return true;
-        return (count + 1) * lh + count * spacing <= maxHeight + kEpsilon;
-      },
-      p.lines);
+      p.units, maxSize.width, maxLines, [&](size_t k) { return p.breakBefore(k); },
+      [](size_t, size_t, size_t) { return true; }, p.lines);
   return p.lines;
 }
 
@@ -297,7 +380,8 @@ struct Metrics {
 std::vector<Glyph> detail::lineGlyphs(std::string_view utf8, const Font& font, double kern) {
   std::vector<Glyph> out;
   if (utf8.empty()) return out;
-  Plain& p = plainScratch();
+  PlainCall call;
+  Plain& p = *call;
   prepare(utf8, font, kern, WrapMode::Grapheme, p);
   double x = 0, size = font.pointSize > 0 ? font.pointSize : 0;
   for (auto& u : p.units) {
@@ -309,7 +393,8 @@ std::vector<Glyph> detail::lineGlyphs(std::string_view utf8, const Font& font, d
 
 double measureWidth(std::string_view utf8, const Font& font, double kern) {
   if (utf8.empty()) return 0;
-  Plain& p = plainScratch();
+  PlainCall call;
+  Plain& p = *call;
   prepare(utf8, font, kern, WrapMode::Grapheme, p);
   double w = 0;
   for (auto& u : p.units) w += u.advance;
@@ -319,7 +404,8 @@ double measureWidth(std::string_view utf8, const Font& font, double kern) {
 gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
                        WrapMode mode) {
   if (utf8.empty()) return {0, 0};
-  Plain& p = plainScratch();
+  PlainCall call;
+  Plain& p = *call;
   prepare(utf8, font, 0, mode, p);
   double lh = lineHeight(font);
   const auto& lines = plainLines(p, maxSize, lh, lineSpacing);
@@ -330,7 +416,8 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
                        WrapMode mode) {
   TextLayout out;
   if (utf8.empty()) return out;
-  Plain& p = plainScratch();
+  PlainCall call;
+  Plain& p = *call;
   prepare(utf8, font, 0, mode, p);
   FontMetrics m = fontMetrics(font);
   double lh = m.lineHeight, size = font.pointSize > 0 ? font.pointSize : 0;
@@ -361,16 +448,15 @@ TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& fon
 gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLines, gfx::Size bounds,
                        WrapMode mode, double lineSpacing) {
   if (utf8.empty()) return {0, 0};
-  Plain& p = plainScratch();
+  PlainCall call;
+  Plain& p = *call;
   prepare(utf8, font, 0, mode, p);
   double lh = lineHeight(font);
   double maxWidth = numberOfLines == 1 ? 0 : bounds.width;
+  const size_t maxLines = numberOfLines <= 0 ? p.units.size() : static_cast<size_t>(numberOfLines);
   breakLines(
-      p.units, maxWidth,
-      [&](size_t count, size_t, size_t) {
-        return numberOfLines <= 0 || count < static_cast<size_t>(numberOfLines);
-      },
-      p.lines);
+      p.units, maxWidth, maxLines, [&](size_t k) { return p.breakBefore(k); },
+      [](size_t, size_t, size_t) { return true; }, p.lines);
   gfx::Size s = plainSize(p, p.lines, lh, lineSpacing);
   auto up = [](double v) { return std::ceil(v - kEpsilon); };
   return {up(s.width), up(s.height)};
@@ -390,7 +476,7 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
     std::vector<ShapedChar> chars;
     std::vector<Unit> units;
     std::vector<Shaped> shaped;  // per run
-    std::vector<Metrics> runMetrics;
+    std::vector<Metrics> runMetrics, lineMetrics;
     std::vector<Span> spans;
   };
   thread_local Scratch scratch;
@@ -489,11 +575,14 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
       runMetrics.push_back({m.ascender, m.descender, m.leading});
     }
   }
-  const Metrics* metricsOfRun = runMetrics.data();
+  // Units come in run order, so a line holds every run between its first and last unit's that has
+  // units (an empty run has none); each is taken once.
   auto spanMetrics = [&](size_t first, size_t end) {
-    Metrics m = metricsOfRun[units[first].run];
-    for (const Unit* u = units.data() + first + 1; u < units.data() + end; ++u) {
-      const Metrics& o = metricsOfRun[u->run];
+    const uint32_t from = units[first].run, to = units[end - 1].run;
+    Metrics m = runMetrics[from];
+    for (uint32_t r = from + 1; r <= to; ++r) {
+      if (runs[r].text.empty()) continue;
+      const Metrics& o = runMetrics[r];
       m.ascent = std::max(m.ascent, o.ascent);
       m.descent = std::min(m.descent, o.descent);
       m.leading = std::max(m.leading, o.leading);
@@ -504,13 +593,16 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
   double bottom = 0;
   double maxHeight = maxSize.height;
   std::vector<Span>& spans = scratch.spans;
+  std::vector<Metrics>& lineMetrics = scratch.lineMetrics;  // of the lines kept
+  lineMetrics.clear();
   breakLines(
-      units, maxSize.width,
+      units, maxSize.width, units.size(), [&](size_t k) { return units[k].breakBefore; },
       [&](size_t count, size_t first, size_t end) {
         Metrics m = spanMetrics(first, end);
         double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
         if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
         bottom = next;
+        lineMetrics.push_back(m);
         return true;
       },
       spans);
@@ -520,7 +612,7 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
   out.fragments.reserve(runs.size() + spans.size());  // a run is cut at most once per line break
   for (size_t li = 0; li < spans.size(); ++li) {
     Span s = spans[li];
-    Metrics m = spanMetrics(s.first, s.end);
+    const Metrics& m = lineMetrics[li];
     RunLine line;
     line.utf8 = {units[s.first].start8, units[s.end - 1].end8};
     line.utf16 = {units[s.first].start16, units[s.end - 1].end16};

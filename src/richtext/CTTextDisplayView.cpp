@@ -232,6 +232,7 @@ class PreparedCache {
 
   PreparedCache() {
     entries_.reserve(kMaxEntries);
+    free_.reserve(kMaxEntries);
     slots_.fill(kNone);
   }
 
@@ -243,37 +244,64 @@ class PreparedCache {
     return entries_[e].prepared;
   }
 
-  void insert(const Key& key, std::shared_ptr<const Prepared> p) {
-    std::shared_ptr<const Prepared> evicted;  // dropped after the lock
+  // `bytes`: about what the layout holds. One that alone takes more than the budget is not kept.
+  void insert(const Key& key, std::shared_ptr<const Prepared> p, size_t bytes) {
+    // Evicted layouts are dropped after the lock: usually one, more when a long text comes in.
+    std::shared_ptr<const Prepared> dropped;
+    std::vector<std::shared_ptr<const Prepared>> moreDropped;
+    auto drop = [&](std::shared_ptr<const Prepared>&& old) {
+      if (!dropped) {
+        dropped = std::move(old);
+      } else {
+        moreDropped.push_back(std::move(old));
+      }
+    };
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t slot = slotOf(key);
-    uint32_t e = slots_[slot];
+    if (bytes > kMaxBytes) return;
+    uint32_t e = slots_[slotOf(key)];
+    if (e != kNone) {
+      touch(e);
+      bytes_ -= entries_[e].bytes;
+    }
+    // The least recently used go while the table or the budget is full.
+    while (oldest_ != kNone && oldest_ != e && (count_ == kMaxEntries || bytes_ + bytes > kMaxBytes)) {
+      const uint32_t old = oldest_;
+      erase(slotOf(entries_[old].key));
+      unlink(old);
+      bytes_ -= entries_[old].bytes;
+      drop(std::move(entries_[old].prepared));
+      free_.push_back(old);
+      --count_;
+    }
     if (e == kNone) {
-      if (entries_.size() < kMaxEntries) {
+      if (!free_.empty()) {
+        e = free_.back();
+        free_.pop_back();
+      } else {
         e = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
-      } else {
-        e = oldest_;
-        erase(slotOf(entries_[e].key));
-        unlink(e);
-        slot = slotOf(key);  // the erase may have moved entries along
       }
-      slots_[slot] = e;
+      slots_[slotOf(key)] = e;
       entries_[e].key = key;
       linkNewest(e);
-    } else {
-      touch(e);
+      ++count_;
     }
-    evicted = std::exchange(entries_[e].prepared, std::move(p));
+    if (entries_[e].prepared) drop(std::move(entries_[e].prepared));
+    entries_[e].prepared = std::move(p);
+    entries_[e].bytes = bytes;
+    bytes_ += bytes;
   }
 
  private:
   static constexpr uint32_t kNone = 0xFFFFFFFF;
   static constexpr size_t kSlots = 2 * kMaxEntries;  // open addressing, at most half full
+  // A few long texts may be kept, never hundreds of them: a 128 KB text lays out in megabytes.
+  static constexpr size_t kMaxBytes = 8 << 20;
 
   struct Entry {
     Key key{};
     std::shared_ptr<const Prepared> prepared;
+    size_t bytes = 0;
     uint32_t newer = kNone, older = kNone;
   };
 
@@ -328,9 +356,19 @@ class PreparedCache {
 
   std::mutex mutex_;
   std::vector<Entry> entries_;
+  std::vector<uint32_t> free_;  // entries left by evictions
   std::array<uint32_t, kSlots> slots_;
   uint32_t newest_ = kNone, oldest_ = kNone;
+  uint32_t count_ = 0;
+  size_t bytes_ = 0;
 };
+
+// About what a prepared layout holds, for the cache's budget.
+size_t bytesOf(const Prepared& p) {
+  return sizeof(Prepared) + p.pieces.capacity() * sizeof(Prepared::Piece) + p.utf8.capacity() +
+         p.strings.capacity() + p.layout.lines.capacity() * sizeof(text::RunLine) +
+         p.layout.fragments.capacity() * sizeof(text::Fragment);
+}
 
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
                                         double width) {
@@ -338,7 +376,7 @@ std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTex
   const PreparedCache::Key key{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width)};
   if (auto hit = cache.find(key)) return hit;
   auto prepared = prepareUncached(textUtf8, style, width);
-  cache.insert(key, prepared);
+  cache.insert(key, prepared, bytesOf(*prepared));
   return prepared;
 }
 
@@ -525,14 +563,13 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       lineEnd = x + width;
       if (piece.identityLength == 0) continue;
-      const std::string identity(prepared->identity(piece));
-      const char letter = identity[0];
+      const std::string_view id = prepared->identity(piece);
+      const char letter = id[0];
       if (letter == 'F') {
         // The image name is the identity up to its "(": "F:smile".
-        std::string name = identity.substr(0, identity.find('('));
+        std::string name(id.substr(0, id.find('(')));
         gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
-        if (startsWith(identity, "F:hyperlink") || startsWith(identity, "F:video") ||
-            startsWith(identity, "F:photo")) {
+        if (startsWith(id, "F:hyperlink") || startsWith(id, "F:video") || startsWith(id, "F:photo")) {
           gfx::Size sz = style.tagImgSize;
           double y = baseline - style.faceOffset + (pitch - sz.height) / 2;
           if (context && image) context->drawImage(*image, toView(gfx::Rect(x, y, sz.width, sz.height)));
@@ -546,6 +583,7 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       }
       if (!tapKey(letter)) continue;
       gfx::Rect rect(x, baseline - spanBottomOffset, width, pitch + adjust);
+      const std::string identity(id);
       auto found = keyAttributeDict_.find(identity);
       if (found == keyAttributeDict_.end()) {
         found = keyAttributeDict_.emplace(identity, std::vector<gfx::Rect>{}).first;

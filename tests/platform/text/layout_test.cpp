@@ -104,6 +104,65 @@ TEST(TextLayout, WrapModes) {
   }
 }
 
+// Text whose characters are each a cluster of their own is laid out without the grapheme rules; one
+// character that needs them (a combining mark, after a hard break) sends the same lines through the
+// rules. Both must agree on every line, in both wrap modes and as plain text or runs.
+TEST(TextLayout, TextThatNeedsNoGraphemeRulesLaysOutAsTheRulesWould) {
+  Font f = Font::systemFont(15);
+  const std::string kRules = "\ne\xCC\x81";
+  const std::vector<std::string> texts = {
+      "hello world  again\tand again, one more time",
+      "你好，世界！今天（很好）「是的」。。。一二三四五六七八九十",
+      "caf\xC3\xA9 na\xC3\xAFve \xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3 \xE2\x80\xA6 \xE3\x80\x80 x",
+      "\xF0\x9F\x98\x84\xF0\x9F\x91\x8D a\xF0\x9F\x98\x84"
+      "b \xE2\x9D\xA4 \xF0\xA0\x80\x80\xE4\xB8\xAD",
+      "a\nb\xC2\x85"
+      "c\xE2\x80\xA8"
+      "d\x0B"
+      "e  \n\n f",
+  };
+  auto sameLines = [](const auto& fast, const auto& rules, size_t count) {
+    ASSERT_GE(rules.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(fast[i].utf8, rules[i].utf8) << "line " << i;
+      EXPECT_EQ(fast[i].utf16, rules[i].utf16) << "line " << i;
+      EXPECT_DOUBLE_EQ(fast[i].width, rules[i].width) << "line " << i;
+    }
+  };
+  for (const std::string& t : texts) {
+    for (WrapMode mode : {WrapMode::LineBreak, WrapMode::Grapheme}) {
+      for (double width : {0.0, 40.0, 97.5, 180.0}) {
+        SCOPED_TRACE(t + " / width " + std::to_string(width) +
+                     (mode == WrapMode::Grapheme ? " / grapheme" : ""));
+        auto fast = text::layoutLines(t + "\n", {width, 0}, f, 2, mode);
+        auto rules = text::layoutLines(t + kRules, {width, 0}, f, 2, mode);
+        sameLines(fast.lines, rules.lines, fast.lines.size());
+        for (size_t i = 0; i < fast.lines.size(); ++i) {
+          ASSERT_EQ(fast.lines[i].glyphs.size(), rules.lines[i].glyphs.size());
+          for (size_t g = 0; g < fast.lines[i].glyphs.size(); ++g)
+            EXPECT_DOUBLE_EQ(fast.lines[i].glyphs[g].x, rules.lines[i].glyphs[g].x);
+        }
+        // As runs: the text cut in three, with a box and kerning.
+        const size_t cut = t.find(' ') == std::string::npos ? 0 : t.find(' ');
+        std::vector<text::LayoutRun> runs = {text::LayoutRun::textRun(t.substr(0, cut), f, 0.5),
+                                             text::LayoutRun::boxRun({12, 10, -3}, f),
+                                             text::LayoutRun::textRun(t.substr(cut) + "\n", f, 0.5)};
+        auto fastRuns = text::layoutRuns(runs, {width, 0}, 1, mode);
+        runs.push_back(text::LayoutRun::textRun(kRules.substr(1), f));
+        auto rulesRuns = text::layoutRuns(runs, {width, 0}, 1, mode);
+        sameLines(fastRuns.lines, rulesRuns.lines, fastRuns.lines.size());
+        // A height limit keeps the first lines as they were.
+        if (fast.lines.size() > 2) {
+          const double lh = text::lineHeight(f);
+          auto two = text::boundingRect(t, {width, 2 * lh + 2}, f, 2, mode);
+          EXPECT_DOUBLE_EQ(two.height, 2 * lh + 2);
+          EXPECT_DOUBLE_EQ(two.width, std::max(fast.lines[0].width, fast.lines[1].width));
+        }
+      }
+    }
+  }
+}
+
 TEST(TextLayout, HeightLimitKeepsWholeLinesButAlwaysTheFirst) {
   Font f = Font::systemFont(13);
   double lh = text::lineHeight(f);

@@ -81,6 +81,36 @@ TEST_F(RichTextViewTest, RowHeightCountsLinesAtTheStylePitch) {
   EXPECT_GT(narrow, wide);
 }
 
+// Laid-out descriptions are kept in a bounded cache of recent ones: heights stay those of their own
+// text and style while it turns over many times and old entries are dropped and come back.
+TEST_F(RichTextViewTest, RowHeightsStayRightWhileTheLayoutCacheTurnsOver) {
+  auto wide = CTTextStyleModel::rowStyle();
+  auto narrow = CTTextStyleModel::rowStyle();
+  narrow->font = text::Font::systemFont(30);  // another style: more lines for the same text
+  auto textOf = [](int i) {
+    std::string t = "#{话题" + std::to_string(i) + ":1} ";
+    for (int k = 0; k < i % 40; ++k) t += "好";
+    return t;
+  };
+  constexpr int kTexts = 600;  // per style: the two turn the cache over more than twice
+  std::vector<double> first[2];
+  for (int i = 0; i < kTexts; ++i) {
+    first[0].push_back(CTTextDisplayView::getRowHeightWithText(textOf(i), {200, DBL_MAX}, *wide));
+    first[1].push_back(CTTextDisplayView::getRowHeightWithText(textOf(i), {200, DBL_MAX}, *narrow));
+  }
+  EXPECT_GT(first[1][39], first[0][39]);
+  EXPECT_GT(first[0][39], first[0][0]);
+  // Back and forth: recent texts (kept), old ones (laid out again), in both styles.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = kTexts - 1; i >= 0; i -= 2) {
+      const int j = (i * 7 + round) % kTexts;
+      ASSERT_EQ(CTTextDisplayView::getRowHeightWithText(textOf(i), {200, DBL_MAX}, *wide), first[0][i]) << i;
+      ASSERT_EQ(CTTextDisplayView::getRowHeightWithText(textOf(j), {200, DBL_MAX}, *narrow), first[1][j])
+          << j;
+    }
+  }
+}
+
 TEST_F(RichTextViewTest, TapOnASpanReportsItOnceAndSetsThenClearsClickTitle) {
   struct Case {
     const char* text;
