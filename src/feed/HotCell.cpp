@@ -1,5 +1,7 @@
 #include "src/feed/HotCell.h"
 
+#include <algorithm>
+
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "src/model/DefaultsKeys.h"
@@ -52,12 +54,18 @@ void HotCell::layoutSubviews() {
   if (collection) collection->setFrame(content.bounds());
 }
 
-void HotCell::refreshUI(const std::vector<HotModel>& list) {
-  dataArr_ = list;
+void HotCell::refreshUI(const HotList& list) {
   const double W = ui::Application::shared().screenSize().width;
-  heights_.clear();
-  heights_.reserve(dataArr_.size());
-  for (const auto& m : dataArr_) heights_.push_back(HotCollectionViewCell::metrics(m, W).itemHeight);
+  // The cards shown so far, with more after them (a pull-up): their heights still hold.
+  const size_t kept = W == heightsWidth_ && list.extends(dataArr_) ? heights_.size() : 0;
+  dataArr_ = list;
+  heightsWidth_ = W;
+  heights_.resize(kept);
+  unchangedSinceLayout_ = std::min(unchangedSinceLayout_, kept);
+  // Added cards grow the heights as a vector grows, not to the exact size (a copy of them all).
+  if (kept == 0) heights_.reserve(dataArr_.size());
+  for (size_t i = kept; i < dataArr_.size(); ++i)
+    heights_.push_back(HotCollectionViewCell::metrics(dataArr_[i], W).itemHeight);
   if (collection) collection->reloadData();
 }
 
@@ -92,6 +100,13 @@ double HotCell::heightForItemAtIndexPath(ui::CollectionView&, WaterfallLayout&, 
   const int n = ip.item();
   if (n < 0 || static_cast<size_t>(n) >= heights_.size()) return 0;
   return heights_[static_cast<size_t>(n)];
+}
+
+size_t HotCell::itemsUnchangedSinceLastLayout(ui::CollectionView&, WaterfallLayout&) {
+  const size_t unchanged = unchangedSinceLayout_;
+  // The layout asking is the new last layout: every card it is about to place counts from now on.
+  unchangedSinceLayout_ = heights_.size();
+  return unchanged;
 }
 
 void HotCell::didSelectItemAtIndexPath(ui::CollectionView& cv, const ui::IndexPath& ip) {

@@ -13,8 +13,12 @@
 #include "src/feed/HotCollectionViewCell.h"
 #include "src/feed/WaterfallLayout.h"
 #include "src/model/Models.h"
+#include "src/model/SharedList.h"
 
 namespace velmor {
+
+// The hot cards a page shows: its copies share the cards.
+using HotList = SharedList<HotModel>;
 
 class HotCell;
 
@@ -42,9 +46,9 @@ class HotCell : public ui::TableViewCell,
   HotCell();
   void awakeFromNib() override;
 
-  // Shows `list` (kept as a copy) and reloads the waterfall.
-  void refreshUI(const std::vector<HotModel>& list);
-  const std::vector<HotModel>& dataArr() const { return dataArr_; }
+  // Shows `list` (sharing its cards) and reloads the waterfall.
+  void refreshUI(const HotList& list);
+  const HotList& dataArr() const { return dataArr_; }
 
   // The refresh header's and load-more footer's actions; both controls stop at once.
   void new_();
@@ -61,6 +65,7 @@ class HotCell : public ui::TableViewCell,
                                                                  const ui::IndexPath& ip) override;
   void didSelectItemAtIndexPath(ui::CollectionView& cv, const ui::IndexPath& ip) override;
   double heightForItemAtIndexPath(ui::CollectionView&, WaterfallLayout&, const ui::IndexPath& ip) override;
+  size_t itemsUnchangedSinceLastLayout(ui::CollectionView&, WaterfallLayout&) override;
 
   void layoutSubviews() override;
 
@@ -72,9 +77,13 @@ class HotCell : public ui::TableViewCell,
 
  private:
   void report(long code);
-  std::vector<HotModel> dataArr_;
-  // Item heights of dataArr_, worked out once per refresh.
+  HotList dataArr_;
+  // Item heights of dataArr_ for a screen heightsWidth_ wide; a refresh that only adds cards works
+  // out the new cards' heights alone.
   std::vector<double> heights_;
+  double heightsWidth_ = 0;
+  // How many of the first cards kept their heights since the waterfall was last laid out.
+  size_t unchangedSinceLayout_ = 0;
 };
 
 }  // namespace velmor

@@ -8,6 +8,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Session.h"
+#include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
@@ -21,7 +22,7 @@ const gfx::Color kPagerGrey = gfx::Color::rgb(231, 231, 231);
 const gfx::Color kSystemYellow = gfx::Color::rgb(255, 255, 0);
 constexpr double kTopOfPager = 104;
 
-const HotModel* itemAt(const std::vector<HotModel>& list, long index) {
+const HotModel* itemAt(const HotList& list, long index) {
   if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
   return &list[static_cast<size_t>(index)];
 }
@@ -37,6 +38,10 @@ std::vector<HotType> HotFeed::mapTypeList(const base::Json& reply) {
 
 std::vector<HotModel> HotFeed::mapHotList(const base::Json& reply) {
   return mapListAt<HotModel>(reply, "video_list");
+}
+
+std::optional<std::vector<HotModel>> HotFeed::readHotList(std::string_view bytes) {
+  return readHotModels(bytes, "video_list");
 }
 
 void HotFeed::build(ui::View& hostView) {
@@ -110,28 +115,42 @@ bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
 
 void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket,
                             const RequestError* error, const std::optional<std::string>& data) {
-  const bool ok = handleReply(host_->hotFeedScreen(), error, data, [&](const base::Json& root) {
-    auto items = mapHotList(root);
-    // Each card is measured once, here: the measure travels with the card into the list, the cache
-    // and every page that shows it.
-    const double W = ui::Application::shared().screenSize().width;
-    for (const auto& item : items) HotCollectionViewCell::metrics(item, W);
-    // Only the newest first page of the type, asked for the user still signed in, is kept: an older
-    // one answered late, or one asked for the previous user, would put back stale pages and flags.
-    if (r.replacesList() && mayWriteCache(typeId, ticket)) allData_dic[cacheKey(typeId)] = items;
-    const bool empty = items.empty();
-    // A reply for a type that is no longer current only renews that type's cache.
-    if (typeId == type_id && hotPager_.succeeded(r, collectionArr, std::move(items))) {
-      // An empty page after the first ends the type's list until its next pull-down.
-      if (r.replacesList()) {
-        exhaustedTypes_.erase(typeId);
-      } else if (empty) {
-        exhaustedTypes_.insert(typeId);
-      }
-    }
-    tableView->reloadData();
+  auto& screen = host_->hotFeedScreen();
+  // A plain successful reply is read straight into the cards; any other takes the general way.
+  if (auto items = data ? readHotList(*data) : std::nullopt) {
+    hideHud(screen);  // as the reply pattern does for a success
+    applyHotCards(typeId, r, ticket, std::move(*items));
+    return;
+  }
+  const bool ok = handleReply(screen, error, data, [&](const base::Json& root) {
+    applyHotCards(typeId, r, ticket, mapHotList(root));
   });
   if (!ok && typeId == type_id) hotPager_.failed(r);
+}
+
+void HotFeed::applyHotCards(long typeId, const PageRequest& r, const CacheTicket& ticket,
+                            std::vector<HotModel> items) {
+  // Each card is measured once, here: the measure travels with the card into the list, the cache
+  // and every page that shows it.
+  const double W = ui::Application::shared().screenSize().width;
+  for (const auto& item : items) HotCollectionViewCell::metrics(item, W);
+  // The cache, the list and the pages that show them share the cards: nothing is copied.
+  if (r.replacesList()) {
+    const HotList firstPage(std::move(items));
+    // Only the newest first page of the type, asked for the user still signed in, is kept: an older
+    // one answered late, or one asked for the previous user, would put back stale pages and flags.
+    if (mayWriteCache(typeId, ticket)) allData_dic[cacheKey(typeId)] = firstPage;
+    // A reply for a type that is no longer current only renews that type's cache.
+    if (typeId == type_id && hotPager_.succeeded(r)) {
+      collectionArr = firstPage;
+      exhaustedTypes_.erase(typeId);
+    }
+  } else if (typeId == type_id && hotPager_.succeeded(r)) {
+    // An empty page after the first ends the type's list until its next pull-down.
+    if (items.empty()) exhaustedTypes_.insert(typeId);
+    collectionArr.append(std::move(items));
+  }
+  tableView->reloadData();
 }
 
 void HotFeed::userChanged() {
@@ -167,8 +186,8 @@ void HotFeed::switchToType(size_t index) {
   requestData_hot(hotPager_.refresh());
 }
 
-const std::vector<HotModel>& HotFeed::listForRow(size_t row) const {
-  static const std::vector<HotModel> kNone;
+const HotList& HotFeed::listForRow(size_t row) const {
+  static const HotList kNone;
   if (row >= type_list.size()) return kNone;
   const long id = type_list[row].video_id;
   if (id == type_id) return collectionArr;

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Value.h"
@@ -66,7 +68,7 @@ class HotFeed : public ui::TableViewDataSource,
   void selectType(size_t index);
 
   // What page `row` shows.
-  const std::vector<HotModel>& listForRow(size_t row) const;
+  const HotList& listForRow(size_t row) const;
   // The page number of the last request of the current type (1 after every type switch).
   long hotPage_no() const { return hotPager_.page_no(); }
 
@@ -75,6 +77,9 @@ class HotFeed : public ui::TableViewDataSource,
   static std::vector<HotType> mapTypeList(const base::Json& reply);
   // The cards of a hotList reply.
   static std::vector<HotModel> mapHotList(const base::Json& reply);
+  // The cards of a successful hotList reply read straight from its bytes; nullopt when the reply needs
+  // the general way (handleReply and mapHotList).
+  static std::optional<std::vector<HotModel>> readHotList(std::string_view bytes);
 
   // Pager
   int numberOfRowsInSection(ui::TableView&, int) override;
@@ -93,8 +98,8 @@ class HotFeed : public ui::TableViewDataSource,
 
   std::vector<HotType> type_list;
   long type_id = 1;
-  std::vector<HotModel> collectionArr;
-  std::map<std::string, std::vector<HotModel>> allData_dic;
+  HotList collectionArr;
+  std::map<std::string, HotList> allData_dic;
 
  private:
   // The type at `index` becomes current: its cache at once, or page 1 from the server.
@@ -107,6 +112,9 @@ class HotFeed : public ui::TableViewDataSource,
   bool mayWriteCache(long typeId, const CacheTicket& ticket) const;
   void applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket, const RequestError* error,
                      const std::optional<std::string>& data);
+  // The cards of a successful reply into the list, the cache and the pages.
+  void applyHotCards(long typeId, const PageRequest& r, const CacheTicket& ticket,
+                     std::vector<HotModel> items);
   void showLoadingHint();
 
   HotFeedHost* host_;

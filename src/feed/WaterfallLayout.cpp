@@ -5,49 +5,85 @@
 
 namespace velmor {
 
-WaterfallLayout::Placement WaterfallLayout::place(const std::vector<double>& heights, double width,
-                                                  int columnCount, double itemWidth,
-                                                  const gfx::EdgeInsets& insets, double itemSpacing) {
-  Placement out;
+namespace {
+
+// Places items with `heights` after those in `frames`, whose columns end at `bottoms` (empty: none
+// placed yet).
+void placeMore(std::vector<gfx::Rect>& frames, std::vector<double>& bottoms,
+               const std::vector<double>& heights, double width, int columnCount, double itemWidth,
+               const gfx::EdgeInsets& insets, double itemSpacing) {
   const int columns = std::max(1, columnCount);
   const double available = std::max(0.0, width - insets.left - insets.right);
   // The space left beside the items is shared out between the columns.
   const double gap = columns > 1 ? std::max(0.0, (available - columns * itemWidth) / (columns - 1)) : 0;
-  std::vector<double> bottoms(static_cast<size_t>(columns), insets.top);
-  out.frames.reserve(heights.size());
+  if (bottoms.empty()) bottoms.assign(static_cast<size_t>(columns), insets.top);
+  if (frames.empty()) frames.reserve(heights.size());
   for (double h : heights) {
     if (!std::isfinite(h) || h < 0) h = 0;
     const auto shortest = std::min_element(bottoms.begin(), bottoms.end());
     const auto column = static_cast<double>(shortest - bottoms.begin());
-    out.frames.emplace_back(insets.left + column * (itemWidth + gap), *shortest, itemWidth, h);
+    frames.emplace_back(insets.left + column * (itemWidth + gap), *shortest, itemWidth, h);
     *shortest += h + itemSpacing;
   }
+}
+
+double contentHeightOf(const std::vector<double>& bottoms, const gfx::EdgeInsets& insets,
+                       double itemSpacing) {
   double tallest = insets.top;
-  for (size_t i = 0; i < bottoms.size(); ++i) {
+  for (double bottom : bottoms) {
     // A column's bottom holds one spacing too many once it has items.
-    const double end = bottoms[i] > insets.top ? bottoms[i] - itemSpacing : insets.top;
+    const double end = bottom > insets.top ? bottom - itemSpacing : insets.top;
     tallest = std::max(tallest, end);
   }
-  out.contentHeight = tallest + insets.bottom;
+  return tallest + insets.bottom;
+}
+
+}  // namespace
+
+WaterfallLayout::Placement WaterfallLayout::place(const std::vector<double>& heights, double width,
+                                                  int columnCount, double itemWidth,
+                                                  const gfx::EdgeInsets& insets, double itemSpacing) {
+  Placement out;
+  std::vector<double> bottoms;
+  placeMore(out.frames, bottoms, heights, width, columnCount, itemWidth, insets, itemSpacing);
+  out.contentHeight = contentHeightOf(bottoms, insets, itemSpacing);
   return out;
 }
 
 void WaterfallLayout::prepareLayout() {
-  frames_.clear();
-  contentSize_ = {};
   ui::CollectionView* cv = collectionView();
-  if (!cv) return;
-  const int count = cv->numberOfSections() > 0 ? cv->numberOfItemsInSection(0) : 0;
-  std::vector<double> heights(static_cast<size_t>(std::max(0, count)), 0.0);
-  if (auto d = delegate.lock()) {
-    for (int i = 0; i < count; ++i) {
-      heights[static_cast<size_t>(i)] = d->heightForItemAtIndexPath(*cv, *this, ui::IndexPath::forItem(i, 0));
+  if (!cv) {
+    frames_.clear();
+    columnBottoms_.clear();
+    laidOutWith_ = {};
+    contentSize_ = {};
+    return;
+  }
+  const size_t count =
+      static_cast<size_t>(std::max(0, cv->numberOfSections() > 0 ? cv->numberOfItemsInSection(0) : 0));
+  const Settings settings{cv->bounds().width(), columnCount, itemWidth, sectionInset, itemSpacing};
+  auto d = delegate.lock();
+  // Asked at every layout, as the delegate counts from the last one.
+  const size_t unchanged = d ? d->itemsUnchangedSinceLastLayout(*cv, *this) : 0;
+  // Items added after those of the last layout, with nothing else changed (a page of a growing
+  // list): only the new ones are placed.
+  const bool onlyAdded = settings == laidOutWith_ && !columnBottoms_.empty() && count >= frames_.size() &&
+                         unchanged >= frames_.size();
+  if (!onlyAdded) {
+    frames_.clear();
+    columnBottoms_.clear();
+  }
+  std::vector<double> heights(count - frames_.size(), 0.0);
+  if (d) {
+    for (size_t i = frames_.size(); i < count; ++i) {
+      heights[i - frames_.size()] =
+          d->heightForItemAtIndexPath(*cv, *this, ui::IndexPath::forItem(static_cast<int>(i), 0));
     }
   }
-  const double width = cv->bounds().width();
-  Placement p = place(heights, width, columnCount, itemWidth, sectionInset, itemSpacing);
-  frames_ = std::move(p.frames);
-  contentSize_ = {width, p.contentHeight};
+  placeMore(frames_, columnBottoms_, heights, settings.width, columnCount, itemWidth, sectionInset,
+            itemSpacing);
+  laidOutWith_ = settings;
+  contentSize_ = {settings.width, contentHeightOf(columnBottoms_, sectionInset, itemSpacing)};
 }
 
 std::optional<ui::CollectionViewLayoutAttributes> WaterfallLayout::layoutAttributesForItemAtIndexPath(

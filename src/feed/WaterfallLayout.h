@@ -4,6 +4,7 @@
 // The columns spread over the width between the section insets; items in a column are `itemSpacing`
 // apart. Only section 0 is laid out.
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,6 +21,9 @@ class WaterfallLayoutDelegate {
   // The height of an item; a negative or non-finite answer counts as 0.
   virtual double heightForItemAtIndexPath(ui::CollectionView& collectionView, WaterfallLayout& layout,
                                           const ui::IndexPath& indexPath) = 0;
+  // How many items at the start are the same, with the same heights, as at the last layout; the
+  // layout then places only the items added after them. 0 (the default): every item is asked again.
+  virtual size_t itemsUnchangedSinceLastLayout(ui::CollectionView&, WaterfallLayout&) { return 0; }
 };
 
 class WaterfallLayout : public ui::CollectionViewLayout {
@@ -46,7 +50,18 @@ class WaterfallLayout : public ui::CollectionViewLayout {
       const gfx::Rect& rect) const override;
 
  private:
+  // What a layout depends on besides the items.
+  struct Settings {
+    double width = -1;
+    int columnCount = 0;
+    double itemWidth = 0;
+    gfx::EdgeInsets sectionInset;
+    double itemSpacing = 0;
+    bool operator==(const Settings&) const = default;
+  };
   std::vector<gfx::Rect> frames_;
+  std::vector<double> columnBottoms_;  // after frames_; empty before the first layout
+  Settings laidOutWith_;
   gfx::Size contentSize_;
 };
 

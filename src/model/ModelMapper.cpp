@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "src/model/ListReader.h"
+
 namespace velmor {
 
 namespace {
@@ -19,6 +21,8 @@ bool allDigits(std::string_view s) {
   }
   return true;
 }
+
+}  // namespace
 
 // The text of the number a numeric text stands for; other text is kept as it is so that nothing the
 // server sent is lost (its integer value still reads the leading digits).
@@ -47,8 +51,6 @@ std::string numberFromText(const std::string& s) {
   if (ec != std::errc() || ptr != unsignedPart.data() + unsignedPart.size() || !std::isfinite(d)) return s;
   return base::describe(base::Json(negative ? -d : d));
 }
-
-}  // namespace
 
 std::string valueAsSent(const base::Json& item, std::string_view key) {
   base::Value v = base::Value::at(item, key);

@@ -1,5 +1,6 @@
 #include "src/model/Models.h"
 
+#include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 
 namespace velmor {
@@ -107,6 +108,9 @@ const std::vector<FieldRead>& fieldReads<FindFriendModel>() {
 
 HotModel HotModel::fromJson(const base::Json& item) {
   return mapModel<HotModel>(item, kHotFields);
+}
+std::optional<std::vector<HotModel>> readHotModels(std::string_view bytes, std::string_view key) {
+  return readListReply<HotModel>(bytes, key, kHotFields);
 }
 
 PraiseModel PraiseModel::fromJson(const base::Json& item) {

@@ -200,9 +200,20 @@ TEST_F(HotTest, PullsPageTheCurrentTypeAndOnlyItsPageShowsTheLaterPages) {
   ASSERT_TRUE(collection->pullUp());
   EXPECT_FALSE(collection->refreshFooter()->isRefreshing());  // ended at once
   EXPECT_EQ(loadingHint(), "数据加载中");
-  answerHot(11, 2, cards(2, 103));
+  answerHot(11, 2, cards(2, 103, "周末和朋友们一起去爬山，空气特别好，山顶的风景让人心情舒畅"));
   EXPECT_EQ(feed().hotPage_no(), 2);
   EXPECT_EQ(shownIds(0), ids(5, 100));
+  // The cards shown before keep their places and the new ones take theirs below.
+  std::vector<double> heights;
+  for (const auto& card : page(0)->dataArr())
+    heights.push_back(HotCollectionViewCell::metrics(card, W).itemHeight);
+  EXPECT_NE(heights[0], heights[4]);
+  const auto placed = WaterfallLayout::place(heights, W, 2, W / 2 - 10, {10, 5, 10, 5}, 10);
+  page(0)->collection->layoutIfNeeded();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(page(0)->collection->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(i, 0))->frame,
+              placed.frames[static_cast<size_t>(i)]);
+  }
   EXPECT_EQ(feed().allData_dic["11"].size(), 3u);  // the cache keeps page 1 only
   // The neighbour shows its own type, also when refilled now.
   feed().tableView->reloadData();
@@ -318,7 +329,7 @@ TEST_F(HotTest, TheWaterfallFillsTheShortestColumn) {
 TEST_F(HotTest, ACardTapPlaysButItsDescriptionNeverDoes) {
   start();
   // The first card: a topic at the start of its description.
-  feed().collectionArr[0].video_describe = "#{旅行} 去海边";
+  feed().collectionArr.mutableAt(0).video_describe = "#{旅行} 去海边";
   page(0)->refreshUI(feed().collectionArr);
   auto collection = page(0)->collection;
   collection->layoutIfNeeded();

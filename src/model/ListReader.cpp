@@ -1,0 +1,120 @@
+#include "src/model/ListReader.h"
+
+#include <string>
+
+#include <simdjson.h>
+
+#include "platform/base/Value.h"
+
+namespace velmor::detail {
+
+namespace {
+
+namespace dom = simdjson::dom;
+
+// A \u escape of a UTF-16 surrogate: the two readers might take a lone one differently, so such
+// replies go the general way.
+bool hasSurrogateEscape(std::string_view bytes) {
+  for (size_t i = bytes.find('\\'); i != std::string_view::npos; i = bytes.find('\\', i + 1)) {
+    if (i + 2 < bytes.size() && bytes[i + 1] == 'u' && (bytes[i + 2] == 'd' || bytes[i + 2] == 'D') &&
+        i + 3 < bytes.size()) {
+      const char c = bytes[i + 3];
+      if ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) return true;
+    }
+  }
+  return false;
+}
+
+// "%@" of a scalar, as base::describe shows it; false for null, objects and arrays.
+bool scalarText(dom::element value, std::string& text) {
+  switch (value.type()) {
+    case dom::element_type::STRING: {
+      std::string_view s;
+      if (value.get_string().get(s)) return false;
+      text.assign(s);
+      return true;
+    }
+    case dom::element_type::INT64: {
+      int64_t n = 0;
+      if (value.get_int64().get(n)) return false;
+      text = std::to_string(n);
+      return true;
+    }
+    case dom::element_type::UINT64: {
+      uint64_t n = 0;
+      if (value.get_uint64().get(n)) return false;
+      text = std::to_string(n);
+      return true;
+    }
+    case dom::element_type::DOUBLE: {
+      double d = 0;
+      if (value.get_double().get(d)) return false;
+      text = base::describe(base::Json(d));
+      return true;
+    }
+    case dom::element_type::BOOL: {
+      bool b = false;
+      if (value.get_bool().get(b)) return false;
+      text = b ? "1" : "0";
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The value of the last `key` of an object (a key sent twice: the last one counts, as in the parsed
+// reply).
+bool lastValue(dom::object object, std::string_view key, dom::element& value) {
+  bool found = false;
+  for (dom::key_value_pair field : object) {
+    if (field.key == key) {
+      value = field.value;
+      found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
+                   void* out, void (*addItem)(void* out),
+                   void (*setField)(void* out, size_t field, std::string&& text)) {
+  if (hasSurrogateEscape(bytes)) return false;
+  // One parser per thread keeps its buffers from reply to reply.
+  thread_local dom::parser parser;
+  dom::element document;
+  if (parser.parse(bytes.data(), bytes.size()).get(document)) return false;
+  dom::object root;
+  if (document.get_object().get(root)) return false;
+
+  dom::element status;
+  std::string text;
+  if (!lastValue(root, "status", status) || !scalarText(status, text) || text != "1") return false;
+
+  dom::element list;
+  dom::array items;
+  if (!lastValue(root, key, list) || list.get_array().get(items)) return true;  // no cards
+  for (dom::element entry : items) {
+    dom::object item;
+    if (entry.get_object().get(item)) continue;
+    addItem(out);
+    for (dom::key_value_pair field : item) {
+      for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].key != field.key) continue;
+        if (!scalarText(field.value, text)) {
+          text.clear();
+        } else if (fields[f].kind == FieldKind::Number && field.value.is_string()) {
+          text = numberFromText(text);
+        }
+        setField(out, f, std::move(text));
+        text = std::string();
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace velmor::detail

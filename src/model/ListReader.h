@@ -1,0 +1,63 @@
+#pragma once
+// Reading a list reply straight from its bytes into models, without building a JSON tree first: the
+// quick way for the long lists a feed pages through. It fills every field exactly as the mapper does
+// from the parsed reply (ModelMapper.h), and vouches only for plain successful replies: a JSON object
+// whose `status` shows as "1". For anything else (not JSON, not an object, a refused reply, or input
+// the two readers might take differently) it gives nullopt, and the caller takes the general way, which
+// has the last word on every unusual reply.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/model/ModelMapper.h"
+
+namespace velmor {
+
+struct HotModel;
+
+// The mapper's text for a Number field the server sent as text (defined with the mapper).
+std::string numberFromText(const std::string& s);
+
+// The hot cards under `key` of a successful reply's bytes, as HotModel::fromJson fills them; nullopt:
+// the reply needs the general way.
+std::optional<std::vector<HotModel>> readHotModels(std::string_view bytes, std::string_view key);
+
+namespace detail {
+struct ListFieldSpec {
+  std::string_view key;
+  FieldKind kind;
+};
+// The untyped core: for each object item of the array under `key`, `addItem(out)` starts a model and
+// `setField(out, f, text)` fills its field number f (a key sent twice: the last one counts).
+bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
+                   void* out, void (*addItem)(void* out),
+                   void (*setField)(void* out, size_t field, std::string&& text));
+}  // namespace detail
+
+// The models of the array under `key` of a successful reply, as mapListAt maps them from the parsed
+// reply with `fields`; an entry that is not an object is skipped, a missing or non-array `key` gives
+// none. nullopt: the bytes need the general way.
+template <class M>
+std::optional<std::vector<M>> readListReply(std::string_view bytes, std::string_view key,
+                                            std::span<const ModelField<M>> fields) {
+  std::vector<detail::ListFieldSpec> specs;
+  specs.reserve(fields.size());
+  for (const auto& f : fields) specs.push_back({f.key, f.kind});
+  struct Out {
+    std::vector<M> models;
+    std::span<const ModelField<M>> fields;
+  } out{{}, fields};
+  const bool ok = detail::readListReply(
+      bytes, key, specs, &out, [](void* o) { static_cast<Out*>(o)->models.emplace_back(); },
+      [](void* o, size_t f, std::string&& text) {
+        auto& self = *static_cast<Out*>(o);
+        self.models.back().*(self.fields[f].member) = std::move(text);
+      });
+  if (!ok) return std::nullopt;
+  return std::move(out.models);
+}
+
+}  // namespace velmor
