@@ -19,6 +19,7 @@ APP="$BUILD/src/velmor"
 
 WORK=$(mktemp -d)
 mkdir -p "$DATA"
+: >"$WORK/devserver.log"
 "$BUILD/devserver/velmor-devserver" --data "$DATA" --port 0 --analytics-port 0 >"$WORK/devserver.log" 2>&1 &
 SERVER=$!
 trap 'kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; rm -rf "$WORK"' EXIT

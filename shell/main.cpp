@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
@@ -38,17 +40,35 @@
 
 namespace {
 
-// Prints each analytics event as it is sent, then passes it on.
+// Prints each analytics event as it is sent, then passes it on. Until release(), events wait here in
+// order: the HTTP client is still being set up on a thread of its own, and the launch goes on meanwhile.
 class EchoSink : public services::AnalyticsSink {
  public:
   explicit EchoSink(std::shared_ptr<services::AnalyticsSink> next) : next_(std::move(next)) {}
   void deliver(const std::string& url, const services::AnalyticsEvent& e) override {
     std::printf("event: %s %s\n", e.name.c_str(), e.properties.dump().c_str());
-    if (next_) next_->deliver(url, e);
+    if (!next_) return;
+    if (held_) {
+      waiting_.emplace_back(url, e);
+      return;
+    }
+    next_->deliver(url, e);
+  }
+  // Main thread: hands on what waited, and from now on every event at once.
+  void release() {
+    held_ = false;
+    auto waiting = std::move(waiting_);
+    for (const auto& [url, e] : waiting) next_->deliver(url, e);
+  }
+  bool flush(double maxSeconds) override {
+    release();
+    return next_ ? next_->flush(maxSeconds) : true;
   }
 
  private:
   std::shared_ptr<services::AnalyticsSink> next_;
+  bool held_ = true;
+  std::vector<std::pair<std::string, services::AnalyticsEvent>> waiting_;
 };
 
 void printStack() {
@@ -174,9 +194,14 @@ int main(int argc, char** argv) {
   }
   // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
   // inside their first request.
-  std::thread warmTransport([] { net::CurlTransport::shared(); });
+  // Analytics events wait for it (EchoSink); the first request of the screens waits if it comes sooner.
+  auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
+  std::thread warmTransport([echo, loop = std::weak_ptr<base::RunLoop>(base::RunLoop::mainRef())] {
+    net::CurlTransport::shared();
+    if (auto l = loop.lock()) l->post([echo] { echo->release(); });
+  });
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  services::Analytics::shared().setSink(std::make_shared<EchoSink>(services::makeHttpAnalyticsSink()));
+  services::Analytics::shared().setSink(echo);
 
   const bool window = !headless && !untilFirstCard && screenshot.empty() && screenshotDir.empty();
   if (window && !shell::haveDisplay()) {
@@ -198,7 +223,6 @@ int main(int argc, char** argv) {
   kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
   auto delegate = velmor::launchApp();
-  warmTransport.join();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -225,6 +249,8 @@ int main(int argc, char** argv) {
     status = shell::runDesktopWindowModule(scale, &error);
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
+  warmTransport.join();
+  echo->release();
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();
   // The screens go while the notification centre and the run loop they sign off from still stand.

@@ -1,18 +1,106 @@
 #include "platform/net/CurlTransport.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <type_traits>
+
+#include "platform/base/Log.h"
 
 namespace net {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// libcurl is opened by the first transport made, not when the program starts: it and its TLS, name
+// and directory libraries are a large part of a start, and the app makes its transport on a thread of
+// its own beside the launch of its screens.
+struct CurlApi {
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_strerror) easy_strerror;
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_mime_addpart) mime_addpart;
+  decltype(&::curl_mime_data) mime_data;
+  decltype(&::curl_mime_filename) mime_filename;
+  decltype(&::curl_mime_free) mime_free;
+  decltype(&::curl_mime_init) mime_init;
+  decltype(&::curl_mime_name) mime_name;
+  decltype(&::curl_mime_type) mime_type;
+  decltype(&::curl_multi_add_handle) multi_add_handle;
+  decltype(&::curl_multi_cleanup) multi_cleanup;
+  decltype(&::curl_multi_info_read) multi_info_read;
+  decltype(&::curl_multi_init) multi_init;
+  decltype(&::curl_multi_perform) multi_perform;
+  decltype(&::curl_multi_poll) multi_poll;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle;
+  decltype(&::curl_multi_wakeup) multi_wakeup;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+struct LoadedCurl {
+  CurlApi api{};
+  std::string error;  // empty when loaded
+};
+
+const LoadedCurl& loadedCurl() {
+  static const LoadedCurl loaded = [] {
+    LoadedCurl r;
+    // The library's name is stable across its versions (ABI 4).
+    void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      r.error = why ? why : "cannot open libcurl.so.4";
+      return r;
+    }
+    bool all = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+      if (!fn && all) r.error = std::string("libcurl.so.4 has no ") + name;
+      all = all && fn;
+    };
+    get(r.api.global_init, "curl_global_init");
+    get(r.api.easy_cleanup, "curl_easy_cleanup");
+    get(r.api.easy_getinfo, "curl_easy_getinfo");
+    get(r.api.easy_init, "curl_easy_init");
+    get(r.api.easy_setopt, "curl_easy_setopt");
+    get(r.api.easy_strerror, "curl_easy_strerror");
+    get(r.api.mime_addpart, "curl_mime_addpart");
+    get(r.api.mime_data, "curl_mime_data");
+    get(r.api.mime_filename, "curl_mime_filename");
+    get(r.api.mime_free, "curl_mime_free");
+    get(r.api.mime_init, "curl_mime_init");
+    get(r.api.mime_name, "curl_mime_name");
+    get(r.api.mime_type, "curl_mime_type");
+    get(r.api.multi_add_handle, "curl_multi_add_handle");
+    get(r.api.multi_cleanup, "curl_multi_cleanup");
+    get(r.api.multi_info_read, "curl_multi_info_read");
+    get(r.api.multi_init, "curl_multi_init");
+    get(r.api.multi_perform, "curl_multi_perform");
+    get(r.api.multi_poll, "curl_multi_poll");
+    get(r.api.multi_remove_handle, "curl_multi_remove_handle");
+    get(r.api.multi_wakeup, "curl_multi_wakeup");
+    get(r.api.slist_append, "curl_slist_append");
+    get(r.api.slist_free_all, "curl_slist_free_all");
+    if (all && r.api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) r.error = "libcurl could not be set up";
+    return r;
+  }();
+  return loaded;
+}
+
+const CurlApi& curl() {
+  return loadedCurl().api;
+}
 
 struct Transfer {
   Request request;
@@ -27,9 +115,9 @@ struct Transfer {
   SteadyClock::time_point lastActivity;
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (mime) curl_mime_free(mime);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) curl().easy_cleanup(easy);
+    if (mime) curl().mime_free(mime);
+    if (headers) curl().slist_free_all(headers);
   }
 };
 
@@ -58,57 +146,57 @@ Response failureResponse(std::string text) {
 
 // Sets up the easy handle; false when curl refuses an option (the transfer then fails at once).
 bool prepare(Transfer& t) {
-  t.easy = curl_easy_init();
+  t.easy = curl().easy_init();
   if (!t.easy) return false;
   CURL* e = t.easy;
   const Request& r = t.request;
   t.address = r.address();
   bool ok = true;
   auto set = [&](CURLcode c) { ok = ok && c == CURLE_OK; };
-  set(curl_easy_setopt(e, CURLOPT_URL, t.address.c_str()));
-  set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+  set(curl().easy_setopt(e, CURLOPT_URL, t.address.c_str()));
+  set(curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
   // Small requests go out at once, not after the server's delayed ACK (curl's default; kept explicit).
-  set(curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L));
+  set(curl().easy_setopt(e, CURLOPT_TCP_NODELAY, 1L));
   // Only web addresses, also after a redirect.
-  set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-  set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
-  set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L));
-  set(curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
-  set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onData));
-  set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
-  set(curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L));
-  set(curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress));
-  set(curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t));
+  set(curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+  set(curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+  set(curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
+  set(curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L));
+  set(curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
+  set(curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onData));
+  set(curl().easy_setopt(e, CURLOPT_WRITEDATA, &t));
+  set(curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L));
+  set(curl().easy_setopt(e, CURLOPT_XFERINFOFUNCTION, onProgress));
+  set(curl().easy_setopt(e, CURLOPT_XFERINFODATA, &t));
   const long timeoutMs = static_cast<long>(r.timeoutSeconds * 1000);
-  set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? timeoutMs : 1L));
+  set(curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs > 0 ? timeoutMs : 1L));
   // No "Expect: 100-continue" round trip before larger bodies.
-  t.headers = curl_slist_append(nullptr, "Expect:");
-  set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers));
+  t.headers = curl().slist_append(nullptr, "Expect:");
+  set(curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers));
 
   if (r.method == Method::Get) {
-    set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
+    set(curl().easy_setopt(e, CURLOPT_HTTPGET, 1L));
   } else if (r.encoding == Encoding::Multipart) {
-    t.mime = curl_mime_init(e);
+    t.mime = curl().mime_init(e);
     for (const auto& [key, value] : r.fields) {
-      curl_mimepart* part = curl_mime_addpart(t.mime);
-      set(curl_mime_name(part, key.c_str()));
-      set(curl_mime_data(part, value.data(), value.size()));
+      curl_mimepart* part = curl().mime_addpart(t.mime);
+      set(curl().mime_name(part, key.c_str()));
+      set(curl().mime_data(part, value.data(), value.size()));
     }
     for (const auto& f : r.files) {
-      curl_mimepart* part = curl_mime_addpart(t.mime);
-      set(curl_mime_name(part, f.name.c_str()));
-      set(curl_mime_filename(part, f.filename.c_str()));
-      set(curl_mime_type(part, f.contentType.c_str()));
-      set(curl_mime_data(part, f.bytes.data(), f.bytes.size()));
+      curl_mimepart* part = curl().mime_addpart(t.mime);
+      set(curl().mime_name(part, f.name.c_str()));
+      set(curl().mime_filename(part, f.filename.c_str()));
+      set(curl().mime_type(part, f.contentType.c_str()));
+      set(curl().mime_data(part, f.bytes.data(), f.bytes.size()));
     }
-    set(curl_easy_setopt(e, CURLOPT_MIMEPOST, t.mime));
+    set(curl().easy_setopt(e, CURLOPT_MIMEPOST, t.mime));
   } else {
     // Query-encoded fields on a POST go in the body as well: there is no other place for them.
     t.formBody = r.formBody();
-    set(curl_easy_setopt(e, CURLOPT_POST, 1L));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.formBody.size())));
-    set(curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.formBody.c_str()));
+    set(curl().easy_setopt(e, CURLOPT_POST, 1L));
+    set(curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.formBody.size())));
+    set(curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.formBody.c_str()));
   }
   t.lastActivity = SteadyClock::now();
   return ok;
@@ -121,6 +209,7 @@ struct CurlTransport::Impl {
   std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
   CURLM* multi = nullptr;
+  std::string unavailable;  // why every request fails at once (libcurl could not be loaded)
   std::thread worker;
   std::map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
 
@@ -133,7 +222,7 @@ void CurlTransport::Impl::finish(CURL* easy, Response response) {
   if (it == active.end()) return;
   std::unique_ptr<Transfer> t = std::move(it->second);
   active.erase(it);
-  curl_multi_remove_handle(multi, easy);
+  curl().multi_remove_handle(multi, easy);
   auto done = std::move(t->done);
   t.reset();
   done(std::move(response));
@@ -148,7 +237,7 @@ void CurlTransport::Impl::run() {
       fresh.swap(incoming);
     }
     for (auto& t : fresh) {
-      if (!prepare(*t) || curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
+      if (!prepare(*t) || curl().multi_add_handle(multi, t->easy) != CURLM_OK) {
         auto done = std::move(t->done);
         t.reset();
         done(failureResponse("the request could not be set up"));
@@ -159,9 +248,9 @@ void CurlTransport::Impl::run() {
     }
 
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl().multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       CURL* easy = msg->easy_handle;
       const CURLcode result = msg->data.result;
@@ -169,10 +258,10 @@ void CurlTransport::Impl::run() {
       if (it == active.end()) continue;
       Response response;
       if (result != CURLE_OK) {
-        response.failure = curl_easy_strerror(result);
+        response.failure = curl().easy_strerror(result);
       } else {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         response.status = static_cast<int>(status);
         response.body = std::move(it->second->received);
       }
@@ -188,7 +277,7 @@ void CurlTransport::Impl::run() {
     }
     for (CURL* easy : stalled) finish(easy, failureResponse("the request timed out"));
 
-    curl_multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
+    curl().multi_poll(multi, nullptr, 0, active.empty() ? 1000 : 50, nullptr);
   }
 
   // Stopping: everything still under way or waiting ends with a failure.
@@ -206,9 +295,13 @@ void CurlTransport::Impl::run() {
 }
 
 CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  impl_->multi = curl_multi_init();
+  const LoadedCurl& loaded = loadedCurl();
+  if (!loaded.error.empty()) {
+    impl_->unavailable = "no HTTP library: " + loaded.error;
+    base::logError(impl_->unavailable);
+    return;
+  }
+  impl_->multi = curl().multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
@@ -217,12 +310,17 @@ CurlTransport::~CurlTransport() {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
   }
-  curl_multi_wakeup(impl_->multi);
+  if (!impl_->multi) return;
+  curl().multi_wakeup(impl_->multi);
   if (impl_->worker.joinable()) impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  curl().multi_cleanup(impl_->multi);
 }
 
 void CurlTransport::start(const Request& request, Done done) {
+  if (!impl_->unavailable.empty()) {
+    done(failureResponse(impl_->unavailable));
+    return;
+  }
   auto t = std::make_unique<Transfer>();
   t->request = request;
   t->done = std::move(done);
@@ -237,7 +335,7 @@ void CurlTransport::start(const Request& request, Done done) {
     d(failureResponse("the request was cancelled"));
     return;
   }
-  curl_multi_wakeup(impl_->multi);
+  curl().multi_wakeup(impl_->multi);
 }
 
 std::shared_ptr<CurlTransport> CurlTransport::shared() {

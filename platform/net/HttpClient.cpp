@@ -1,7 +1,5 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -12,12 +10,20 @@
 namespace net {
 
 std::string percentEncode(const std::string& text) {
-  if (text.empty()) return {};
-  // A null handle is allowed here; the escaping keeps only unreserved characters.
-  char* out = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!out) return {};
-  std::string s(out);
-  curl_free(out);
+  // Only unreserved characters stay as they are; every other byte becomes %XX (upper-case hex).
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string s;
+  s.reserve(text.size());
+  for (const unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      s += static_cast<char>(c);
+    } else {
+      s += '%';
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    }
+  }
   return s;
 }
 

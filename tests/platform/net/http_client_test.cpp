@@ -115,6 +115,19 @@ class HttpClientTest : public testsupport::PlatformTest {
   std::vector<Part> parts_;
 };
 
+TEST(PercentEncode, KeepsOnlyUnreservedCharactersAndEncodesEveryOtherByte) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a b+c/d?e#f", "a%20b%2Bc%2Fd%3Fe%23f"},
+      {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
+      {"小", "%E5%B0%8F"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(net::percentEncode(c.in), c.out) << c.in;
+}
+
 TEST_F(HttpClientTest, SuccessCompletesOnceOnTheMainLoopWithTheBody) {
   Outcome out;
   net::HttpClient::postForm(url("/created"), {}, record(out));
