@@ -46,16 +46,8 @@ struct Prepared {
   }
 };
 
-// A span's key as the parser hands it: its entry list, or keys of their own.
-const std::string* keyIn(const std::shared_ptr<const text::CustomKeys::Entries>& entries,
-                         const std::string& key) {
-  if (!entries) return nullptr;
-  for (const auto& [k, v] : *entries) {
-    if (k == key) return &v;
-  }
-  return nullptr;
-}
-[[maybe_unused]] const std::string* keyIn(const text::CustomKeys& keys, const std::string& key) {
+// A span's key as the parser hands it.
+const std::string* keyIn(const text::CustomKeys& keys, const std::string& key) {
   return keys.find(key);
 }
 
