@@ -284,3 +284,36 @@ void BM_Parse128KB(benchmark::State& state) {
 BENCHMARK(BM_Parse128KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The two 128 KB descriptions of BM_Parse128KB: emoji codes (0), unclosed markup before real spans (1).
+const std::string& text128KB(int64_t which) {
+  static const std::string emojis = [] {
+    std::string t;
+    while (t.size() < 128 * 1024) t += "[哈哈]";
+    return t;
+  }();
+  static const std::string hostile = [] {
+    std::string t;
+    while (t.size() < 128 * 1024) t += "<subject>话题<at>x ${ http://a.cn/%E4%E4 11111111 ";
+    return t + "<at>小明</at> me@velmor.cn";
+  }();
+  return which == 0 ? emojis : hostile;
+}
+
+// Their parse alone, as BM_ParseHeldOut parses: the parser's share of BM_Parse128KB (parse + layout).
+void BM_Parse128KBParseOnly(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  CTTextRun parser;
+  parser.setStyleModel(style);
+  const std::string& text = text128KB(state.range(0));
+  for (auto _ : state) {
+    text::AttributedString s = CTTextDisplayView::createAttributedStringWithText(text, *style);
+    parser.runsWithAttString(s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_Parse128KBParseOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
