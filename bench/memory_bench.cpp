@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +50,21 @@ double residentMB() {
     std::fclose(f);
   }
   return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
+}
+
+// One line of /proc/self/status (kB), in MB: RssAnon is the heap's part of the resident set, RssFile
+// the mapped files' (libraries, fonts, ICU data).
+double statusMB(const char* key) {
+  double kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atof(line + n + 1);
+    }
+    std::fclose(f);
+  }
+  return kb / 1024.0;
 }
 
 // A photo-like picture: smooth gradients with a little grain, different for each seed, so that the
@@ -164,7 +181,8 @@ class HotFeedSession {
  private:
   static base::Json types() {
     base::Json list = base::Json::array();
-    for (int t = 1; t <= 6; ++t) list.push_back({{"week_cover", "类型" + std::to_string(t)}, {"video_id", t}});
+    for (int t = 1; t <= 6; ++t)
+      list.push_back({{"week_cover", "类型" + std::to_string(t)}, {"video_id", t}});
     return list;
   }
   static base::Json page(int n) {
@@ -172,18 +190,19 @@ class HotFeedSession {
     for (int i = 0; i < kCardsPerPage; ++i) {
       const int id = n * 1000 + i;
       const std::string sid = std::to_string(id);
-      cards.push_back({{"video_id", id},
-                       {"video_url", "http://media.bench/v" + sid + ".mp4"},
-                       {"video_cover", "http://media.bench/cover" + sid + ".jpg"},
-                       {"video_describe", "周末和朋友一起去海边玩，拍了好多好看的视频 #旅行# 第" + sid + "条"},
-                       {"create_time", 1700000000 + id},
-                       {"play_nums", 1234 + id},
-                       {"author_id", 500 + id % 97},
-                       {"author_name", "作者" + std::to_string(id % 97)},
-                       {"author_avatar", "http://media.bench/avatar" + std::to_string(id % 97) + ".jpg"},
-                       {"is_concern", id % 2},
-                       {"cover_width", 320},
-                       {"cover_hieght", 180}});
+      cards.push_back(
+          {{"video_id", id},
+           {"video_url", "http://media.bench/v" + sid + ".mp4"},
+           {"video_cover", "http://media.bench/cover" + sid + ".jpg"},
+           {"video_describe", "周末和朋友一起去海边玩，拍了好多好看的视频 #旅行# 第" + sid + "条"},
+           {"create_time", 1700000000 + id},
+           {"play_nums", 1234 + id},
+           {"author_id", 500 + id % 97},
+           {"author_name", "作者" + std::to_string(id % 97)},
+           {"author_avatar", "http://media.bench/avatar" + std::to_string(id % 97) + ".jpg"},
+           {"is_concern", id % 2},
+           {"cover_width", 320},
+           {"cover_hieght", 180}});
     }
     return cards;
   }
@@ -212,6 +231,8 @@ void BM_HotFeedResidentMemory(benchmark::State& state) {
     state.counters["rss_p10_MB"] = after[10];
     state.counters["rss_p25_MB"] = after[25];
     state.counters["rss_p50_MB"] = after[kPages];
+    state.counters["anon_p50_MB"] = statusMB("RssAnon");
+    state.counters["file_p50_MB"] = statusMB("RssFile");
     state.counters["MB_per_page_10to50"] = (after[kPages] - after[10]) / (kPages - 10);
     state.counters["pages"] = session.pagesServed();
   }
