@@ -23,7 +23,8 @@ class Image {
       : width_(pixelWidth), height_(pixelHeight), scale_(scale), rgba_(std::move(rgba)) {}
   // A picture held as display pixels (width x height words, rows without padding).
   static std::shared_ptr<Image> withDisplayPixels(int pixelWidth, int pixelHeight,
-                                                  std::vector<uint32_t> premultipliedArgb, double scale = 1.0);
+                                                  std::vector<uint32_t> premultipliedArgb,
+                                                  double scale = 1.0);
 
   // A resource image (PNG) of the images folder; nullptr when there is none of that name. "x", "x.png",
   // "x@2x" and "x@2x.png" all find x@2x.png (scale 2), else x.png (scale 1), else x@3x.png. Decoded
