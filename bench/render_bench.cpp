@@ -17,9 +17,11 @@
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/Jpeg.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/ImageLoader.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -180,14 +182,16 @@ void BM_HomeScreenFrameWhileADrawerSlides(benchmark::State& state) {
 BENCHMARK(BM_HomeScreenFrameWhileADrawerSlides)->Unit(benchmark::kMillisecond);
 
 // The app's own home screen, launched against a scripted server that answers the video types, the
-// first hot page (ten cards) and every cover and avatar with a picture.
-void BM_AppHomeScreenFrame(benchmark::State& state) {
+// first hot page (ten cards) and every cover and avatar with `pictureBytes`; covers declare
+// coverW x coverH (varying by card when coverH is 0).
+void appHomeScreenFrames(benchmark::State& state, const std::string& pictureBytes, int coverW, int coverH) {
   namespace fs = std::filesystem;
   const fs::path home = fs::temp_directory_path() / "velmor-render-bench";
   fs::create_directories(home);
   base::setLogLevel(base::LogLevel::Error);
   base::Folders::setRoot(home);
   base::UserDefaults::resetStandard();
+  services::ImageLoader::resetShared();  // no picture of another run in memory
   auto loop = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
   base::RunLoop::setMain(loop);
   ui::Application::reset();
@@ -211,16 +215,15 @@ void BM_AppHomeScreenFrame(benchmark::State& state) {
                        {"author_name", "小明同学"},
                        {"author_avatar", "http://bench/avatar.png"},
                        {"is_concern", 0},
-                       {"cover_width", 360},
-                       {"cover_hieght", 360 + 60 * (i % 4)}});
+                       {"cover_width", coverW},
+                       {"cover_hieght", coverH > 0 ? coverH : 360 + 60 * (i % 4)}});
     }
     server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", types}});
     server->respondJsonTo("hotList", {{"status", "1"}, {"video_list", cards}});
-    const std::string png = *gfx::encodePng(*picture(360, 480, 1));
     // Pictures come back through the loader's worker threads.
     for (int round = 0; round < 20; ++round) {
       loop->runUntil([&] { return !server->pending().empty(); }, 0.2);
-      for (size_t i : server->pending()) server->respond(i, 200, png);
+      for (size_t i : server->pending()) server->respond(i, 200, pictureBytes);
     }
     loop->runUntilIdle();
     auto* window = ui::Application::shared().keyWindow();
@@ -238,7 +241,18 @@ void BM_AppHomeScreenFrame(benchmark::State& state) {
   base::Folders::setRoot({});
   std::error_code ec;
   fs::remove_all(home, ec);
+  services::ImageLoader::resetShared();
+}
+
+void BM_AppHomeScreenFrame(benchmark::State& state) {
+  appHomeScreenFrames(state, *gfx::encodePng(*picture(360, 480, 1)), 360, 0);
 }
 BENCHMARK(BM_AppHomeScreenFrame)->Unit(benchmark::kMillisecond);
+
+// The same with the covers the server keeps: 320 x 180 JPEG photos. Target: under 2 ms.
+void BM_AppHomeScreenFrameWithJpegCovers(benchmark::State& state) {
+  appHomeScreenFrames(state, *gfx::encodeJpeg(*picture(320, 180, 2), 0.8), 320, 180);
+}
+BENCHMARK(BM_AppHomeScreenFrameWithJpegCovers)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -54,10 +54,12 @@ std::string truncateTail(const std::string& s, const text::Font& font, double wi
   return out + kEllipsis;
 }
 
-// Pictures repeat frame after frame: a cairo canvas keeps their converted pixels.
+// Pictures repeat frame after frame: a cairo canvas paints display pixels as they are and keeps the
+// converted pixels of the others. A drawn picture is one the image loader's store keeps longest.
 void drawPicture(gfx::DrawContext& c, const gfx::ImageRef& image, const Rect& r,
                  gfx::ContentMode mode = gfx::ContentMode::ScaleToFill) {
   if (!image) return;
+  image->markUsed();
   if (auto* cairo = dynamic_cast<gfx::CairoContext*>(&c))
     cairo->drawCachedImage(image, r, mode);
   else

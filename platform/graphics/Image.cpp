@@ -1,5 +1,6 @@
 #include "platform/graphics/Image.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -67,6 +68,12 @@ ImageRef load(const std::string& folder, const std::string& name) {
   return nullptr;
 }
 
+// Guards the RGBA made on demand for pictures held as display pixels.
+std::mutex& lazyPixelsMutex() {
+  static std::mutex* m = new std::mutex();  // never destroyed, as the registry
+  return *m;
+}
+
 }  // namespace
 
 void Image::setResourceFolder(const std::string& f) {
@@ -81,6 +88,51 @@ std::string Image::resourceFolder() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
   return r.folderSet ? r.folder : defaultFolder();
+}
+
+std::shared_ptr<Image> Image::withDisplayPixels(int pixelWidth, int pixelHeight, std::vector<uint32_t> argb,
+                                                double scale) {
+  auto image = std::make_shared<Image>();
+  image->width_ = pixelWidth;
+  image->height_ = pixelHeight;
+  image->scale_ = scale > 0 ? scale : 1.0;
+  image->argb_ = std::move(argb);
+  return image;
+}
+
+const std::vector<uint8_t>& Image::rgba() const {
+  if (argb_.empty()) return rgba_;
+  // Made once, under a lock shared by all pictures: few ever ask.
+  std::lock_guard lock(lazyPixelsMutex());
+  if (rgba_.empty()) {
+    std::vector<uint8_t> out(argb_.size() * 4);
+    for (size_t i = 0; i < argb_.size(); ++i) {
+      const uint32_t v = argb_[i];
+      const uint32_t a = v >> 24;
+      uint8_t* p = &out[i * 4];
+      p[3] = static_cast<uint8_t>(a);
+      if (a == 0) continue;
+      auto un = [a](uint32_t c) {
+        return static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+      };
+      p[0] = un((v >> 16) & 0xFF);
+      p[1] = un((v >> 8) & 0xFF);
+      p[2] = un(v & 0xFF);
+    }
+    rgba_ = std::move(out);
+  }
+  return rgba_;
+}
+
+size_t Image::byteCost() const {
+  if (argb_.empty()) return rgba_.size();
+  std::lock_guard lock(lazyPixelsMutex());
+  return argb_.size() * 4 + rgba_.size();
+}
+
+void Image::markUsed() const {
+  static std::atomic<uint64_t> clock{0};
+  used_.value.store(clock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 ImageRef Image::named(const std::string& name) {

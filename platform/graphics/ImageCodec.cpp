@@ -1,7 +1,10 @@
 #include "platform/graphics/ImageCodec.h"
 
+#include <cairo.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -134,6 +137,78 @@ ImageRef decodeImage(std::string_view bytes, double scale) {
   if (looksLikeJpeg(bytes))
     return decodeJpeg(bytes, scale, kLargestViewPixels.width, kLargestViewPixels.height);
   return nullptr;
+}
+
+namespace {
+
+// RGBA as display pixels.
+std::vector<uint32_t> premultiplied(const Image& image) {
+  const std::vector<uint8_t>& in = image.rgba();
+  std::vector<uint32_t> out(in.size() / 4);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t* p = &in[i * 4];
+    const uint32_t a = p[3];
+    auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+    out[i] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
+  }
+  return out;
+}
+
+// Display pixels scaled down to tw x th, filtered as a canvas filters a picture it shrinks; empty when
+// cairo refuses.
+std::vector<uint32_t> scaledDown(const std::vector<uint32_t>& src, int w, int h, int tw, int th) {
+  std::vector<uint32_t> out(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
+  auto* from = const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(src.data()));
+  cairo_surface_t* in = cairo_image_surface_create_for_data(from, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  cairo_surface_t* dst = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.data()),
+                                                             CAIRO_FORMAT_ARGB32, tw, th, tw * 4);
+  const bool ok =
+      cairo_surface_status(in) == CAIRO_STATUS_SUCCESS && cairo_surface_status(dst) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    cairo_t* cr = cairo_create(dst);
+    cairo_scale(cr, static_cast<double>(tw) / w, static_cast<double>(th) / h);
+    cairo_set_source_surface(cr, in, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(dst);
+  }
+  cairo_surface_destroy(in);
+  cairo_surface_destroy(dst);
+  if (!ok) out.clear();
+  return out;
+}
+
+}  // namespace
+
+ImageRef decodeForDisplay(std::string_view bytes, int coverWidth, int coverHeight, double scale) {
+  if (!(scale > 0)) scale = 1;
+  if (coverWidth <= 0 || coverHeight <= 0) coverWidth = coverHeight = 0;
+  ImageRef image;
+  if (looksLikePng(bytes)) {
+    auto rgba = decodePng(bytes, scale);
+    if (!rgba) return nullptr;
+    image = Image::withDisplayPixels(rgba->pixelWidth(), rgba->pixelHeight(), premultiplied(*rgba), scale);
+  } else if (looksLikeJpeg(bytes) && !declaresMoreThanItHolds(bytes)) {
+    image = decodeJpegForDisplay(bytes, scale, coverWidth, coverHeight, kLargestViewPixels.width,
+                                 kLargestViewPixels.height);
+  }
+  if (!image || coverWidth == 0) return image;
+  // The rest of the way to the size shown, once, rather than on every frame it is drawn.
+  const int w = image->pixelWidth(), h = image->pixelHeight();
+  const double k = std::max(static_cast<double>(coverWidth) / w, static_cast<double>(coverHeight) / h);
+  if (!(k < 1)) return image;
+  const int tw = std::clamp(static_cast<int>(std::ceil(w * k - 1e-6)), 1, w);
+  const int th = std::clamp(static_cast<int>(std::ceil(h * k - 1e-6)), 1, h);
+  if (tw == w && th == h) return image;
+  auto pixels = scaledDown(image->displayPixels(), w, h, tw, th);
+  if (pixels.empty()) return image;
+  // The same size in points: the scale grows as the pixels shrink.
+  const double pointScale = image->scale() * tw / w;
+  auto small = Image::withDisplayPixels(tw, th, std::move(pixels), pointScale);
+  return small;
 }
 
 ImageRef loadImageFile(const std::string& path, double scale) {

@@ -33,6 +33,13 @@ bool declaresMoreThanItHolds(std::string_view bytes);
 // hundreds of megabytes) or whose data ends early.
 ImageRef decodeImage(std::string_view bytes, double scale = 1.0);
 
+// The picture as a screen shows it at most coverWidth x coverHeight pixels large: display pixels (see
+// Image), decoded and scaled down to the least that still covers that size as the picture stands,
+// keeping its size in points; never scaled up. With 0 x 0, only the largest view bounds it (as
+// decodeImage). nullptr as for decodeImage.
+ImageRef decodeForDisplay(std::string_view bytes, int coverWidth = 0, int coverHeight = 0,
+                          double scale = 1.0);
+
 // Reads and decodes a file; nullptr when it is missing or unreadable.
 ImageRef loadImageFile(const std::string& path, double scale = 1.0);
 // Writes the image as PNG (atomically); false on failure.

@@ -1,6 +1,7 @@
 #include "platform/graphics/Jpeg.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -86,7 +87,9 @@ struct DecodeJob {
   ErrorManager err;
   std::string_view bytes;
   std::vector<uint8_t>* pixels = nullptr;
-  int minShort = 0, minLong = 0;  // 0: full size
+  std::vector<uint32_t>* words = nullptr;  // display pixels instead of RGBA
+  int minShort = 0, minLong = 0;           // 0: full size
+  int coverW = 0, coverH = 0;              // as the picture stands; 0: minShort x minLong decides
   int width = 0, height = 0;
   int fullWidth = 0;
 };
@@ -95,6 +98,7 @@ struct DecodeJob {
 // either orientation.
 unsigned eighthsFor(unsigned w, unsigned h, int minShort, int minLong) {
   if (minShort <= 0 || minLong <= 0) return 8;
+  if (w == 0 || h == 0) return 8;
   const double shortSide = std::min(w, h), longSide = std::max(w, h);
   const double needed = std::max(minShort / shortSide, minLong / longSide);
   if (needed >= 1) return 8;
@@ -124,18 +128,34 @@ bool runDecode(DecodeJob* job) {
     return false;
   }
   // Scaled down in the DCT to what the largest view shows: far less memory and time.
-  job->cinfo.scale_num =
-      eighthsFor(job->cinfo.image_width, job->cinfo.image_height, job->minShort, job->minLong);
+  if (job->coverW > 0 && job->coverH > 0) {
+    const double needed = std::max(static_cast<double>(job->coverW) / job->cinfo.image_width,
+                                   static_cast<double>(job->coverH) / job->cinfo.image_height);
+    job->cinfo.scale_num =
+        needed >= 1 ? 8u : std::clamp(static_cast<unsigned>(std::ceil(needed * 8)), 1u, 8u);
+  } else {
+    job->cinfo.scale_num =
+        eighthsFor(job->cinfo.image_width, job->cinfo.image_height, job->minShort, job->minLong);
+  }
   job->cinfo.scale_denom = 8;
   job->fullWidth = static_cast<int>(job->cinfo.image_width);
-  job->cinfo.out_color_space = JCS_EXT_RGBA;
+  // Display pixels are ARGB words in native order; a JPEG is opaque, so straight is premultiplied.
+  job->cinfo.out_color_space =
+      !job->words ? JCS_EXT_RGBA : (std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB);
   jpeg_start_decompress(&job->cinfo);
   job->width = static_cast<int>(job->cinfo.output_width);
   job->height = static_cast<int>(job->cinfo.output_height);
   const size_t stride = static_cast<size_t>(job->width) * 4;
-  job->pixels->assign(stride * static_cast<size_t>(job->height), 0);
+  unsigned char* base = nullptr;
+  if (job->words) {
+    job->words->assign(static_cast<size_t>(job->width) * static_cast<size_t>(job->height), 0);
+    base = reinterpret_cast<unsigned char*>(job->words->data());
+  } else {
+    job->pixels->assign(stride * static_cast<size_t>(job->height), 0);
+    base = job->pixels->data();
+  }
   while (job->cinfo.output_scanline < job->cinfo.output_height) {
-    JSAMPROW row = job->pixels->data() + job->cinfo.output_scanline * stride;
+    JSAMPROW row = base + job->cinfo.output_scanline * stride;
     jpeg_read_scanlines(&job->cinfo, &row, 1);
   }
   jpeg_finish_decompress(&job->cinfo);
@@ -174,6 +194,23 @@ ImageRef decodeJpeg(std::string_view bytes, double scale, int minShortSide, int 
   // A picture decoded at a fraction of its pixels keeps its size in points.
   const double pointScale = job.fullWidth > 0 ? scale * job.width / job.fullWidth : scale;
   return std::make_shared<Image>(job.width, job.height, std::move(pixels), pointScale);
+}
+
+ImageRef decodeJpegForDisplay(std::string_view bytes, double scale, int coverWidth, int coverHeight,
+                              int minShortSide, int minLongSide) {
+  if (bytes.empty()) return nullptr;
+  if (!(scale > 0)) scale = 1;
+  std::vector<uint32_t> words;
+  DecodeJob job{};
+  job.bytes = bytes;
+  job.words = &words;
+  job.minShort = minShortSide;
+  job.minLong = minLongSide;
+  job.coverW = coverWidth;
+  job.coverH = coverHeight;
+  if (!runDecode(&job)) return nullptr;
+  const double pointScale = job.fullWidth > 0 ? scale * job.width / job.fullWidth : scale;
+  return Image::withDisplayPixels(job.width, job.height, std::move(words), pointScale);
 }
 
 }  // namespace gfx

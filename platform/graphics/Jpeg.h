@@ -17,5 +17,10 @@ std::optional<std::string> encodeJpeg(const Image& image, double quality);
 // a larger picture is decoded scaled down (by eighths, in the DCT) to the least that still covers
 // minShortSide x minLongSide pixels in either orientation, keeping its size in points.
 ImageRef decodeJpeg(std::string_view bytes, double scale = 1.0, int minShortSide = 0, int minLongSide = 0);
+// As decodeJpeg, into display pixels (see Image), scaled down by eighths to the least that still
+// covers coverWidth x coverHeight pixels as the picture stands (with 0 x 0, the bound of minimum sides
+// as decodeJpeg takes them).
+ImageRef decodeJpegForDisplay(std::string_view bytes, double scale, int coverWidth, int coverHeight,
+                              int minShortSide = 0, int minLongSide = 0);
 
 }  // namespace gfx

@@ -1,9 +1,10 @@
 #include "platform/services/ImageLoader.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,6 +22,23 @@ namespace services {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Pixels per point of the screens the pictures are made for (the desktop window and its screenshots).
+constexpr double kShownScale = 2;
+
+// The pixels a picture needs to fill `view` at kShownScale: 0 x 0 when its size does not bound it
+// (not laid out yet, or a mode that shows the picture at its own size).
+std::pair<int, int> shownPixels(const ui::View& view, bool fillsBounds) {
+  if (!fillsBounds) return {0, 0};
+  const gfx::Size size = view.bounds().size;
+  auto side = [](double points) {
+    const double px = std::ceil(points * kShownScale - 1e-6);
+    return std::isfinite(px) && px >= 1 ? static_cast<int>(std::min(px, 16384.0)) : 0;
+  };
+  const int w = side(size.width), h = side(size.height);
+  if (w == 0 || h == 0) return {0, 0};
+  return {w, h};
+}
 
 bool isHttpAddress(const std::string& url) {
   auto startsWith = [&](std::string_view prefix) {
@@ -93,6 +111,11 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   using Apply = std::function<void(ui::View&, const gfx::ImageRef&)>;
   using Fetched = std::function<void(const gfx::ImageRef&)>;
 
+  // The pixels a picture is wanted at (see shownPixels); 0 x 0: as large as it comes.
+  struct Target {
+    int width = 0, height = 0;
+    bool bounded() const { return width > 0 && height > 0; }
+  };
   struct ViewEntry {
     std::weak_ptr<ui::View> view;
     std::string url;
@@ -104,20 +127,22 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     Apply apply;
     // A one-shot fetch instead of a view: told the picture, or nullptr for a failure.
     Fetched fetched;
+    Target target;
   };
   struct CacheItem {
-    std::string url;
     gfx::ImageRef image;
     size_t cost = 0;
+    Target madeFor;
   };
 
   // Main-thread state.
   std::unordered_map<const ui::View*, ViewEntry> views;
   std::unordered_map<std::string, std::vector<Waiter>> loads;
-  std::list<CacheItem> lru;  // most recent first
-  std::unordered_map<std::string, std::list<CacheItem>::iterator> cacheIndex;
+  // Display-ready pictures: the one store of decoded pixels (the canvas paints from them as they are).
+  std::unordered_map<std::string, CacheItem> cache;
   size_t cost = 0;
-  size_t limit = 64u << 20;
+  // About a hundred covers: the screen and the screens either side of it.
+  size_t limit = 16u << 20;
   uint64_t nextToken = 0;
   size_t sinceSweep = 0;
   fs::path folderOverride;
@@ -141,37 +166,47 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     return e;
   }
 
-  gfx::ImageRef cached(const std::string& url) {
-    auto it = cacheIndex.find(url);
-    if (it == cacheIndex.end()) return nullptr;
-    lru.splice(lru.begin(), lru, it->second);
-    return it->second->image;
+  // Whether a picture made for `made` serves a view that wants `wanted`: it was made without a bound,
+  // lost no pixels to its bound, or has at least the pixels wanted.
+  static bool serves(const gfx::ImageRef& image, Target made, Target wanted) {
+    if (!made.bounded() || image->scale() >= 1 - 1e-9) return true;
+    return wanted.bounded() && image->pixelWidth() >= wanted.width && image->pixelHeight() >= wanted.height;
   }
 
-  void store(const std::string& url, const gfx::ImageRef& image) {
+  gfx::ImageRef cached(const std::string& url, Target wanted) {
+    auto it = cache.find(url);
+    if (it == cache.end() || !serves(it->second.image, it->second.madeFor, wanted)) return nullptr;
+    it->second.image->markUsed();
+    return it->second.image;
+  }
+
+  void store(const std::string& url, const gfx::ImageRef& image, Target madeFor) {
     if (!image) return;
-    if (auto it = cacheIndex.find(url); it != cacheIndex.end()) {
-      cost -= it->second->cost;
-      lru.erase(it->second);
-      cacheIndex.erase(it);
+    if (auto it = cache.find(url); it != cache.end()) {
+      cost -= it->second.cost;
+      cache.erase(it);
     }
-    size_t c = image->rgba().size() + 1;
-    lru.push_front({url, image, c});
-    cacheIndex[url] = lru.begin();
+    const size_t c = image->byteCost() + 1;
+    image->markUsed();
+    cache[url] = {image, c, madeFor};
     cost += c;
     trim();
   }
 
   void trim() {
-    // A bound in bytes: a picture larger than the whole bound is shown but not kept.
-    while (cost > limit && !lru.empty()) {
-      cost -= lru.back().cost;
-      cacheIndex.erase(lru.back().url);
-      lru.pop_back();
+    // A bound in bytes: the pictures asked for or drawn longest ago go first (what is on the screen
+    // is drawn on every frame), and a picture larger than the whole bound is shown but not kept.
+    while (cost > limit && !cache.empty()) {
+      auto oldest = std::min_element(cache.begin(), cache.end(), [](const auto& a, const auto& b) {
+        return a.second.image->lastUsed() < b.second.image->lastUsed();
+      });
+      cost -= oldest->second.cost;
+      cache.erase(oldest);
     }
   }
 
-  void request(ui::View& view, const std::string& url, const gfx::ImageRef& placeholder, Apply apply) {
+  void request(ui::View& view, const std::string& url, const gfx::ImageRef& placeholder, Target target,
+               Apply apply) {
     ViewEntry& e = entryFor(view);
     e.token = ++nextToken;
     if (!isHttpAddress(url)) {
@@ -180,47 +215,49 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       return;
     }
     e.url = url;
-    if (auto image = cached(url)) {
+    if (auto image = cached(url, target)) {
       apply(view, image);
       return;
     }
     apply(view, placeholder);
     if (e.view.expired()) return;  // not owned by a shared_ptr: nothing to deliver to later
-    wait(url, {e.view, e.token, std::move(apply), nullptr});
+    wait(url, {e.view, e.token, std::move(apply), nullptr, target});
   }
 
   void fetchOnce(const std::string& url, Fetched done) {
     if (!done) return;
     std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
-    gfx::ImageRef image = isHttpAddress(url) ? cached(url) : nullptr;
+    gfx::ImageRef image = isHttpAddress(url) ? cached(url, {}) : nullptr;
     // Answered on a later turn of the loop even when nothing needs fetching, so callers see one order.
     if (image || !isHttpAddress(url)) {
       loop->post([done = std::move(done), image] { done(image); });
       return;
     }
-    wait(url, {{}, 0, nullptr, std::move(done)});
+    wait(url, {{}, 0, nullptr, std::move(done), {}});
   }
 
-  // Adds a waiter for `url`; the first one starts the disk read or the fetch.
+  // Adds a waiter for `url`; the first one starts the disk read or the fetch, for its target (a waiter
+  // that wants more is served again when that picture is in).
   void wait(const std::string& url, Waiter waiter) {
     auto& waiters = loads[url];
     waiters.push_back(std::move(waiter));
     if (waiters.size() != 1) return;
+    const Target target = waiters.front().target;
     // Only a file that is there is read off the main thread; otherwise the request goes out now, so
     // requests leave in the order the views asked.
     std::error_code ec;
     if (fs::exists(folder() / cacheFileName(url), ec)) {
-      readDisk(url);
+      readDisk(url, target);
     } else {
-      fetch(url);
+      fetch(url, target);
     }
   }
 
-  void readDisk(const std::string& url) {
+  void readDisk(const std::string& url, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
     std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
     fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, diskMutex = diskMutex] {
+    worker.post([weak, loop, file, url, target, diskMutex = diskMutex] {
       gfx::ImageRef image;
       std::optional<std::string> bytes;
       {
@@ -228,60 +265,61 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         bytes = base::readFile(file);
       }
       // Decoded outside the lock: the other threads read and write meanwhile.
-      if (bytes) image = gfx::decodeImage(*bytes);
+      if (bytes) image = gfx::decodeForDisplay(*bytes, target.width, target.height);
       if (bytes && !image) {
         std::lock_guard lock(*diskMutex);
         std::error_code ec;
         fs::remove(file, ec);  // unreadable: fetch it again
       }
-      loop->post([weak, url, image] {
+      loop->post([weak, url, image, target] {
         auto self = weak.lock();
         if (!self) return;
         if (image) {
-          self->finish(url, image);
+          self->finish(url, image, target);
         } else {
-          self->fetch(url);
+          self->fetch(url, target);
         }
       });
     });
   }
 
-  void fetch(const std::string& url) {
+  void fetch(const std::string& url, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
-    net::HttpClient::get(url, {}, [weak, url](const net::Error*, const std::optional<std::string>& data) {
-      auto self = weak.lock();
-      if (!self) return;
-      if (!data) {
-        self->finish(url, nullptr);
-        return;
-      }
-      self->decodeAndKeep(url, *data);
-    });
+    net::HttpClient::get(url, {},
+                         [weak, url, target](const net::Error*, const std::optional<std::string>& data) {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           if (!data) {
+                             self->finish(url, nullptr, target);
+                             return;
+                           }
+                           self->decodeAndKeep(url, *data, target);
+                         });
   }
 
-  void decodeAndKeep(const std::string& url, std::string bytes) {
+  void decodeAndKeep(const std::string& url, std::string bytes, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
     std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
     fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, bytes = std::move(bytes), diskMutex = diskMutex] {
-      gfx::ImageRef image = gfx::decodeImage(bytes);
+    worker.post([weak, loop, file, url, target, bytes = std::move(bytes), diskMutex = diskMutex] {
+      gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height);
       if (image) {
         std::lock_guard lock(*diskMutex);
         if (!base::writeFileAtomically(file, bytes))
           base::logWarning("image cache: a picture was not kept on disk");
       }
-      loop->post([weak, url, image] {
-        if (auto self = weak.lock()) self->finish(url, image);
+      loop->post([weak, url, image, target] {
+        if (auto self = weak.lock()) self->finish(url, image, target);
       });
     });
   }
 
-  void finish(const std::string& url, const gfx::ImageRef& image) {
+  void finish(const std::string& url, const gfx::ImageRef& image, Target madeFor) {
     auto it = loads.find(url);
     if (it == loads.end()) return;
     std::vector<Waiter> waiters = std::move(it->second);
     loads.erase(it);
-    if (image) store(url, image);
+    if (image) store(url, image, madeFor);
     for (auto& w : waiters) {
       if (w.fetched) w.fetched(image);
     }
@@ -294,6 +332,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       // Only the address the view was given last is shown.
       if (e == views.end() || e->second.token != w.token) continue;
       w.apply(*view, image);
+      // A view larger than the picture made for the first asker: shown now, and again when a picture
+      // of its own size is in.
+      if (!serves(image, madeFor, w.target)) wait(url, std::move(w));
     }
   }
 };
@@ -319,14 +360,21 @@ void ImageLoader::resetShared() {
 }
 
 void ImageLoader::setImage(ui::ImageView& view, const std::string& url, gfx::ImageRef placeholder) {
-  impl_->request(view, url, placeholder, [](ui::View& v, const gfx::ImageRef& image) {
+  // Centred or pinned pictures show at their own size; the other modes fit the view's bounds.
+  const ui::ContentMode mode = view.contentMode();
+  const bool fills = mode == ui::ContentMode::ScaleToFill || mode == ui::ContentMode::ScaleAspectFit ||
+                     mode == ui::ContentMode::ScaleAspectFill;
+  const auto [w, h] = shownPixels(view, fills);
+  impl_->request(view, url, placeholder, {w, h}, [](ui::View& v, const gfx::ImageRef& image) {
     static_cast<ui::ImageView&>(v).setImage(image);
   });
 }
 
 void ImageLoader::setImage(ui::Button& button, const std::string& url, gfx::ImageRef placeholder,
                            unsigned state) {
-  impl_->request(button, url, placeholder, [state](ui::View& v, const gfx::ImageRef& image) {
+  // A button shrinks a picture larger than itself to fit.
+  const auto [w, h] = shownPixels(button, true);
+  impl_->request(button, url, placeholder, {w, h}, [state](ui::View& v, const gfx::ImageRef& image) {
     static_cast<ui::Button&>(v).setImage(image, state);
   });
 }
@@ -342,13 +390,12 @@ std::string ImageLoader::currentURL(const ui::View& view) const {
 }
 
 gfx::ImageRef ImageLoader::imageFromMemoryCache(const std::string& url) const {
-  auto it = impl_->cacheIndex.find(url);
-  return it == impl_->cacheIndex.end() ? nullptr : it->second->image;
+  auto it = impl_->cache.find(url);
+  return it == impl_->cache.end() ? nullptr : it->second.image;
 }
 
 void ImageLoader::clearMemory() {
-  impl_->lru.clear();
-  impl_->cacheIndex.clear();
+  impl_->cache.clear();
   impl_->cost = 0;
 }
 

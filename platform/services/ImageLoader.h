@@ -4,6 +4,12 @@
 // decoded off the main thread, and kept in a bounded memory cache and in a disk cache under the cache
 // folder (one file per address, named by a hash of the address, never by the address itself).
 //
+// The memory cache is the one store of decoded pictures: each is made ready for the screen (display
+// pixels, see gfx::Image) at the size the view shows it at scale 2, which the canvas paints from
+// without a copy. Its bound favours what is on or near the screen: the pictures asked for or drawn
+// longest ago go first. A view larger than the picture kept gets one of its own size, and a picture
+// gone from memory is read again from the disk cache.
+//
 // The placeholder stays when the address is empty, not http(s), or fails. A view shows only the
 // picture of the address it was given last: a picture arriving for an earlier address is dropped.
 // Main thread only.
@@ -44,7 +50,8 @@ class ImageLoader {
   // Memory cache.
   gfx::ImageRef imageFromMemoryCache(const std::string& url) const;
   void clearMemory();
-  // Pixel bytes held, and the bound beyond which the least recently used pictures go.
+  // Pixel bytes held, and the bound (16 MB unless set) beyond which the least recently used or drawn
+  // pictures go.
   size_t memoryCost() const;
   void setMemoryLimit(size_t bytes);
 

@@ -250,10 +250,39 @@ void CairoContext::strokeLine(Point from, Point to, Color c, double lineWidth) {
   cairo_stroke(cr_);
 }
 
+namespace {
+
+// Whether the picture holds all the pixels its size says, in the form it holds them.
+bool wholePicture(const Image& image) {
+  const size_t n = static_cast<size_t>(image.pixelWidth()) * static_cast<size_t>(image.pixelHeight());
+  return image.hasDisplayPixels() ? image.displayPixels().size() >= n : image.rgba().size() >= n * 4;
+}
+
+// A surface over a picture's display pixels, without a copy: good while the picture lives.
+cairo_surface_t* wrapDisplayPixels(const Image& image) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image.displayPixels().data()));
+  cairo_surface_t* s = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, image.pixelWidth(),
+                                                           image.pixelHeight(), image.pixelWidth() * 4);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+}  // namespace
+
 void CairoContext::drawImage(const Image& image, const Rect& r, ContentMode mode) {
   int w = image.pixelWidth(), h = image.pixelHeight();
   if (!drawable() || !finite(r) || r.isEmpty() || w <= 0 || h <= 0) return;
-  if (image.rgba().size() < static_cast<size_t>(w) * h * 4) return;
+  if (!wholePicture(image)) return;
+  if (image.hasDisplayPixels()) {
+    if (cairo_surface_t* src = wrapDisplayPixels(image)) {
+      paintSurface(src, image, r, mode);
+      cairo_surface_destroy(src);
+    }
+    return;
+  }
   cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(src);
@@ -279,8 +308,10 @@ void CairoContext::drawImage(const Image& image, const Rect& r, ContentMode mode
 
 namespace {
 
-// An image's pixels as a cairo surface (premultiplied ARGB); nullptr when cairo refuses the size.
+// An image's pixels as a cairo surface (premultiplied ARGB); nullptr when cairo refuses the size. A
+// picture of display pixels is only wrapped.
 cairo_surface_t* surfaceFromImage(const Image& image) {
+  if (image.hasDisplayPixels()) return wrapDisplayPixels(image);
   const int w = image.pixelWidth(), h = image.pixelHeight();
   cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(src) != CAIRO_STATUS_SUCCESS) {
@@ -305,9 +336,10 @@ cairo_surface_t* surfaceFromImage(const Image& image) {
 }
 
 // Converted pictures of live images, least recently used first out; at most kCacheBytes of pixels.
+// Pictures of display pixels are painted from as they are: only their scaled copies are kept here.
 class SurfaceCache {
  public:
-  static constexpr size_t kCacheBytes = 96u << 20;
+  static constexpr size_t kCacheBytes = 16u << 20;
   static SurfaceCache& shared() {
     static SurfaceCache c;
     return c;
@@ -377,7 +409,9 @@ class SurfaceCache {
     }
     cairo_surface_t* s = surfaceFromImage(*image);
     if (!s) return nullptr;
-    const size_t bytes = static_cast<size_t>(image->pixelWidth()) * image->pixelHeight() * 4;
+    // A wrapped picture's pixels are the picture's own.
+    const size_t bytes =
+        image->hasDisplayPixels() ? 0 : static_cast<size_t>(image->pixelWidth()) * image->pixelHeight() * 4;
     lru_.push_back({image, s, bytes, image.get()});
     entries_[image.get()] = std::prev(lru_.end());
     bytes_ += bytes;
@@ -436,7 +470,7 @@ void CairoContext::drawCachedImage(const ImageRef& image, const Rect& r, Content
   if (!image) return;
   const int w = image->pixelWidth(), h = image->pixelHeight();
   if (!drawable() || !finite(r) || r.isEmpty() || w <= 0 || h <= 0) return;
-  if (image->rgba().size() < static_cast<size_t>(w) * h * 4) return;
+  if (!wholePicture(*image)) return;
   // The picture's size on the device: a picture shrunk by more than a quarter is scaled down once.
   const Rect dst = imageRect(image->size(), r, mode);
   double xx = dst.width() / w, xy = 0, yx = 0, yy = dst.height() / h;
@@ -448,7 +482,9 @@ void CairoContext::drawCachedImage(const ImageRef& image, const Rect& r, Content
     tw = std::max(1, static_cast<int>(std::ceil(w * std::min(kx, 1.0))));
     th = std::max(1, static_cast<int>(std::ceil(h * std::min(ky, 1.0))));
   }
-  cairo_surface_t* src = SurfaceCache::shared().get(image, tw, th);
+  // Display pixels drawn at about their size need no cache at all.
+  cairo_surface_t* src = image->hasDisplayPixels() && tw == 0 ? wrapDisplayPixels(*image)
+                                                              : SurfaceCache::shared().get(image, tw, th);
   if (!src) return;
   paintSurface(src, *image, r, mode);
   cairo_surface_destroy(src);

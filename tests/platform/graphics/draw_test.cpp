@@ -148,6 +148,32 @@ TEST(CairoContext, DrawsImagesAndWritesPng) {
   EXPECT_EQ(back->rgba(), ctx.toImage()->rgba());
 }
 
+// A picture of display pixels is painted as the same picture in RGBA is, scaled and translucent alike,
+// whether drawn once or kept for frame after frame.
+TEST(CairoContext, DisplayPixelsDrawAsTheirRgba) {
+  std::vector<uint8_t> px;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      px.insert(px.end(), {static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 30), 90,
+                           static_cast<uint8_t>(x < 4 ? 255 : 100)});
+  auto rgba = std::make_shared<gfx::Image>(8, 8, px, 1);
+  auto display = gfx::decodeForDisplay(*gfx::encodePng(*rgba));
+  ASSERT_TRUE(display && display->hasDisplayPixels());
+  for (const Rect r : {Rect(0, 0, 8, 8), Rect(1, 2, 13, 5), Rect(0, 0, 3, 3)}) {
+    gfx::CairoContext a(16, 16, 2), b(16, 16, 2), c(16, 16, 2);
+    a.drawImage(*rgba, r, ContentMode::ScaleAspectFill);
+    b.drawImage(*display, r, ContentMode::ScaleAspectFill);
+    c.drawCachedImage(display, r, ContentMode::ScaleAspectFill);
+    for (int y = 0; y < 32; y += 3)
+      for (int x = 0; x < 32; x += 3) {
+        const std::string at =
+            std::to_string(x) + "," + std::to_string(y) + " in " + std::to_string(r.width());
+        expectColor(b.pixel(x, y), a.pixel(x, y), at);
+        expectColor(c.pixel(x, y), a.pixel(x, y), at);
+      }
+  }
+}
+
 TEST(CairoContext, BadSizesGiveAnEmptyCanvas) {
   gfx::CairoContext none(-5, NAN, 2);
   EXPECT_EQ(none.pixelWidth(), 0);

@@ -55,6 +55,48 @@ TEST(ImageCodec, DecodeImageTellsPngFromJpeg) {
   EXPECT_EQ(b->scale(), 2);
 }
 
+// Pictures made for the screen: display pixels that read back as the RGBA they came from, at the size
+// shown (never larger than the picture, its size in points kept), and drawn as the RGBA would be.
+TEST(ImageCodec, DecodeForDisplayGivesScreenReadyPixelsAtTheSizeShown) {
+  auto png = *gfx::encodePng(pattern(5, 3));  // translucent pixels: premultiplied, read back straight
+  auto shown = gfx::decodeForDisplay(png);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->hasDisplayPixels());
+  EXPECT_EQ(shown->byteCost(), 5u * 3 * 4);
+  const auto& back = shown->rgba();
+  const gfx::Image original = pattern(5, 3);
+  const auto& want = original.rgba();
+  ASSERT_EQ(back.size(), want.size());
+  for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], want[i], 1) << i;
+  EXPECT_EQ(shown->byteCost(), 5u * 3 * 8);  // the RGBA made on demand counts too
+
+  std::vector<uint8_t> px(400u * 300 * 4, 255);
+  const auto jpeg = *gfx::encodeJpeg(gfx::Image(400, 300, px), 0.9);
+  const auto png400 = *gfx::encodePng(gfx::Image(400, 300, px));
+  struct Case {
+    int coverW, coverH, wantW, wantH;
+  } cases[] = {
+      {140, 140, 187, 140},  // aspect fill of a square view: the short side covers it
+      {200, 50, 200, 150},   // a wide strip: the width decides
+      {800, 600, 400, 300},  // larger than the picture: never scaled up
+      {0, 0, 400, 300},      // no size given
+  };
+  for (const auto& bytes : {jpeg, png400}) {
+    for (const auto& c : cases) {
+      auto image = gfx::decodeForDisplay(bytes, c.coverW, c.coverH);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->pixelWidth(), c.wantW) << c.coverW << " png " << gfx::looksLikePng(bytes);
+      EXPECT_EQ(image->pixelHeight(), c.wantH) << c.coverW;
+      EXPECT_NEAR(image->size().width, 400, 1) << c.coverW;
+      EXPECT_NEAR(image->size().height, 300, 1) << c.coverW;
+      const uint32_t mid = image->displayPixels()[image->displayPixels().size() / 2];
+      for (int shift : {0, 8, 16, 24}) EXPECT_GE((mid >> shift) & 0xFF, 250u) << c.coverW;
+    }
+  }
+  for (std::string bad : {std::string(), std::string("not a picture"), jpeg.substr(0, 40)})
+    EXPECT_EQ(gfx::decodeForDisplay(bad, 10, 10), nullptr);
+}
+
 class NamedImages : public testsupport::PlatformTest {
  protected:
   void TearDown() override {

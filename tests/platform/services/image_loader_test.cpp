@@ -205,5 +205,60 @@ TEST_F(ImageLoaderTest, MemoryCacheIsBounded) {
   EXPECT_LE(loader->memoryCost(), 3u * 10 * 10 * 4 + 10);
 }
 
+// Pictures are kept ready for the screen at the size their view shows them (scale 2), from the one
+// file on disk: a larger view, or one showing the picture at its own size, gets a larger one.
+TEST_F(ImageLoaderTest, PicturesAreKeptAtTheSizeTheirViewShows) {
+  auto small = imageView();  // 70 x 70 points: 140 x 140 pixels
+  small->setContentMode(ui::ContentMode::ScaleAspectFill);
+  auto large = std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 300, 300));
+  large->setContentMode(ui::ContentMode::ScaleAspectFill);
+  loader->setImage(*small, a, placeholder);
+  loader->setImage(*large, a, placeholder);  // while the first is on its way
+  answer(a, 200, jpeg(400, 300));
+  ASSERT_NE(small->image(), placeholder);
+  EXPECT_TRUE(small->image()->hasDisplayPixels());
+  EXPECT_EQ(small->image()->pixelWidth(), 187);
+  EXPECT_EQ(small->image()->pixelHeight(), 140);
+  EXPECT_NEAR(small->image()->size().width, 400, 1);
+  settle();  // the larger view: its own picture, read from the disk cache
+  EXPECT_EQ(large->image()->pixelWidth(), 400);
+  EXPECT_EQ(requestsFor(a), 1u);
+  EXPECT_LE(loader->memoryCost(), 400u * 300 * 4 + 1);  // one picture per address
+
+  // What is kept serves every smaller view; a centred picture shows at its own size.
+  auto centred = imageView();
+  centred->setContentMode(ui::ContentMode::Center);
+  loader->setImage(*small, a, placeholder);
+  loader->setImage(*centred, b, placeholder);
+  EXPECT_EQ(small->image(), large->image());
+  answer(b, 200, jpeg(400, 300));
+  EXPECT_EQ(centred->image()->pixelWidth(), 400);
+}
+
+// The bound lets go of the pictures asked for or drawn longest ago; one needed again is read back
+// from the disk cache, not fetched.
+TEST_F(ImageLoaderTest, PicturesLeftUndrawnLongestGoFirstAndComeBackFromDisk) {
+  loader->setMemoryLimit(2 * (10 * 10 * 4 + 1));
+  const std::string urls[] = {"http://i/1", "http://i/2", "http://i/3"};
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  for (const auto& u : urls) {
+    views.push_back(imageView());
+    loader->setImage(*views.back(), u, placeholder);
+    answer(u, 200, jpeg(10, 10));
+    if (u == urls[1]) views[0]->image()->markUsed();  // the first is still drawn; the second is not
+  }
+  EXPECT_NE(loader->imageFromMemoryCache(urls[0]), nullptr);
+  EXPECT_EQ(loader->imageFromMemoryCache(urls[1]), nullptr);
+  EXPECT_NE(loader->imageFromMemoryCache(urls[2]), nullptr);
+
+  auto again = imageView();
+  loader->setImage(*again, urls[1], placeholder);
+  EXPECT_EQ(again->image(), placeholder);
+  settle();
+  ASSERT_NE(again->image(), placeholder);
+  EXPECT_EQ(again->image()->pixelWidth(), 10);
+  EXPECT_EQ(requestsFor(urls[1]), 1u);
+}
+
 }  // namespace
 }  // namespace services
