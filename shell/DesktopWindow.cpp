@@ -1,6 +1,7 @@
 #include "shell/DesktopWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -34,11 +35,22 @@ int runDesktopWindow(double, std::string* error) {
 
 namespace {
 
-// Longest sleep while idle: work posted from other threads (replies, decoded frames) does not wake
-// SDL's event wait, so the loop looks again this often.
+// Longest sleep while idle. Work posted from other threads wakes the wait (wakeWindow); the loop also
+// looks again this often in case anything else changed without an event.
 constexpr Uint32 kIdleWaitMs = 15;
 constexpr double kWheelStep = 40;
 constexpr Uint32 kFrameMs = 16;
+
+// Work posted to the main loop from other threads (replies, decoded frames) wakes SDL's event wait at
+// once; one wake-up event at a time is enough, as the loop runs every task after waking.
+std::atomic<bool> gWakePending{false};
+
+void wakeWindow() {
+  if (gWakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = SDL_USEREVENT;
+  SDL_PushEvent(&e);
+}
 
 ui::TextInput* currentInput() {
   return dynamic_cast<ui::TextInput*>(ui::Responder::current());
@@ -84,6 +96,7 @@ int runDesktopWindow(double scale, std::string* error) {
   SDL_StopTextInput();
 
   auto& loop = base::RunLoop::main();
+  loop.setPostHook(wakeWindow);
   TouchRouter router(app.keyWindowRef());
   // The keyboard lies over the key window and takes the touches that land on it.
   KeyboardHost keyboard;
@@ -185,6 +198,7 @@ int runDesktopWindow(double scale, std::string* error) {
       handle(e);
       while (running && SDL_PollEvent(&e)) handle(e);
     }
+    gWakePending = false;  // what is posted from now on wakes the next wait
     if (loop.runUntilIdle() > 0) dirty = true;
     if (!running) break;
     if (moving && SDL_GetTicks() - lastFrame >= kFrameMs) dirty = true;
@@ -232,6 +246,7 @@ int runDesktopWindow(double scale, std::string* error) {
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
+  loop.setPostHook(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return 0;
 }

@@ -44,9 +44,12 @@ void RunLoop::post(std::function<void()> fn) {
     posted_.push_back(std::move(fn));
   }
   cv_.notify_all();
+  if (auto hook = postHook_.load()) hook();
 }
 
 void RunLoop::wakeUp() { cv_.notify_all(); }
+
+void RunLoop::setPostHook(void (*hook)()) { postHook_ = hook; }
 
 TimerRef RunLoop::after(double seconds, std::function<void()> fn) {
   return schedule(seconds, false, [fn = std::move(fn)](Timer&) { fn(); });

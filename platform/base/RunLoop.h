@@ -93,6 +93,9 @@ class RunLoop {
   void quit();
   // Wakes run()/runUntil() (e.g. for an outside event source).
   void wakeUp();
+  // Called by post() on the posting thread, after the task is queued: wakes a loop that waits on an
+  // outside event source instead (the desktop window's). Thread-safe; nullptr for none.
+  void setPostHook(void (*hook)());
 
   // Seconds until the next timer is due (or a negative value if there is none).
   double nextTimerDelay() const;
@@ -112,6 +115,7 @@ class RunLoop {
   std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;
   uint64_t seq_ = 0;
   std::atomic<bool> quit_{false};
+  std::atomic<void (*)()> postHook_{nullptr};
 };
 
 }  // namespace base

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include "platform/base/NotificationCenter.h"
@@ -60,6 +61,31 @@ TEST_F(RunLoopTest, WorkPostedFromAnotherThreadRunsOnTheLoop) {
   worker.join();
   ASSERT_TRUE(loop().runUntil([&] { return ran != std::thread::id(); }, 5));
   EXPECT_EQ(ran, std::this_thread::get_id());
+}
+
+std::atomic<int> gHookCalls{0};
+std::atomic<std::thread::id> gHookThread;
+
+TEST_F(RunLoopTest, ThePostHookHearsOfEachPostOnThePostingThreadUntilRemoved) {
+  gHookCalls = 0;
+  loop().setPostHook([] {
+    ++gHookCalls;
+    gHookThread = std::this_thread::get_id();
+  });
+  int ran = 0;
+  std::thread::id poster;
+  std::thread worker([&] {
+    poster = std::this_thread::get_id();
+    loop().post([&] { ++ran; });
+  });
+  worker.join();
+  EXPECT_EQ(gHookCalls, 1);
+  EXPECT_EQ(gHookThread.load(), poster);
+  loop().setPostHook(nullptr);
+  loop().post([&] { ++ran; });
+  runUntilIdle();
+  EXPECT_EQ(gHookCalls, 1);
+  EXPECT_EQ(ran, 2);
 }
 
 TEST(NotificationCenterTest, ObserverRemovedDuringDeliveryIsNotCalled) {
