@@ -11,8 +11,22 @@ if(VELMOR_SANITIZE)
   target_link_options(velmor_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# velmor_glob_library(<target> <folder> [DEPS ...]): a static library of every source in <folder>
-# (recursively); new files join on the next configure.
+# The sanitizer test build makes the platform's layers and the app shared libraries: a one-file change
+# to them relinks one library instead of every program that holds the app (the test programs, the
+# app, the monkey, the fuzz replay), and programs do not relink when only a library they load changed.
+# Other builds (release, benchmarks, fuzzing) keep static libraries, whose code is what ships.
+if(VELMOR_SANITIZE AND NOT VELMOR_FUZZ)
+  set(velmor_shared_default ON)
+else()
+  set(velmor_shared_default OFF)
+endif()
+option(VELMOR_SHARED_LIBS "Build the platform layers and the app as shared libraries" ${velmor_shared_default})
+if(VELMOR_SHARED_LIBS)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+endif()
+
+# velmor_glob_library(<target> <folder> [DEPS ...]): a library (static, or shared with
+# VELMOR_SHARED_LIBS) of every source in <folder> (recursively); new files join on the next configure.
 function(velmor_glob_library target folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)
@@ -22,7 +36,11 @@ function(velmor_glob_library target folder)
     file(WRITE ${stub} "namespace { [[maybe_unused]] int velmor_empty_unit; }\n")
     set(srcs ${stub})
   endif()
-  add_library(${target} STATIC ${srcs})
+  if(VELMOR_SHARED_LIBS)
+    add_library(${target} SHARED ${srcs})
+  else()
+    add_library(${target} STATIC ${srcs})
+  endif()
   target_link_libraries(${target} PUBLIC velmor_options ${ARG_DEPS})
 endfunction()
 

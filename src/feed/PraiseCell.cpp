@@ -5,6 +5,7 @@
 
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
+#include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/RelativeTime.h"
 
 namespace velmor {

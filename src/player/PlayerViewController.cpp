@@ -17,6 +17,7 @@
 #include "src/app/Session.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/HUD.h"
 #include "src/ui/RelativeTime.h"
 

@@ -17,11 +17,11 @@
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
-#include "src/richtext/CTTextStyleModel.h"
 
 namespace velmor {
 
 class CTTextDisplayView;
+class CTTextStyleModel;
 
 // {"key": one of "#", "$", "@", "E", "U", "P", "T"; "value": the span's value}
 using CTTextTapInfo = std::map<std::string, std::string>;

@@ -7,6 +7,7 @@
 #include "src/feed/HotCollectionViewCell.h"
 #include "src/feed/WaterfallLayout.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/ToolClassController.h"
 #include "tests/src/feed/home_fixture.h"
 

@@ -11,6 +11,7 @@
 #include "src/model/DefaultsKeys.h"
 #include "src/richtext/CTTextDisplayView.h"
 #include "src/richtext/CTTextEmojiUtil.h"
+#include "src/richtext/CTTextStyleModel.h"
 #include "support/Fixture.h"
 
 namespace {
