@@ -41,13 +41,14 @@ constexpr std::array<bool, 128> kTriggers() {
 }
 constexpr std::array<bool, 128> kTrigger = kTriggers();
 
-Needs needs(std::u16string_view s) {
-  Needs out;
+// Adds what the characters in [from, to) of `s` call for to `out`; each test reads the whole text
+// around its character (up to six before and two after).
+void addNeeds(std::u16string_view s, size_t from, size_t to, Needs& out) {
   bool* n = out.pass;
   const size_t size = s.size();
   size_t digits = 0;
   auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = from; i < to; ++i) {
     const char16_t c = s[i];
     if (c >= 0x80 || !kTrigger[c]) {  // most characters start nothing: one look at a table
       if (c >= 0x660 && markup::isDigit(c)) {
@@ -95,8 +96,17 @@ Needs needs(std::u16string_view s) {
         break;
     }
   }
+}
+
+Needs needs(std::u16string_view s) {
+  Needs out;
+  addNeeds(s, 0, s.size(), out);
   return out;
 }
+
+// Every test of addNeeds reads at most six characters before its own and two after, so after a
+// rewrite only those near a replaced stretch can call for more than the old text did.
+constexpr size_t kNeedsReach = 8;
 
 // Every match of a pass over the whole text, left to right.
 const std::vector<Range>& findAll(Pass p, std::u16string_view s, const Needs& n) {
@@ -260,17 +270,30 @@ struct Doc {
   std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
   bool emptied = false;                                  // a replacement removed the whole text
   Attr emptiedAttr;                                      // what was inherited then
-  std::optional<Needs> known;                            // the needs of the text as it is
+  std::optional<Needs> known;                            // what the text may call for (never less)
+  // Where the last pass's replacements stand: the text around them is read for `known` only when a
+  // later pass asks, so the last pass costs no reading.
+  std::vector<std::pair<size_t, size_t>>& rewritten;
 
   // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
   // of a list.
-  Doc() : pieces(store().pieces), keyLists(store().keyLists), spanKeys(store().spanKeys) { clear(); }
+  Doc() : pieces(store().pieces), keyLists(store().keyLists), spanKeys(store().spanKeys), rewritten(store().rewritten) {
+    clear();
+  }
   ~Doc() { clear(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
   const Needs& needsNow() {
-    if (!known) known = needs(text);
+    if (!known) {
+      known = needs(text);
+    } else {
+      for (const auto& [from, to] : rewritten) {
+        addNeeds(text, from > kNeedsReach ? from - kNeedsReach : 0, std::min(to + kNeedsReach, text.size()),
+                 *known);
+      }
+    }
+    rewritten.clear();
     return *known;
   }
   text::CustomKeys keysOf(int32_t span) const {
@@ -283,6 +306,7 @@ struct Doc {
     std::vector<Piece> pieces;
     std::vector<std::shared_ptr<Entries>> keyLists;
     std::vector<std::pair<uint32_t, uint32_t>> spanKeys;
+    std::vector<std::pair<size_t, size_t>> rewritten;
   };
   static Buffers& store() {
     thread_local Buffers buffers;
@@ -292,6 +316,7 @@ struct Doc {
     pieces.clear();
     keyLists.clear();
     spanKeys.clear();
+    rewritten.clear();
   }
 };
 
@@ -351,6 +376,7 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   const std::vector<Piece>& oldPieces = d.pieces;
   text.reserve(old.size());
   pieces.reserve(oldPieces.size() + 2 * edits.size() + 1);
+  if (!d.rewritten.empty()) d.known.reset();  // an earlier pass's rewrites not yet read: read it all
   auto append = [&pieces](size_t length, const Attr& a) {
     if (length == 0) return;
     if (!pieces.empty() && pieces.back().attr == a) {
@@ -411,13 +437,13 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
       inherited = attrAt(from);
     }
     d.emptiedAttr = inherited;
+    d.rewritten.emplace_back(text.size(), text.size() + e.replacementLength);
     text.append(pool.substr(e.replacementStart, e.replacementLength));
     applyAttr(e, inherited);
     append(e.replacementLength, inherited);
     pos = r.end();
   }
   copyTo(old.size(), nullptr);
-  if (d.text != text) d.known.reset();
   d.text.swap(text);
   d.pieces.swap(pieces);
   if (d.text.empty()) d.emptied = true;
