@@ -1,6 +1,7 @@
 #include "src/richtext/MarkupScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace velmor::markup {
@@ -338,6 +339,18 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
   }
 }
 
+namespace {
+
+// The characters that can open the other markup.
+constexpr std::array<bool, 128> opensOther() {
+  std::array<bool, 128> t{};
+  for (char c : {'<', '$', '#', '@', '['}) t[static_cast<size_t>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 128> kOpensOther = opensOther();
+
+}  // namespace
+
 void findOthers(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
   NextLineEnd lineEnds(s);
@@ -347,6 +360,9 @@ void findOthers(std::u16string_view s, std::vector<Range>& out) {
   Closed brace{NextLiteral(s, u"}"), lineEnds, 2, 1};
   auto isCodeChar = [](char16_t c) { return isAlnum(c) || c == u'_' || (c >= 0x3400 && c <= 0x9FFF); };
   for (size_t p = 0; p < n;) {
+    // Most characters open nothing: passed over with one look at a table.
+    while (p < n && (s[p] >= 0x80 || !kOpensOther[s[p]])) ++p;
+    if (p == n) break;
     const char16_t c = s[p];
     size_t end = npos;
     if (c == u'<') {
