@@ -692,7 +692,13 @@ text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const te
   if (a.color != kBaseColor) out.foregroundColor = palette.colors[a.color];
   if (a.underline) out.underline = true;
   if (a.box != kBaseBox) out.placeholder = palette.boxes[a.box];
-  if (a.keys >= 0) out.custom.setAll(d.keysOf(a.keys));
+  if (a.keys >= 0) {
+    if (out.custom.empty()) {
+      out.custom = d.keysOf(a.keys);  // as setAll does then, without a copy of the pointer
+    } else {
+      out.custom.setAll(d.keysOf(a.keys));
+    }
+  }
   return out;
 }
 
