@@ -41,16 +41,19 @@ constexpr std::array<bool, 128> kTriggers() {
 }
 constexpr std::array<bool, 128> kTrigger = kTriggers();
 
-Needs needs(std::u16string_view s) {
-  Needs out;
+// Adds what the characters in [from, to) of `s` call for to `out`; each test reads the whole text
+// around its character (up to six before and two after).
+void addNeeds(std::u16string_view s, size_t from, size_t to, Needs& out) {
   bool* n = out.pass;
   const size_t size = s.size();
   size_t digits = 0;
   auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
-  for (size_t i = 0; i < size; ++i) {
+  for (size_t i = from; i < to; ++i) {
     const char16_t c = s[i];
-    if (c >= 0x80 || !kTrigger[c]) {  // most characters start nothing: one look at a table
-      if (c >= 0x660 && markup::isDigit(c)) {
+    if (c >= 0x80 || !kTrigger[c]) {                   // most characters start nothing: one look at a table
+      if (c < 0x660 || (c >= 0x3000 && c < 0xA620)) {  // no digit among them (the CJK blocks)
+        digits = 0;
+      } else if (markup::isDigit(c)) {
         if (++digits >= 7) n[kPhone] = true;
       } else {
         digits = 0;
@@ -95,8 +98,17 @@ Needs needs(std::u16string_view s) {
         break;
     }
   }
+}
+
+Needs needs(std::u16string_view s) {
+  Needs out;
+  addNeeds(s, 0, s.size(), out);
   return out;
 }
+
+// Every test of addNeeds reads at most six characters before its own and two after, so after a
+// rewrite only those near a replaced stretch can call for more than the old text did.
+constexpr size_t kNeedsReach = 8;
 
 // Every match of a pass over the whole text, left to right.
 const std::vector<Range>& findAll(Pass p, std::u16string_view s, const Needs& n) {
@@ -129,25 +141,9 @@ void appendNumber(std::string& out, size_t n) {
   out.append(buf, end);
 }
 
-// UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes U+FFFD),
-// sized once.
-std::string utf8Of(std::u16string_view s) {
-  size_t size = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c < 0x80) {
-      size += 1;
-    } else if (c < 0x800) {
-      size += 2;
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      size += 4;
-      ++i;
-    } else {
-      size += 3;  // U+FFFD for an unpaired surrogate too
-    }
-  }
-  std::string out(size, '\0');
-  char* o = out.data();
+// Writes the UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes
+// U+FFFD), at `o`, which has room for three bytes a unit; returns where it ends.
+char* putUtf8(char* o, std::u16string_view s) {
   auto put = [&o](unsigned v) { *o++ = static_cast<char>(v); };
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
@@ -176,20 +172,7 @@ std::string utf8Of(std::u16string_view s) {
     put(0x80 | ((c >> 6) & 0x3F));
     put(0x80 | (c & 0x3F));
   }
-  return out;
-}
-
-std::string identity(char letter, const std::string& value, Range r) {
-  std::string out;
-  out.reserve(value.size() + 48);
-  out += letter;
-  out += value;
-  out += "{NSRange: {";
-  appendNumber(out, r.location);
-  out += ", ";
-  appendNumber(out, r.length);
-  out += "}}";
-  return out;
+  return o;
 }
 
 // What a rewriting pass did, in the text as it was before it: for moving recorded ranges after it.
@@ -260,17 +243,34 @@ struct Doc {
   std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
   bool emptied = false;                                  // a replacement removed the whole text
   Attr emptiedAttr;                                      // what was inherited then
-  std::optional<Needs> known;                            // the needs of the text as it is
+  std::optional<Needs> known;                            // what the text may call for (never less)
+  // Where the last pass's replacements stand: the text around them is read for `known` only when a
+  // later pass asks, so the last pass costs no reading.
+  std::vector<std::pair<size_t, size_t>>& rewritten;
 
   // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
   // of a list.
-  Doc() : pieces(store().pieces), keyLists(store().keyLists), spanKeys(store().spanKeys) { clear(); }
+  Doc()
+      : pieces(store().pieces),
+        keyLists(store().keyLists),
+        spanKeys(store().spanKeys),
+        rewritten(store().rewritten) {
+    clear();
+  }
   ~Doc() { clear(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
   const Needs& needsNow() {
-    if (!known) known = needs(text);
+    if (!known) {
+      known = needs(text);
+    } else {
+      for (const auto& [from, to] : rewritten) {
+        addNeeds(text, from > kNeedsReach ? from - kNeedsReach : 0, std::min(to + kNeedsReach, text.size()),
+                 *known);
+      }
+    }
+    rewritten.clear();
     return *known;
   }
   text::CustomKeys keysOf(int32_t span) const {
@@ -283,6 +283,7 @@ struct Doc {
     std::vector<Piece> pieces;
     std::vector<std::shared_ptr<Entries>> keyLists;
     std::vector<std::pair<uint32_t, uint32_t>> spanKeys;
+    std::vector<std::pair<size_t, size_t>> rewritten;
   };
   static Buffers& store() {
     thread_local Buffers buffers;
@@ -292,6 +293,7 @@ struct Doc {
     pieces.clear();
     keyLists.clear();
     spanKeys.clear();
+    rewritten.clear();
   }
 };
 
@@ -322,12 +324,28 @@ int32_t addKeys(Doc& d, std::string id, std::string value) {
   return static_cast<int32_t>(d.spanKeys.size() - 1);
 }
 
-// A span over `r` (where it stands once the pass is done) with its colour, underline and identity.
-void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter, std::string value) {
+// A span over `r` (where it stands once the pass is done) with its colour, underline and identity:
+// the value's UTF-8 is written once, into the identity, and copied from there.
+void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter, std::u16string_view value) {
   e.color = color;
   e.underline = underline;
-  std::string id = identity(letter, value, r);
-  e.keys = addKeys(d, std::move(id), std::move(value));
+  static constexpr std::string_view kOpen = "{NSRange: {";
+  // The letter, the value, then the range: two numbers of at most 20 digits and their punctuation.
+  std::string id(1 + 3 * value.size() + kOpen.size() + 44, '\0');
+  char* const first = id.data();
+  char* const last = first + id.size();
+  first[0] = letter;
+  char* o = putUtf8(first + 1, value);
+  std::string utf8(first + 1, o);
+  o = std::copy(kOpen.begin(), kOpen.end(), o);
+  o = std::to_chars(o, last, r.location).ptr;
+  *o++ = ',';
+  *o++ = ' ';
+  o = std::to_chars(o, last, r.length).ptr;
+  *o++ = '}';
+  *o++ = '}';
+  id.resize(static_cast<size_t>(o - first));
+  e.keys = addKeys(d, std::move(id), std::move(utf8));
 }
 
 void applyAttr(const Edit& e, Attr& a) {
@@ -349,8 +367,11 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   pieces.clear();
   const std::u16string& old = d.text;
   const std::vector<Piece>& oldPieces = d.pieces;
-  text.reserve(old.size());
+  // A pass that only marks leaves the text as it is: only the pieces are rebuilt.
+  const bool rewrites = std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; });
+  if (rewrites) text.reserve(old.size());
   pieces.reserve(oldPieces.size() + 2 * edits.size() + 1);
+  if (!d.rewritten.empty()) d.known.reset();  // an earlier pass's rewrites not yet read: read it all
   auto append = [&pieces](size_t length, const Attr& a) {
     if (length == 0) return;
     if (!pieces.empty() && pieces.back().attr == a) {
@@ -376,7 +397,7 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   };
   auto copyTo = [&](size_t to, const Edit* edit) {
     if (to <= pos) return;
-    text.append(old, pos, to - pos);
+    if (rewrites) text.append(old, pos, to - pos);
     while (pos < to) {
       advanceTo(pos);
       if (pi >= oldPieces.size()) break;
@@ -411,14 +432,14 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
       inherited = attrAt(from);
     }
     d.emptiedAttr = inherited;
+    d.rewritten.emplace_back(text.size(), text.size() + e.replacementLength);
     text.append(pool.substr(e.replacementStart, e.replacementLength));
     applyAttr(e, inherited);
     append(e.replacementLength, inherited);
     pos = r.end();
   }
   copyTo(old.size(), nullptr);
-  if (d.text != text) d.known.reset();
-  d.text.swap(text);
+  if (rewrites) d.text.swap(text);
   d.pieces.swap(pieces);
   if (d.text.empty()) d.emptied = true;
 }
@@ -513,7 +534,7 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
     e.replace = true;
     pool.append(marker).append(dropEnds(parts[1], 0, 6));
     Range span{at.location, pool.size() - e.replacementStart};
-    setSpan(d, e, span, kUrlColor, false, 'T', utf8Of(head[3]));
+    setSpan(d, e, span, kUrlColor, false, 'T', head[3]);
     regularResults.push_back(span);
     return true;
   });
@@ -529,12 +550,12 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
       e.replace = true;
       pool.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
-      setSpan(d, e, span, kUrlColor, false, 'H', utf8Of(head[1]));
+      setSpan(d, e, span, kUrlColor, false, 'H', head[1]);
       regularResults.push_back(span);
       return true;
     }
     // A bare address keeps its text.
-    setSpan(d, e, at, kUrlColor, style.urlUnderLine, 'U', utf8Of(text));
+    setSpan(d, e, at, kUrlColor, style.urlUnderLine, 'U', text);
     regularResults.push_back(at);
     return true;
   });
@@ -542,7 +563,7 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
 
 void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
   markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
-    setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', utf8Of(text));
+    setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', text);
     regularResults.push_back(r);
     return true;
   });
@@ -561,7 +582,7 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
     while (before < used.size() && used[before].first < r.end()) ++before;
     if (before > 0 && used[before - 1].second > r.location) return false;
-    setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', utf8Of(text));
+    setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', text);
     return true;
   });
 }
@@ -630,7 +651,7 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
     }
     e.replace = true;
-    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, utf8Of(inner));
+    setSpan(d, e, {at.location, pool.size() - e.replacementStart}, color, false, letter, inner);
     return true;
   });
 }
@@ -671,7 +692,13 @@ text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const te
   if (a.color != kBaseColor) out.foregroundColor = palette.colors[a.color];
   if (a.underline) out.underline = true;
   if (a.box != kBaseBox) out.placeholder = palette.boxes[a.box];
-  if (a.keys >= 0) out.custom.setAll(d.keysOf(a.keys));
+  if (a.keys >= 0) {
+    if (out.custom.empty()) {
+      out.custom = d.keysOf(a.keys);  // as setAll does then, without a copy of the pointer
+    } else {
+      out.custom.setAll(d.keysOf(a.keys));
+    }
+  }
   return out;
 }
 

@@ -1,7 +1,12 @@
 #include "src/richtext/MarkupScanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmor::markup {
 
@@ -13,6 +18,24 @@ constexpr size_t npos = std::u16string_view::npos;
 
 char16_t fold(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// Where `c` next stands at or after `from`, or npos: eight units at a time where the machine can.
+size_t findUnit(std::u16string_view s, char16_t c, size_t from) {
+  const size_t n = s.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)));
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
+  }
+#endif
+  for (; i < n; ++i) {
+    if (s[i] == c) return i;
+  }
+  return npos;
 }
 
 // What "." of the patterns does not match.
@@ -52,7 +75,8 @@ class NextLiteral {
     if (found_ != npos && found_ >= q) return found_;
     if (found_ == npos && searched_) return npos;
     searched_ = true;
-    for (found_ = s_.find(literal_[0], q); found_ != npos; found_ = s_.find(literal_[0], found_ + 1)) {
+    for (found_ = findUnit(s_, literal_[0], q); found_ != npos;
+         found_ = findUnit(s_, literal_[0], found_ + 1)) {
       if (matchAt(s_, found_, literal_)) break;
     }
     return found_;
@@ -211,7 +235,7 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
     }
     return lastMark;
   };
-  for (size_t p = s.find(u'<'); p != npos; p = s.find(u'<', p + 1)) {
+  for (size_t p = findUnit(s, u'<', 0); p != npos; p = findUnit(s, u'<', p + 1)) {
     if (!matchAt(s, p, u"<tag type='")) continue;
     size_t q = p + 11;
     while (q < n && (isAlnum(s[q]) || s[q] == u'_')) ++q;
@@ -266,7 +290,7 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
   };
   auto isLabel = [](char16_t c) { return isAlnum(c) || c == u'-'; };
   size_t done = 0;  // where the last match ended
-  for (size_t at = s.find(u'@'); at != npos; at = s.find(u'@', at + 1)) {
+  for (size_t at = findUnit(s, u'@', 0); at != npos; at = findUnit(s, u'@', at + 1)) {
     size_t start = at;
     while (start > done && isLocal(s[start - 1])) --start;
     if (start == at) continue;
@@ -338,6 +362,18 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
   }
 }
 
+namespace {
+
+// The characters that can open the other markup.
+constexpr std::array<bool, 128> opensOther() {
+  std::array<bool, 128> t{};
+  for (char c : {'<', '$', '#', '@', '['}) t[static_cast<size_t>(c)] = true;
+  return t;
+}
+constexpr std::array<bool, 128> kOpensOther = opensOther();
+
+}  // namespace
+
 void findOthers(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
   NextLineEnd lineEnds(s);
@@ -347,6 +383,9 @@ void findOthers(std::u16string_view s, std::vector<Range>& out) {
   Closed brace{NextLiteral(s, u"}"), lineEnds, 2, 1};
   auto isCodeChar = [](char16_t c) { return isAlnum(c) || c == u'_' || (c >= 0x3400 && c <= 0x9FFF); };
   for (size_t p = 0; p < n;) {
+    // Most characters open nothing: passed over with one look at a table.
+    while (p < n && (s[p] >= 0x80 || !kOpensOther[s[p]])) ++p;
+    if (p == n) break;
     const char16_t c = s[p];
     size_t end = npos;
     if (c == u'<') {
