@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/RelativeTime.h"
+#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
@@ -19,13 +20,6 @@ constexpr double kBandHeight = 29;
 
 double screenWidth() {
   return ui::Application::shared().screenSize().width;
-}
-
-std::shared_ptr<ui::Label> makeLabel(double fontSize, gfx::Color color) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(text::Font::systemFont(fontSize));
-  l->setTextColor(color);
-  return l;
 }
 
 std::shared_ptr<ui::Button> makeButton(const char* name) {
@@ -47,16 +41,16 @@ PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kR
   HeadImg = std::make_shared<ui::ImageView>();
   HeadImg->setCornerRadius(20);
   HeadImg->setClipsToBounds(true);
-  NameLb = makeLabel(15, gfx::Color::rgb(51, 51, 51));
-  TimeLb = makeLabel(11, kGrey);
-  TitleLb = makeLabel(15, kGrey);
+  NameLb = ToolClassController::creatLabelsize({}, "", 15, 1, gfx::Color::rgb(51, 51, 51));
+  TimeLb = ToolClassController::creatLabelsize({}, "", 11, 1, kGrey);
+  TitleLb = ToolClassController::creatLabelsize({}, "", 15, 1, kGrey);
   TitleLb->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLb = makeLabel(12, kGrey);
-  PraiseNumberLb = makeLabel(12, kGrey);
-  CommentNumberLb = makeLabel(12, kGrey);
+  ViewNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  PraiseNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  CommentNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
   PraiseBut = makeButton("PraiseBut");
   img_btn = makeButton("img_btn");
   share_btn = makeButton("share_btn");

@@ -8,6 +8,7 @@
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Reply.h"
 #include "src/ui/HUD.h"
+#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
@@ -22,15 +23,6 @@ VideoListViewController::Style friendPageStyle() {
   s.pullDown = false;
   s.deletable = false;
   return s;
-}
-
-std::shared_ptr<ui::Label> makeLabel(double size, gfx::Color color, const std::string& text = "") {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(text::Font::systemFont(size));
-  l->setTextColor(color);
-  l->setTextAlignment(ui::TextAlignment::Center);
-  l->setText(text);
-  return l;
 }
 
 bool sameUser(const std::string& a, const std::string& b) {
@@ -68,7 +60,7 @@ void FriendPageViewController::makeHeader() {
     if (auto s = weak.lock()) s->imgbtn();
   });
 
-  name = makeLabel(16, gfx::Color::rgb(51, 51, 51));
+  name = ToolClassController::creatLabelsize({}, "", 16, 2, gfx::Color::rgb(51, 51, 51));
   name->setFrame({16, 88, W - 32, 22});
 
   // Four columns of a count over its caption; the follows and fans columns open their lists.
@@ -76,9 +68,9 @@ void FriendPageViewController::makeHeader() {
   const char* captions[] = {"视频", "获赞", "关注", "粉丝"};
   std::shared_ptr<ui::Label>* counts[] = {&video_nums, &praise_nums, &care_nums, &fans_nums};
   for (int i = 0; i < 4; ++i) {
-    *counts[i] = makeLabel(16, gfx::Color::rgb(51, 51, 51));
+    *counts[i] = ToolClassController::creatLabelsize({}, "", 16, 2, gfx::Color::rgb(51, 51, 51));
     (*counts[i])->setFrame({cw * i, 118, cw, 20});
-    auto caption = makeLabel(12, kGrey, captions[i]);
+    auto caption = ToolClassController::creatLabelsize({}, captions[i], 12, 2, kGrey);
     caption->setFrame({cw * i, 140, cw, 16});
     bgview->addSubview(*counts[i]);
     bgview->addSubview(caption);

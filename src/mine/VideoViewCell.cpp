@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/RelativeTime.h"
+#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
@@ -17,13 +18,6 @@ constexpr double kBandHeight = 30;
 
 double screenWidth() {
   return ui::Application::shared().screenSize().width;
-}
-
-std::shared_ptr<ui::Label> makeLabel(double fontSize, gfx::Color color) {
-  auto l = std::make_shared<ui::Label>();
-  l->setFont(text::Font::systemFont(fontSize));
-  l->setTextColor(color);
-  return l;
 }
 
 std::shared_ptr<ui::Button> makeButton(const char* name) {
@@ -43,15 +37,15 @@ VideoViewCell::VideoViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Defau
   cellview->setClipsToBounds(true);
   cellview->setAccessibilityIdentifier("cellview");
 
-  TimeLabel = makeLabel(12, kGrey);
-  TitleLabel = makeLabel(15, kGrey);
+  TimeLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  TitleLabel = ToolClassController::creatLabelsize({}, "", 15, 1, kGrey);
   TitleLabel->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLabel = makeLabel(12, kGrey);
-  CommentNumber = makeLabel(12, kGrey);
-  PraiseLabel = makeLabel(12, kGrey);
+  ViewNumberLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  CommentNumber = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  PraiseLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
   PraiseBtn = makeButton("PraiseBtn");
   comment_btn = makeButton("comment_btn");
   share_btn = makeButton("share_btn");
