@@ -221,6 +221,24 @@ void BM_ParseHeldOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseHeldOut);
 
+// The parse as the view runs it: the runs of each description handed over one by one, without an
+// attributed string made of them.
+void BM_ParseRunsHeldOut(benchmark::State& state) {
+  auto style = CTTextStyleModel::rowStyle();
+  const auto& emojis = velmor::CTTextEmojiUtil::shareInstance().emojis();
+  const auto& texts = heldOut();
+  size_t i = 0, runs = 0;
+  for (auto _ : state) {
+    CTTextRun::parseRuns(texts[i++ % texts.size()], *style, emojis.get(),
+                         [&runs](const CTTextRun::ParsedRun& run) {
+                           benchmark::DoNotOptimize(run.text.data());
+                           ++runs;
+                         });
+  }
+  state.counters["runs_per_text"] = static_cast<double>(runs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ParseRunsHeldOut);
+
 // Parse and layout (the row-height query) of descriptions the layout cache has not seen: the cycle of
 // 10,000 is far longer than the cache.
 void BM_ParseAndLayoutHeldOut(benchmark::State& state) {

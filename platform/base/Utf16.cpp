@@ -69,10 +69,26 @@ std::u16string toUtf16(std::string_view s) {
   // Never more units than bytes: written in place, then cut to size.
   std::u16string out(s.size(), u'\0');
   char16_t* o = out.data();
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      *o++ = static_cast<char16_t>(s[i++]);
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      *o++ = static_cast<char16_t>(c);
+      ++i;
       continue;
+    }
+    // Most text past ASCII is three bytes a character (CJK): well-formed ones decoded here.
+    if ((c & 0xF0) == 0xE0 && i + 2 < n) {
+      const unsigned char b1 = static_cast<unsigned char>(s[i + 1]),
+                          b2 = static_cast<unsigned char>(s[i + 2]);
+      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+        const char32_t v = ((c & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+        if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+          *o++ = static_cast<char16_t>(v);
+          i += 3;
+          continue;
+        }
+      }
     }
     char32_t cp = decode(s, i);
     if (cp >= 0x10000) {

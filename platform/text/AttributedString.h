@@ -108,6 +108,15 @@ class AttributedString {
   const Attributes& attributesAt(size_t index, Range* effective = nullptr) const;
   // Runs in order; adjacent runs always differ.
   std::vector<Run> runs() const;
+  // Calls `each` with every run in order, without making a list of them.
+  template <class Each>
+  void forEachRun(Each&& each) const {
+    size_t start = 0;
+    for (const auto& p : pieces_) {
+      each(Run{{start, p.length}, &p.attributes});
+      start += p.length;
+    }
+  }
 
   // Edits the attributes over `r` (clamped to the text).
   void editAttributes(Range r, const std::function<void(Attributes&)>& edit);

@@ -46,11 +46,6 @@ struct Prepared {
   }
 };
 
-// A span's key as the parser hands it.
-const std::string* keyIn(const text::CustomKeys& keys, const std::string& key) {
-  return keys.find(key);
-}
-
 // Appends `utf16` as UTF-8 (an unpaired surrogate reads as U+FFFD) into room made once.
 void appendUtf8(std::string& out, std::u16string_view utf16) {
   const size_t at = out.size();
@@ -106,17 +101,13 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
     piece.color = run.color;
     piece.underline = run.underline;
     piece.placeholder = run.placeholder.has_value();
-    if (run.keys) {
-      if (const std::string* id = keyIn(*run.keys, CTTextRun::kKeyAttribute)) {
-        piece.identityAt = static_cast<uint32_t>(strings.size());
-        piece.identityLength = static_cast<uint32_t>(id->size());
-        strings += *id;
-      }
-      if (const std::string* value = keyIn(*run.keys, CTTextRun::kKeyValue)) {
-        piece.valueAt = static_cast<uint32_t>(strings.size());
-        piece.valueLength = static_cast<uint32_t>(value->size());
-        strings += *value;
-      }
+    if (run.span) {
+      piece.identityAt = static_cast<uint32_t>(strings.size());
+      piece.identityLength = static_cast<uint32_t>(run.identity.size());
+      strings += run.identity;
+      piece.valueAt = static_cast<uint32_t>(strings.size());
+      piece.valueLength = static_cast<uint32_t>(run.value.size());
+      strings += run.value;
     }
     pieces.push_back(piece);
     if (used == runs.size()) runs.emplace_back();

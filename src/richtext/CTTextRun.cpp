@@ -4,8 +4,11 @@
 #include <array>
 #include <charconv>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "platform/base/Utf16.h"
@@ -135,12 +138,6 @@ const std::vector<Range>& findAll(Pass p, std::u16string_view s, const Needs& n)
   return out;
 }
 
-void appendNumber(std::string& out, size_t n) {
-  char buf[24];
-  auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
-  out.append(buf, end);
-}
-
 // Writes the UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes
 // U+FFFD), at `o`, which has room for three bytes a unit; returns where it ends.
 char* putUtf8(char* o, std::u16string_view s) {
@@ -219,7 +216,7 @@ enum Box : uint8_t { kBaseBox, kEmojiBox, kIconBox };
 // a colour or a box also sets the span's own keys, so indexes compare as the values they stand for.
 struct Attr {
   uint32_t base = 0;  // the input run whose attributes lie under these
-  int32_t keys = -1;  // a span's keys (its two entries in Doc::keyLists); none below 0
+  int32_t keys = -1;  // a span's keys (its place in Doc::spans); none below 0
   uint8_t color = kBaseColor;
   bool underline = false;  // set over the input run's
   uint8_t box = kBaseBox;
@@ -231,30 +228,50 @@ struct Piece {
   Attr attr;
 };
 
+// One change of a pass, as AttributedString::Edit, with its replacement in the pass's pool.
+struct Edit {
+  Range range;
+  bool replace = false;
+  size_t replacementStart = 0, replacementLength = 0;
+  uint8_t color = kBaseColor;  // a Paint to set; kBaseColor leaves the colour
+  bool underline = false;      // set it; false leaves it
+  uint8_t box = kBaseBox;      // a Box to set; kBaseBox leaves it
+  int32_t keys = -1;
+};
+
+// Where a span's keys stand in Doc::keyText: its identity, and its value, a stretch of the identity.
+struct SpanKeys {
+  uint32_t identityAt, identityLength, valueAt, valueLength;
+};
+
 // The text while the passes run: one UTF-16 text and its pieces, rebuilt by every pass that has
-// matches, and made into the attributed string once at the end. The keys of every span go into one
-// shared list, two entries a span, so a span costs no allocation of its own beyond its strings.
+// matches, and made into the attributed string once at the end. The keys of every span are written
+// one after another into one buffer, so a span costs no allocation of its own; the attributed string
+// gets them as one shared list, two entries a span, made at the end.
 struct Doc {
   std::u16string text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
-  // Lists that are filled and never grown, each twice the last up to a bound: entries never move,
-  // and a long text costs no copying of keys. `spanKeys` says where each span's two entries are.
-  std::vector<std::shared_ptr<Entries>>& keyLists;
-  std::vector<std::pair<uint32_t, uint32_t>>& spanKeys;  // list, first entry
-  bool emptied = false;                                  // a replacement removed the whole text
-  Attr emptiedAttr;                                      // what was inherited then
-  std::optional<Needs> known;                            // what the text may call for (never less)
+  std::string& keyText;
+  std::vector<SpanKeys>& spans;
+  std::shared_ptr<const Entries> entries;  // made by makeEntries()
+  bool emptied = false;                    // a replacement removed the whole text
+  Attr emptiedAttr;                        // what was inherited then
+  std::optional<Needs> known;              // what the text may call for (never less)
   // Where the last pass's replacements stand: the text around them is read for `known` only when a
   // later pass asks, so the last pass costs no reading.
   std::vector<std::pair<size_t, size_t>>& rewritten;
+  // Marks not yet applied (in order, not overlapping): the text is rebuilt only when a pass rewrites
+  // it, or at the end, with every mark made since in the same walk.
+  std::vector<Edit>& pending;
 
   // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
   // of a list.
   Doc()
       : pieces(store().pieces),
-        keyLists(store().keyLists),
-        spanKeys(store().spanKeys),
-        rewritten(store().rewritten) {
+        keyText(store().keyText),
+        spans(store().spans),
+        rewritten(store().rewritten),
+        pending(store().pending) {
     clear();
   }
   ~Doc() { clear(); }
@@ -273,17 +290,37 @@ struct Doc {
     rewritten.clear();
     return *known;
   }
-  text::CustomKeys keysOf(int32_t span) const {
-    const auto [list, first] = spanKeys[static_cast<size_t>(span)];
-    return {keyLists[list], first, 2};
+  std::string_view identity(int32_t span) const {
+    const SpanKeys& k = spans[static_cast<size_t>(span)];
+    return std::string_view(keyText).substr(k.identityAt, k.identityLength);
   }
+  std::string_view value(int32_t span) const {
+    const SpanKeys& k = spans[static_cast<size_t>(span)];
+    return std::string_view(keyText).substr(k.valueAt, k.valueLength);
+  }
+  // The keys of every span as one list, in order of span, each span's in order of key
+  // ("keyAttribute" before "keyValue").
+  void makeEntries() {
+    if (spans.empty()) return;
+    auto list = std::make_shared<Entries>();
+    list->reserve(2 * spans.size());
+    for (int32_t k = 0; k < static_cast<int32_t>(spans.size()); ++k) {
+      list->emplace_back(std::piecewise_construct, std::forward_as_tuple(CTTextRun::kKeyAttribute),
+                         std::forward_as_tuple(identity(k)));
+      list->emplace_back(std::piecewise_construct, std::forward_as_tuple(CTTextRun::kKeyValue),
+                         std::forward_as_tuple(value(k)));
+    }
+    entries = std::move(list);
+  }
+  text::CustomKeys keysOf(int32_t span) const { return {entries, 2 * static_cast<size_t>(span), 2}; }
 
  private:
   struct Buffers {
     std::vector<Piece> pieces;
-    std::vector<std::shared_ptr<Entries>> keyLists;
-    std::vector<std::pair<uint32_t, uint32_t>> spanKeys;
+    std::string keyText;
+    std::vector<SpanKeys> spans;
     std::vector<std::pair<size_t, size_t>> rewritten;
+    std::vector<Edit> pending;
   };
   static Buffers& store() {
     thread_local Buffers buffers;
@@ -291,52 +328,35 @@ struct Doc {
   }
   void clear() {
     pieces.clear();
-    keyLists.clear();
-    spanKeys.clear();
+    keyText.clear();
+    spans.clear();
     rewritten.clear();
+    pending.clear();
   }
 };
 
-// One change of a pass, as AttributedString::Edit, with its replacement in the pass's pool.
-struct Edit {
-  Range range;
-  bool replace = false;
-  size_t replacementStart = 0, replacementLength = 0;
-  uint8_t color = kBaseColor;  // a Paint to set; kBaseColor leaves the colour
-  bool underline = false;      // set it; false leaves it
-  uint8_t box = kBaseBox;      // a Box to set; kBaseBox leaves it
-  int32_t keys = -1;
-};
-
-// A span's two keys, in order of key ("keyAttribute" before "keyValue").
-int32_t addKeys(Doc& d, std::string id, std::string value) {
-  if (d.keyLists.empty() || d.keyLists.back()->size() + 2 > d.keyLists.back()->capacity()) {
-    // Up to a size the allocator serves from memory it keeps, not from fresh pages of its own.
-    const size_t capacity =
-        d.keyLists.empty() ? 16 : std::min<size_t>(2 * d.keyLists.back()->capacity(), 1024);
-    d.keyLists.push_back(std::make_shared<Entries>());
-    d.keyLists.back()->reserve(capacity);
-  }
-  Entries& list = *d.keyLists.back();
-  d.spanKeys.emplace_back(static_cast<uint32_t>(d.keyLists.size() - 1), static_cast<uint32_t>(list.size()));
-  list.emplace_back(CTTextRun::kKeyAttribute, std::move(id));
-  list.emplace_back(CTTextRun::kKeyValue, std::move(value));
-  return static_cast<int32_t>(d.spanKeys.size() - 1);
+// A span whose keys were just written at the end of keyText, from `identityAt`.
+int32_t addSpan(Doc& d, size_t identityAt, size_t valueAt, size_t valueLength) {
+  d.spans.push_back({static_cast<uint32_t>(identityAt), static_cast<uint32_t>(d.keyText.size() - identityAt),
+                     static_cast<uint32_t>(valueAt), static_cast<uint32_t>(valueLength)});
+  return static_cast<int32_t>(d.spans.size() - 1);
 }
 
 // A span over `r` (where it stands once the pass is done) with its colour, underline and identity:
-// the value's UTF-8 is written once, into the identity, and copied from there.
+// the value's UTF-8 is written once, into the identity, whose stretch it is.
 void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter, std::u16string_view value) {
   e.color = color;
   e.underline = underline;
   static constexpr std::string_view kOpen = "{NSRange: {";
   // The letter, the value, then the range: two numbers of at most 20 digits and their punctuation.
-  std::string id(1 + 3 * value.size() + kOpen.size() + 44, '\0');
-  char* const first = id.data();
-  char* const last = first + id.size();
+  std::string& out = d.keyText;
+  const size_t at = out.size();
+  out.resize(at + 1 + 3 * value.size() + kOpen.size() + 44);
+  char* const first = out.data() + at;
+  char* const last = out.data() + out.size();
   first[0] = letter;
   char* o = putUtf8(first + 1, value);
-  std::string utf8(first + 1, o);
+  const size_t valueLength = static_cast<size_t>(o - first - 1);
   o = std::copy(kOpen.begin(), kOpen.end(), o);
   o = std::to_chars(o, last, r.location).ptr;
   *o++ = ',';
@@ -344,8 +364,8 @@ void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter,
   o = std::to_chars(o, last, r.length).ptr;
   *o++ = '}';
   *o++ = '}';
-  id.resize(static_cast<size_t>(o - first));
-  e.keys = addKeys(d, std::move(id), std::move(utf8));
+  out.resize(static_cast<size_t>(o - out.data()));
+  e.keys = addSpan(d, at, at + 1, valueLength);
 }
 
 void applyAttr(const Edit& e, Attr& a) {
@@ -444,6 +464,57 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   if (d.text.empty()) d.emptied = true;
 }
 
+// Whether an edit of `a` and one of `b` (each list in order) meet: share a unit or touch, so that
+// which comes first could change what a replacement inherits.
+bool meet(const std::vector<Edit>& a, const std::vector<Edit>& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a[i].range.end() < b[j].range.location) {
+      ++i;
+    } else if (b[j].range.end() < a[i].range.location) {
+      ++j;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Applies the marks still pending.
+void flush(Doc& d) {
+  if (d.pending.empty()) return;
+  applyEdits(d, d.pending, {});
+  d.pending.clear();
+}
+
+// Takes a pass's edits (in order, in the text as it is): marks wait with the others, so that passes
+// which leave the text as it is share one rebuild; a pass that rewrites the text has it rebuilt now,
+// for the next pass reads the new text. Edits that meet pending ones go after those are applied, as
+// passes one after the other would leave them.
+void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
+  if (edits.empty()) return;
+  const bool rewrites = std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; });
+  if (!d.pending.empty() && meet(d.pending, edits)) flush(d);
+  if (d.pending.empty()) {
+    if (rewrites) {
+      applyEdits(d, edits, pool);
+    } else {
+      d.pending.assign(edits.begin(), edits.end());
+    }
+    return;
+  }
+  thread_local std::vector<Edit> merged;
+  merged.clear();
+  std::merge(d.pending.begin(), d.pending.end(), edits.begin(), edits.end(), std::back_inserter(merged),
+             [](const Edit& a, const Edit& b) { return a.range.location < b.range.location; });
+  d.pending.clear();
+  if (rewrites) {
+    applyEdits(d, merged, pool);
+  } else {
+    d.pending.assign(merged.begin(), merged.end());
+  }
+}
+
 // The rewriting passes: each match is found in the text as it was before the pass; `rewrite` gets it
 // at its current place (its found place less what earlier rewrites of the pass removed), fills in the
 // edit and adds its replacement to the pool, or returns false to leave it. The edits go into the text
@@ -473,7 +544,7 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
     if (log && e.replace) log->push_back({f.location, f.length, newLength});
     edits.push_back(e);
   }
-  applyEdits(d, edits, pool);
+  commit(d, edits, pool);
 }
 
 // The marking passes: the text stays; each match gets the edit `mark` fills in, or none.
@@ -489,7 +560,7 @@ void markMatches(Doc& d, Pass p, Mark mark) {
     e.range = f;
     if (mark(f, text.substr(f.location, f.length), e)) edits.push_back(e);
   }
-  applyEdits(d, edits, {});
+  commit(d, edits, {});
 }
 
 bool startsWith(std::u16string_view s, std::u16string_view prefix) {
@@ -500,10 +571,15 @@ bool startsWith(std::u16string_view s, std::u16string_view prefix) {
 // returned (the count is still reported whole).
 size_t split(std::u16string_view s, std::u16string_view sep, std::u16string_view* pieces, size_t max) {
   size_t count = 0, from = 0;
-  for (size_t at = s.find(sep); at != std::u16string_view::npos; at = s.find(sep, from)) {
+  const size_t n = s.size(), k = sep.size();
+  for (size_t at = 0; k > 0 && at + k <= n;) {
+    if (s[at] != sep[0] || s.substr(at, k) != sep) {
+      ++at;
+      continue;
+    }
     if (count < max) pieces[count] = s.substr(from, at - from);
     ++count;
-    from = at + sep.size();
+    from = at += k;
   }
   if (count < max) pieces[count] = s.substr(from);
   return count + 1;
@@ -587,7 +663,72 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   });
 }
 
-void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
+// The codes of an emoji table by their UTF-16 text, so that a code is looked up as it stands in the
+// text, without a UTF-8 copy and a walk of the table's tree. It holds the table it was made from, so
+// its pointers into the table's values never outlive them.
+class EmojiIndex {
+ public:
+  explicit EmojiIndex(std::shared_ptr<const CTTextRun::EmojiTable> table) : table_(std::move(table)) {
+    size_t capacity = 16;
+    while (capacity < 2 * table_->size()) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    for (const auto& [code, value] : *table_) {
+      const std::u16string key = base::toUtf16(code);
+      if (key.size() > UINT32_MAX) continue;
+      // Keys that differ in UTF-8 can be one in UTF-16 only through U+FFFD, which no code the scanner
+      // finds holds; the first one stays, as a look-up by its UTF-8 would find.
+      Slot* slot = probe(key);
+      if (slot->value) continue;
+      *slot = {static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(key.size()), &value};
+      keys_ += key;
+    }
+  }
+  const CTTextRun::EmojiTable* table() const { return table_.get(); }
+  // The value of a code, or nullptr.
+  const std::string* find(std::u16string_view code) { return probe(code)->value; }
+
+  // The index of `table` for this thread: the last one made, or a new one when the table differs.
+  static EmojiIndex& of(const std::shared_ptr<const CTTextRun::EmojiTable>& table) {
+    thread_local std::unique_ptr<EmojiIndex> last;
+    if (!last || last->table_ != table) last = std::make_unique<EmojiIndex>(table);
+    return *last;
+  }
+
+ private:
+  struct Slot {
+    uint32_t at = 0, length = 0;
+    const std::string* value = nullptr;  // null: empty
+  };
+  Slot* probe(std::u16string_view key) {
+    uint32_t h = 2166136261u;
+    for (char16_t c : key) h = (h ^ c) * 16777619u;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.value || std::u16string_view(keys_).substr(slot.at, slot.length) == key) return &slot;
+    }
+  }
+
+  std::shared_ptr<const CTTextRun::EmojiTable> table_;
+  std::vector<Slot> slots_;  // open addressing; at most half full
+  std::u16string keys_;
+};
+
+// What the other pass looks codes up in: the table, through its index when there is one.
+struct Emojis {
+  const CTTextRun::EmojiTable& table;
+  EmojiIndex* index = nullptr;
+
+  const std::string* find(std::u16string_view code, std::string& utf8) const {
+    if (index) return index->find(code);
+    utf8.clear();
+    base::appendUtf8(utf8, code);
+    auto found = table.find(utf8);
+    return found == table.end() ? nullptr : &found->second;
+  }
+};
+
+void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
   std::string code;  // reused for the table look-ups
   std::optional<std::u16string_view> lastCode;
   const std::string* lastValue = nullptr;
@@ -595,17 +736,22 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
     std::u16string_view inner;
     Paint color = kBaseColor;
     char letter = 0;
-    if (startsWith(text, u"<at>")) {
+    const char16_t first = text.empty() ? u'\0' : text[0];
+    const char16_t second = text.size() > 1 ? text[1] : u'\0';
+    if (first == u'<' && second == u'a' && startsWith(text, u"<at>")) {
       inner = dropEnds(text, 4, 5);
-      pool.append(u"@").append(inner);
+      pool.push_back(u'@');
+      pool.append(inner);
       color = kAtColor;
       letter = '@';
-    } else if (startsWith(text, u"<subject>")) {
+    } else if (first == u'<' && second == u's' && startsWith(text, u"<subject>")) {
       inner = dropEnds(text, 9, 10);
-      pool.append(u"#").append(inner).append(u"#");
+      pool.push_back(u'#');
+      pool.append(inner);
+      pool.push_back(u'#');
       color = kSubjectColor;
       letter = '#';
-    } else if (startsWith(text, u"<key>")) {
+    } else if (first == u'<' && second == u'k' && startsWith(text, u"<key>")) {
       inner = dropEnds(text, 5, 6);
       pool.append(inner);
       color = kKeyColor;
@@ -615,22 +761,22 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
       std::u16string_view shown = inner.substr(0, inner.find(u':'));
       letter = static_cast<char>(text[0]);
       if (letter == '#') {
-        pool.append(u"#").append(shown).append(u"#");
+        pool.push_back(u'#');
+        pool.append(shown);
+        pool.push_back(u'#');
         color = kSubjectColor;
       } else if (letter == '$') {
         pool.append(shown);
         color = kKeyColor;
       } else {
-        pool.append(u"@").append(shown);
+        pool.push_back(u'@');
+        pool.append(shown);
         color = kAtColor;
       }
     } else if (!text.empty() && text[0] == u'[') {
       // Codes repeat within a text: the last one looked up answers again without the table.
       if (!lastCode || text != *lastCode) {
-        code.clear();
-        base::appendUtf8(code, text);
-        auto found = emojis.find(code);
-        lastValue = found == emojis.end() ? nullptr : &found->second;
+        lastValue = emojis.find(text, code);
         lastCode = text;
       }
       if (!lastValue || lastValue->empty()) return false;
@@ -638,14 +784,16 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
       e.replace = true;
       pool.push_back(u' ');
       e.box = icon ? kIconBox : kEmojiBox;
-      std::string id = "F:";
-      id += *lastValue;
-      id += '(';
-      appendNumber(id, at.location);
-      id += ',';
-      appendNumber(id, at.length);
-      id += ')';
-      e.keys = addKeys(d, std::move(id), *lastValue);
+      char numbers[48];  // "(location,length)"
+      char* o = numbers;
+      *o++ = '(';
+      o = std::to_chars(o, numbers + sizeof numbers, at.location).ptr;
+      *o++ = ',';
+      o = std::to_chars(o, numbers + sizeof numbers, at.length).ptr;
+      *o++ = ')';
+      const size_t identityAt = d.keyText.size();
+      d.keyText.append("F:", 2).append(*lastValue).append(numbers, o);
+      e.keys = addSpan(d, identityAt, identityAt + 2, lastValue->size());
       return true;
     } else {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests
@@ -660,10 +808,10 @@ void otherPass(Doc& d, const CTTextRun::EmojiTable& emojis, ShiftLog* log) {
 bool load(const AttributedString& s, Doc& d, std::vector<const text::Attributes*>& bases) {
   if (s.length() == 0) return false;  // no markup in an empty text
   d.text = s.string();
-  for (const auto& run : s.runs()) {
+  s.forEachRun([&](const AttributedString::Run& run) {
     d.pieces.push_back({static_cast<uint32_t>(run.range.length), Attr{static_cast<uint32_t>(bases.size())}});
     bases.push_back(run.attributes);
-  }
+  });
   return true;
 }
 
@@ -686,9 +834,8 @@ struct Palette {
   }
 };
 
-text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const text::Attributes*>& bases,
-                         const Palette& palette) {
-  text::Attributes out = *bases[a.base];
+// Sets what `a` adds to its input run's attributes, which `out` holds.
+void resolveOnto(const Doc& d, const Attr& a, const Palette& palette, text::Attributes& out) {
   if (a.color != kBaseColor) out.foregroundColor = palette.colors[a.color];
   if (a.underline) out.underline = true;
   if (a.box != kBaseBox) out.placeholder = palette.boxes[a.box];
@@ -699,17 +846,21 @@ text::Attributes resolve(const Doc& d, const Attr& a, const std::vector<const te
       out.custom.setAll(d.keysOf(a.keys));
     }
   }
-  return out;
 }
 
 void store(Doc& d, const std::vector<const text::Attributes*>& bases, const CTTextStyleModel& style,
            AttributedString& s) {
   const Palette palette(style, {});
+  d.makeEntries();
   std::vector<AttributedString::Piece> pieces;
   pieces.reserve(d.pieces.size());
-  for (const Piece& p : d.pieces) pieces.push_back({p.length, resolve(d, p.attr, bases, palette)});
+  for (const Piece& p : d.pieces) {
+    pieces.push_back({p.length, *bases[p.attr.base]});
+    resolveOnto(d, p.attr, palette, pieces.back().attributes);
+  }
   if (d.text.empty() && d.emptied) {
-    const text::Attributes emptied = resolve(d, d.emptiedAttr, bases, palette);
+    text::Attributes emptied = *bases[d.emptiedAttr.base];
+    resolveOnto(d, d.emptiedAttr, palette, emptied);
     s.assign(std::move(d.text), std::move(pieces), &emptied);
   } else {
     s.assign(std::move(d.text), std::move(pieces));
@@ -724,6 +875,7 @@ void onDoc(AttributedString& s, const CTTextStyleModel& style, Passes passes) {
   bases.clear();
   if (!load(s, d, bases)) return;
   passes(d);
+  flush(d);
   store(d, bases, style, s);
 }
 
@@ -743,7 +895,7 @@ namespace {
 // The five passes in order. `tags` and `links` get where the tag and link spans end in
 // `regularResults`; the shift logs (when given) what the link and other passes rewrote.
 void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style,
-               const CTTextRun::EmojiTable& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
+               const Emojis& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
                ShiftLog* otherShifts) {
   tagPass(d, regularResults, nullptr);
   tags = static_cast<ptrdiff_t>(regularResults.size());
@@ -760,6 +912,16 @@ const CTTextRun::EmojiTable& noEmojis() {
   return kNone;
 }
 
+// The table to look codes up in, indexed when it can be held: the instance's own, or the shared one.
+Emojis emojisFor(const std::shared_ptr<const CTTextRun::EmojiTable>& held,
+                 const CTTextRun::EmojiTable* table) {
+  if (!table) return {noEmojis()};
+  if (held && held.get() == table) return {*table, &EmojiIndex::of(held)};
+  const auto& shared = CTTextEmojiUtil::shareInstance().emojis();
+  if (shared && shared.get() == table) return {*table, &EmojiIndex::of(shared)};
+  return {*table};
+}
+
 }  // namespace
 
 void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
@@ -771,17 +933,18 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   thread_local std::vector<Range> regular;
   regular.clear();
   ptrdiff_t tags = 0, links = 0;
-  allPasses(d, regular, style, emojis ? *emojis : noEmojis(), tags, links, nullptr, nullptr);
+  allPasses(d, regular, style, emojisFor(nullptr, emojis), tags, links, nullptr, nullptr);
+  flush(d);
   const Palette palette(style, style.textColor);
   const std::u16string_view text(d.text);
   size_t at = 0;
-  text::CustomKeys keys;
   for (const Piece& p : d.pieces) {
     ParsedRun run{text.substr(at, p.length), palette.colors[p.attr.color], p.attr.underline,
-                  palette.boxes[p.attr.box], nullptr};
+                  palette.boxes[p.attr.box]};
     if (p.attr.keys >= 0) {
-      keys = d.keysOf(p.attr.keys);
-      run.keys = &keys;
+      run.span = true;
+      run.identity = d.identity(p.attr.keys);
+      run.value = d.value(p.attr.keys);
     }
     each(run);
     at += p.length;
@@ -797,7 +960,8 @@ void CTTextRun::runsWithAttString(AttributedString& attString) {
   otherShifts.clear();
   ptrdiff_t tags = 0, links = 0;
   onDoc(attString, style, [&](Doc& d) {
-    allPasses(d, regularResult, style, emojis ? *emojis : noEmojis(), tags, links, &urlShifts, &otherShifts);
+    allPasses(d, regularResult, style, emojisFor(emojis, emojis.get()), tags, links, &urlShifts,
+              &otherShifts);
   });
   // regularResult is left in the final text's terms: tag spans move through the link pass's rewrites,
   // and every span through the other pass's (each group is in order of location).
@@ -830,7 +994,7 @@ void CTTextRun::runsPhoneWithAttString(AttributedString& attString, std::vector<
 
 void CTTextRun::runsOtherWithAttString(AttributedString& attString, std::vector<Range>& /*regularResults*/,
                                        const CTTextStyleModel& styleModel, const EmojiTable& emojis) {
-  onDoc(attString, styleModel, [&](Doc& d) { otherPass(d, emojis, nullptr); });
+  onDoc(attString, styleModel, [&](Doc& d) { otherPass(d, emojisFor(nullptr, &emojis), nullptr); });
 }
 
 }  // namespace velmor

@@ -46,7 +46,9 @@ class CTTextRun {
     gfx::Color color;
     bool underline = false;
     const std::optional<text::Placeholder>& placeholder;
-    const text::CustomKeys* keys;  // a span's keys, or null
+    // A span's keys: its identity and value, as the attributed string would hold them.
+    bool span = false;
+    std::string_view identity, value;
   };
   // Parses `utf8` as runsWithAttString parses the string createAttributedStringWithText makes of it
   // in `style`, without building the attributed string: each run of the result goes to `each`, in
