@@ -25,82 +25,18 @@ using text::Range;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
-bool isAsciiLetterOrDigit(char16_t c) {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // Which passes can match at all, from one look at the text: most descriptions hold little markup, and
 // each test is a necessary condition of its pass, so skipping the pass when it fails changes nothing.
 struct Needs {
   bool pass[5] = {false, false, false, false, false};
 };
-
-// The ASCII characters that can start or mark a form: digits, and those the switch of needs() reads.
-constexpr std::array<bool, 128> kTriggers() {
-  std::array<bool, 128> t{};
-  for (char c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = true;
-  for (char c : {'<', '[', '{', ':', 'w', 'W', '@'}) t[static_cast<size_t>(c)] = true;
-  return t;
-}
-constexpr std::array<bool, 128> kTrigger = kTriggers();
+static_assert(+kTag == +markup::kTags && +kURL == +markup::kLinks && +kEmail == +markup::kEmails &&
+              +kPhone == +markup::kPhones && +kOther == +markup::kOthers);
 
 // Adds what the characters in [from, to) of `s` call for to `out`; each test reads the whole text
 // around its character (up to six before and two after).
 void addNeeds(std::u16string_view s, size_t from, size_t to, Needs& out) {
-  bool* n = out.pass;
-  const size_t size = s.size();
-  size_t digits = 0;
-  auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
-  for (size_t i = from; i < to; ++i) {
-    const char16_t c = s[i];
-    if (c >= 0x80 || !kTrigger[c]) {                   // most characters start nothing: one look at a table
-      if (c < 0x660 || (c >= 0x3000 && c < 0xA620)) {  // no digit among them (the CJK blocks)
-        digits = 0;
-      } else if (markup::isDigit(c)) {
-        if (++digits >= 7) n[kPhone] = true;
-      } else {
-        digits = 0;
-      }
-      continue;
-    }
-    if (c >= u'0' && c <= u'9') {
-      if (++digits >= 7) n[kPhone] = true;  // every form holds seven digits in a row
-      continue;
-    }
-    digits = 0;
-    switch (c) {
-      case u'<': {
-        const char16_t next = at(i + 1) | 0x20;  // ASCII letters in either case
-        if (next == u't') n[kTag] = true;
-        if (next == u'k' || next == u's' || next == u'a') n[kOther] = true;
-        break;
-      }
-      case u'[':
-        n[kOther] = true;
-        break;
-      case u'{':
-        if (i > 0 && (s[i - 1] == u'$' || s[i - 1] == u'#' || s[i - 1] == u'@')) n[kOther] = true;
-        break;
-      case u':':  // "://" of every scheme
-        if (at(i + 1) == u'/' && at(i + 2) == u'/') n[kURL] = true;
-        break;
-      case u'w':
-      case u'W':
-        if ((at(i + 1) | 0x20) == u'w') n[kURL] = true;
-        break;
-      case u'@': {  // an address has a character of its name before and of its domain after
-        const char16_t before = i > 0 ? s[i - 1] : u'\0';
-        const char16_t after = at(i + 1);
-        if ((isAsciiLetterOrDigit(before) || before == u'.' || before == u'_' || before == u'%' ||
-             before == u'+' || before == u'-') &&
-            (isAsciiLetterOrDigit(after) || after == u'-'))
-          n[kEmail] = true;
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  markup::addPossible(s, from, to, out.pass);
 }
 
 Needs needs(std::u16string_view s) {

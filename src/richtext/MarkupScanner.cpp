@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// The scanners look at eight units at a time where the machine can; VELMOR_SCALAR_SCAN builds the
+// one-unit-at-a-time form instead, to check the two against each other.
+#if defined(__SSE2__) && !defined(VELMOR_SCALAR_SCAN)
+#define VELMOR_SCAN_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -20,22 +23,43 @@ char16_t fold(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-// Where `c` next stands at or after `from`, or npos: eight units at a time where the machine can.
-size_t findUnit(std::u16string_view s, char16_t c, size_t from) {
-  const size_t n = s.size();
-  size_t i = from;
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
-  for (; i + 8 <= n; i += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, needle)));
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask)) / 2;
-  }
-#endif
-  for (; i < n; ++i) {
-    if (s[i] == c) return i;
-  }
-  return npos;
+// ---- what each ASCII character can be part of ----
+
+enum : uint8_t {
+  kLetterBit = 1,
+  kDigitBit = 2,
+  kHostBit = 4,    // a host: letters, digits, "." and "-"
+  kPathBit = 8,    // the path of an address
+  kLocalBit = 16,  // the name of an e-mail address
+  kLabelBit = 32,  // a label of a domain: letters, digits and "-"
+};
+
+constexpr std::array<uint8_t, 128> classes() {
+  std::array<uint8_t, 128> t{};
+  const uint8_t alnum = kHostBit | kPathBit | kLocalBit | kLabelBit;
+  for (char c = 'a'; c <= 'z'; ++c) t[static_cast<size_t>(c)] = kLetterBit | alnum;
+  for (char c = 'A'; c <= 'Z'; ++c) t[static_cast<size_t>(c)] = kLetterBit | alnum;
+  for (char c = '0'; c <= '9'; ++c) t[static_cast<size_t>(c)] = kDigitBit | alnum;
+  for (char c : {'.', '-'}) t[static_cast<size_t>(c)] |= kHostBit;
+  for (char c :
+       {'.', '-', '~', '!', '@', '#', '$', '%', '^', '&', '*', '+', '?', ':', '_', '/', '=', '<', '>'})
+    t[static_cast<size_t>(c)] |= kPathBit;
+  for (char c : {'.', '_', '%', '+', '-'}) t[static_cast<size_t>(c)] |= kLocalBit;
+  t[static_cast<size_t>('-')] |= kLabelBit;
+  return t;
+}
+constexpr std::array<uint8_t, 128> kClasses = classes();
+
+bool is(char16_t c, uint8_t bits) {
+  return c < 128 && (kClasses[c] & bits) != 0;
+}
+
+bool isLetter(char16_t c) {
+  return is(c, kLetterBit);
+}
+
+bool isAlnum(char16_t c) {
+  return is(c, kLetterBit | kDigitBit);
 }
 
 // What "." of the patterns does not match.
@@ -43,21 +67,151 @@ bool isLineEnd(char16_t c) {
   return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
-bool isLetter(char16_t c) {
-  c = fold(c);
-  return c >= u'a' && c <= u'z';
+// ---- finding the next place where a test holds ----
+//
+// A test looks at a unit and the one after it (0 past the end): `one` for a single place, `lanes` for
+// sixteen at once. Masks have a bit a unit.
+
+#if defined(VELMOR_SCAN_SSE2)
+// Vectors are joined with | and &, which the compilers give vector types.
+using V = __m128i;
+
+// Tests of sixteen units made bytes: a unit below 256 keeps its value, any other becomes 0 or 255,
+// which no test looks for.
+V eq8(V b, unsigned c) {
+  return _mm_cmpeq_epi8(b, _mm_set1_epi8(static_cast<char>(c)));
+}
+// lo <= b <= hi, as unsigned numbers: moved so that lo is the lowest signed value, one comparison.
+V within8(V b, unsigned lo, unsigned hi) {
+  return _mm_cmplt_epi8(_mm_add_epi8(b, _mm_set1_epi8(static_cast<char>(0x80 - lo))),
+                        _mm_set1_epi8(static_cast<char>(0x80 + hi - lo + 1)));
+}
+V lower8(V b) {  // ASCII letters compared as lower case: only the two cases of a letter give it
+  return _mm_or_si128(b, _mm_set1_epi8(0x20));
+}
+// Tests of eight whole units, and two such as one mask of sixteen.
+V within16(V v, unsigned lo, unsigned hi) {
+  return _mm_cmplt_epi16(_mm_add_epi16(v, _mm_set1_epi16(static_cast<short>(0x8000 - lo))),
+                         _mm_set1_epi16(static_cast<short>(0x8000 + hi - lo + 1)));
+}
+V wide(V low, V high) {
+  return _mm_packs_epi16(low, high);
+}
+// The units of the blocks that hold digits other than the ASCII ones.
+V otherDigitBlocks(V v) {
+  return within16(v, 0x660, 0x2FFF) | within16(v, 0xA620, 0xABFF) | within16(v, 0xFF10, 0xFF19);
 }
 
-bool isAsciiDigit(char16_t c) {
-  return c >= u'0' && c <= u'9';
+V load(const char16_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const V*>(p));
 }
 
-bool isAlnum(char16_t c) {
-  return isLetter(c) || isAsciiDigit(c);
+// The sixteen units of `s` from i (i < s.size()): whole in `low` and `high`, as bytes in `b`, and
+// those from i + 1 as bytes in `next`. Near the end the last sixteen of the text are read instead,
+// and the masks are moved down by `drop` bits.
+struct Chunk {
+  V low, high, b, next;
+  unsigned drop = 0;
+  unsigned keep = 0xFFFF;
+
+  [[gnu::always_inline]] Chunk(std::u16string_view s, size_t i) {
+    const size_t n = s.size();
+    const char16_t* p = s.data();
+    if (i + 17 <= n) {
+      low = load(p + i);
+      high = load(p + i + 8);
+      b = _mm_packus_epi16(low, high);
+      next = _mm_packus_epi16(load(p + i + 1), load(p + i + 9));
+    } else if (n >= 16) {
+      low = load(p + n - 16);
+      high = load(p + n - 8);
+      b = _mm_packus_epi16(low, high);
+      next = _mm_srli_si128(b, 1);
+      drop = static_cast<unsigned>(i - (n - 16));
+    } else {
+      readShort(s, i);
+    }
+  }
+  // A text shorter than sixteen units: a copy with zeros after it.
+  [[gnu::noinline]] void readShort(std::u16string_view s, size_t i) {
+    alignas(16) char16_t units[32] = {};
+    std::copy(s.begin() + static_cast<ptrdiff_t>(i), s.end(), units);
+    low = load(units);
+    high = load(units + 8);
+    b = _mm_packus_epi16(low, high);
+    next = _mm_packus_epi16(load(units + 1), load(units + 9));
+    keep = (1u << (s.size() - i)) - 1;
+  }
+  unsigned mask(V lanes) const { return (static_cast<unsigned>(_mm_movemask_epi8(lanes)) >> drop) & keep; }
+};
+
+template <class Test>
+[[gnu::always_inline]] inline unsigned maskAt(std::u16string_view s, size_t i) {
+  const Chunk c(s, i);
+  return c.mask(Test::lanes(c));
+}
+#else
+template <class Test>
+[[gnu::always_inline]] inline unsigned maskAt(std::u16string_view s, size_t i) {
+  unsigned m = 0;
+  const size_t last = std::min(s.size(), i + 16);
+  for (size_t k = i; k < last; ++k) {
+    if (Test::one(s[k], k + 1 < s.size() ? s[k + 1] : u'\0')) m |= 1u << (k - i);
+  }
+  return m;
+}
+#endif
+
+// The first place at or after `from` where the test holds, or npos.
+template <class Test>
+[[gnu::always_inline]] inline size_t findFirst(std::u16string_view s, size_t from) {
+  for (size_t i = from; i < s.size(); i += 16) {
+    const unsigned m = maskAt<Test>(s, i);
+    if (m != 0) return i + static_cast<size_t>(__builtin_ctz(m));
+  }
+  return npos;
+}
+
+// An ASCII character.
+template <char16_t C>
+struct Unit {
+  static bool one(char16_t c, char16_t) { return c == C; }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return eq8(c.b, C);
+  }
+#endif
+};
+
+struct LineEnd {
+  static bool one(char16_t c, char16_t) { return isLineEnd(c); }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return within8(c.b, 0x0A, 0x0D) | eq8(c.b, 0x85) |
+           wide(within16(c.low, 0x2028, 0x2029), within16(c.high, 0x2028, 0x2029));
+  }
+#endif
+};
+
+// "</", which starts every closing tag.
+struct ClosingTag {
+  static bool one(char16_t c, char16_t next) { return c == u'<' && next == u'/'; }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return eq8(c.b, u'<') & eq8(c.next, u'/');
+  }
+#endif
+};
+
+// Where `c` next stands at or after `from`, or npos.
+template <char16_t C>
+size_t findUnit(std::u16string_view s, size_t from) {
+  return findFirst<Unit<C>>(s, from);
 }
 
 // Whether `lowerLiteral` (ASCII, lower case) stands at `p`, letters in either case.
-bool matchAt(std::u16string_view s, size_t p, std::u16string_view lowerLiteral) {
+[[gnu::always_inline]] inline bool matchAt(std::u16string_view s, size_t p,
+                                           std::u16string_view lowerLiteral) {
   if (p > s.size() || s.size() - p < lowerLiteral.size()) return false;
   for (size_t k = 0; k < lowerLiteral.size(); ++k) {
     if (fold(s[p + k]) != lowerLiteral[k]) return false;
@@ -66,7 +220,9 @@ bool matchAt(std::u16string_view s, size_t p, std::u16string_view lowerLiteral) 
 }
 
 // Where a closing literal (ASCII, lower case; letters in either case) next stands, found lazily:
-// the queries never go back, so each stretch of the text is read at most once.
+// the queries never go back, so each stretch of the text is read at most once. `Start` finds the
+// places where the literal may stand.
+template <class Start>
 class NextLiteral {
  public:
   NextLiteral(std::u16string_view s, std::u16string_view lowerLiteral) : s_(s), literal_(lowerLiteral) {}
@@ -75,8 +231,7 @@ class NextLiteral {
     if (found_ != npos && found_ >= q) return found_;
     if (found_ == npos && searched_) return npos;
     searched_ = true;
-    for (found_ = findUnit(s_, literal_[0], q); found_ != npos;
-         found_ = findUnit(s_, literal_[0], found_ + 1)) {
+    for (found_ = findFirst<Start>(s_, q); found_ != npos; found_ = findFirst<Start>(s_, found_ + 1)) {
       if (matchAt(s_, found_, literal_)) break;
     }
     return found_;
@@ -88,32 +243,41 @@ class NextLiteral {
   bool searched_ = false;
 };
 
-// Where the next line terminator stands, found lazily as NextLiteral finds its literal.
-class NextLineEnd {
+// Whether a line terminator lies in a stretch, for stretches whose starts never go back: the text
+// is read only between them, each unit at most once.
+class LineEnds {
  public:
-  explicit NextLineEnd(std::u16string_view s) : s_(s) {}
-  size_t next(size_t q) {
-    if (found_ != npos && found_ >= q) return found_;
-    if (found_ == npos && searched_) return npos;
-    searched_ = true;
-    for (size_t i = q; i < s_.size(); ++i) {
-      if (isLineEnd(s_[i])) return found_ = i;
-    }
-    return found_ = npos;
-  }
+  explicit LineEnds(std::u16string_view s) : s_(s) {}
   // Whether one lies in [from, to).
-  bool anyIn(size_t from, size_t to) { return next(from) < to; }
+  bool anyIn(size_t from, size_t to) {
+    if (from < clearFrom_ || from > clearTo_) {
+      clearFrom_ = clearTo_ = from;
+      found_ = false;
+    }
+    if (found_) return clearTo_ < to;
+    if (clearTo_ >= to) return false;
+    const size_t at = findFirst<LineEnd>(s_.substr(0, to), clearTo_);
+    if (at == npos) {
+      clearTo_ = to;
+      return false;
+    }
+    clearTo_ = at;
+    found_ = true;
+    return true;
+  }
 
  private:
   std::u16string_view s_;
-  size_t found_ = npos;
-  bool searched_ = false;
+  // None lies in [clearFrom_, clearTo_); when `found_`, one stands at clearTo_.
+  size_t clearFrom_ = 0, clearTo_ = 0;
+  bool found_ = false;
 };
 
 // Markup of the form open ... close: the match runs to the first close after the opening, on one line.
+template <class Start>
 struct Closed {
-  NextLiteral closes;
-  NextLineEnd& lineEnds;
+  NextLiteral<Start> closes;
+  LineEnds& lineEnds;
   size_t openLength, closeLength;
   // The end of the match opened at p, or npos.
   size_t endFrom(size_t p) {
@@ -127,49 +291,29 @@ struct Closed {
 // ---- links ----
 
 bool isHostChar(char16_t c) {
-  return isAlnum(c) || c == u'.' || c == u'-';
-}
-
-bool isPathChar(char16_t c) {
-  if (isAlnum(c)) return true;
-  switch (c) {
-    case u'.':
-    case u'-':
-    case u'~':
-    case u'!':
-    case u'@':
-    case u'#':
-    case u'$':
-    case u'%':
-    case u'^':
-    case u'&':
-    case u'*':
-    case u'+':
-    case u'?':
-    case u':':
-    case u'_':
-    case u'/':
-    case u'=':
-    case u'<':
-    case u'>':
-      return true;
-    default:
-      return false;
-  }
+  return is(c, kHostBit);
 }
 
 // Where the host starts in an address that begins at p ("http://", "https://", "ftp://", or "www" and
 // any one character), or npos.
 size_t hostStart(std::u16string_view s, size_t p) {
-  if (matchAt(s, p, u"http://")) return p + 7;
-  if (matchAt(s, p, u"https://")) return p + 8;
-  if (matchAt(s, p, u"ftp://")) return p + 6;
-  if (matchAt(s, p, u"www") && p + 3 < s.size() && !isLineEnd(s[p + 3])) {
-    const bool pair = s[p + 3] >= 0xD800 && s[p + 3] <= 0xDBFF && p + 4 < s.size() && s[p + 4] >= 0xDC00 &&
-                      s[p + 4] <= 0xDFFF;
-    return p + (pair ? 5 : 4);
+  switch (p < s.size() ? fold(s[p]) : u'\0') {
+    case u'h':
+      if (matchAt(s, p, u"http://")) return p + 7;
+      if (matchAt(s, p, u"https://")) return p + 8;
+      return npos;
+    case u'f':
+      return matchAt(s, p, u"ftp://") ? p + 6 : npos;
+    case u'w':
+      if (matchAt(s, p, u"www") && p + 3 < s.size() && !isLineEnd(s[p + 3])) {
+        const bool pair = s[p + 3] >= 0xD800 && s[p + 3] <= 0xDBFF && p + 4 < s.size() &&
+                          s[p + 4] >= 0xDC00 && s[p + 4] <= 0xDFFF;
+        return p + (pair ? 5 : 4);
+      }
+      return npos;
+    default:
+      return npos;
   }
-  return npos;
 }
 
 // A run of host characters and the last place in it where a host may end: after a label of two or
@@ -184,14 +328,21 @@ struct HostRun {
     while (start > 0 && isHostChar(s[start - 1])) --start;
     while (end < s.size() && isHostChar(s[end])) ++end;
     hostEnd = lastDot = npos;
-    for (size_t d = start; d < end; ++d) {
-      if (s[d] != u'.') continue;
-      size_t e = d + 1;
-      while (e < end && isLetter(s[e])) ++e;
-      if (e - d - 1 >= 2 && (e == end || s[e] == u'.')) {
-        hostEnd = e;
-        lastDot = d;
+    // Labels from the last back: each ends at a dot or at the end of the run.
+    for (size_t e = end;;) {
+      size_t b = e;
+      while (b > start && isLetter(s[b - 1])) --b;
+      if (b > start && s[b - 1] == u'.') {  // a label of letters only
+        if (e - b >= 2) {
+          hostEnd = e;
+          lastDot = b - 1;
+          return;
+        }
+      } else {
+        while (b > start && s[b - 1] != u'.') --b;
+        if (b == start) return;  // the first label: no dot before it
       }
+      e = b - 1;
     }
   }
 };
@@ -215,27 +366,171 @@ size_t addressEnd(std::u16string_view s, size_t e) {
   }
   if (e < n && s[e] == u'/') {
     ++e;
-    while (e < n && isPathChar(s[e])) ++e;
+    while (e < n && is(s[e], kPathBit)) ++e;
   }
   return e;
 }
 
+// ---- where each kind of markup may open ----
+
+// "<t" in either case.
+struct OpensTag {
+  static bool one(char16_t c, char16_t next) { return c == u'<' && fold(next) == u't'; }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return eq8(c.b, u'<') & eq8(lower8(c.next), u't');
+  }
+#endif
+};
+
+// "'>", which ends a tag's value.
+struct ValueEnd {
+  static bool one(char16_t c, char16_t next) { return c == u'\'' && next == u'>'; }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return eq8(c.b, u'\'') & eq8(c.next, u'>');
+  }
+#endif
+};
+
+// "<a", "ht", "ft" or "ww", in either case.
+struct OpensLink {
+  static bool one(char16_t c, char16_t next) {
+    c = fold(c);
+    next = fold(next);
+    return (c == u'<' && next == u'a') || ((c == u'h' || c == u'f') && next == u't') ||
+           (c == u'w' && next == u'w');
+  }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    const V unit = lower8(c.b), after = lower8(c.next);
+    return (eq8(c.b, u'<') & eq8(after, u'a')) | ((eq8(unit, u'h') | eq8(unit, u'f')) & eq8(after, u't')) |
+           (eq8(unit, u'w') & eq8(after, u'w'));
+  }
+#endif
+};
+
+// A digit of any script, or (sixteen at a time) a unit of a block that holds some.
+struct MayBeDigit {
+  static bool one(char16_t c, char16_t) { return isDigit(c); }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return within8(c.b, u'0', u'9') | wide(otherDigitBlocks(c.low), otherDigitBlocks(c.high));
+  }
+#endif
+};
+
+// "<", "[", or "$", "#" or "@" before "{".
+struct OpensOther {
+  static bool one(char16_t c, char16_t next) {
+    return c == u'<' || c == u'[' || ((c == u'$' || c == u'#' || c == u'@') && next == u'{');
+  }
+#if defined(VELMOR_SCAN_SSE2)
+  static V lanes(const Chunk& c) {
+    return eq8(c.b, u'<') | eq8(c.b, u'[') |
+           ((within8(c.b, u'#', u'$') | eq8(c.b, u'@')) & eq8(c.next, u'{'));
+  }
+#endif
+};
+
+size_t nextDigit(std::u16string_view s, size_t from) {
+  for (size_t i = findFirst<MayBeDigit>(s, from); i != npos; i = findFirst<MayBeDigit>(s, i + 1)) {
+    if (isDigit(s[i])) return i;
+  }
+  return npos;
+}
+
 }  // namespace
+
+void addPossible(std::u16string_view s, size_t from, size_t to, bool (&can)[5]) {
+  const size_t size = s.size();
+  auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
+  const std::u16string_view upTo = s.substr(0, to);
+  unsigned before = 0;  // the digits of the sixteen units before, for runs across two chunks
+  for (size_t i = from; i < to; i += 16) {
+    // Three masks of the sixteen units from i: the characters that open or mark a form, the ASCII
+    // digits, and the units of the blocks that hold other digits.
+#if defined(VELMOR_SCAN_SSE2)
+    const Chunk chunk(upTo, i);
+    const V c = lower8(chunk.b);
+    const unsigned marks = chunk.mask(eq8(chunk.b, u'<') | eq8(c, u'{') | eq8(chunk.b, u':') |
+                                      eq8(chunk.b, u'@') | eq8(c, u'w'));  // "{" or "[", "w" or "W"
+    unsigned digits = chunk.mask(within8(chunk.b, u'0', u'9'));
+    const unsigned others = chunk.mask(wide(otherDigitBlocks(chunk.low), otherDigitBlocks(chunk.high)));
+#else
+    unsigned marks = 0, digits = 0, others = 0;
+    for (size_t k = i; k < std::min(to, i + 16); ++k) {
+      const char16_t c = s[k];
+      const unsigned lane = 1u << (k - i);
+      if (c == u'<' || c == u'[' || c == u'{' || c == u':' || c == u'@' || c == u'w' || c == u'W')
+        marks |= lane;
+      if (c >= u'0' && c <= u'9') digits |= lane;
+      if (c >= 0x660 && isDigit(c)) others |= lane;
+    }
+#endif
+    if ((marks | digits | others) == 0) {
+      before = 0;
+      continue;
+    }
+    if (!can[kPhones]) {  // every phone number holds seven digits in a row
+      for (unsigned m = others; m != 0; m &= m - 1) {
+        const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
+        if (isDigit(s[i + k])) digits |= 1u << k;
+      }
+      uint32_t run = (digits << 16) | before;
+      run &= run >> 1;
+      run &= run >> 2;
+      run &= run >> 3;  // seven in a row
+      if (run != 0) can[kPhones] = true;
+      before = digits;
+    }
+    for (unsigned m = marks; m != 0; m &= m - 1) {
+      const size_t j = i + static_cast<size_t>(__builtin_ctz(m));
+      switch (s[j]) {
+        case u'<': {
+          const char16_t next = at(j + 1) | 0x20;  // ASCII letters in either case
+          if (next == u't') can[kTags] = true;
+          if (next == u'k' || next == u's' || next == u'a') can[kOthers] = true;
+          break;
+        }
+        case u'[':
+          can[kOthers] = true;
+          break;
+        case u'{':
+          if (j > 0 && (s[j - 1] == u'$' || s[j - 1] == u'#' || s[j - 1] == u'@')) can[kOthers] = true;
+          break;
+        case u':':  // "://" of every scheme
+          if (at(j + 1) == u'/' && at(j + 2) == u'/') can[kLinks] = true;
+          break;
+        case u'@':  // an address has a character of its name before and of its domain after
+          if (j > 0 && is(s[j - 1], kLocalBit) && is(at(j + 1), kLabelBit)) can[kEmails] = true;
+          break;
+        default:  // "w" or "W"
+          if ((at(j + 1) | 0x20) == u'w') can[kLinks] = true;
+          break;
+      }
+    }
+    if (can[kTags] && can[kLinks] && can[kEmails] && can[kPhones] && can[kOthers]) return;
+  }
+}
 
 void findTags(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  NextLiteral closes(s, u"</tag>");
-  NextLineEnd lineEnds(s);
+  NextLiteral<ClosingTag> closes(s, u"</tag>");
+  LineEnds lineEnds(s);
   // The last "'>" before a place: the places asked about never go back.
-  size_t markScanned = 0, lastMark = npos;
+  size_t nextMark = npos, lastMark = npos;
+  bool marksSought = false;
   auto lastMarkBelow = [&](size_t limit) {
-    for (; markScanned < limit; ++markScanned) {
-      if (s[markScanned] == u'\'' && markScanned + 1 < n && s[markScanned + 1] == u'>')
-        lastMark = markScanned;
+    if (!marksSought) {
+      marksSought = true;
+      nextMark = findFirst<ValueEnd>(s, 0);
     }
+    for (; nextMark != npos && nextMark < limit; nextMark = findFirst<ValueEnd>(s, nextMark + 1))
+      lastMark = nextMark;
     return lastMark;
   };
-  for (size_t p = findUnit(s, u'<', 0); p != npos; p = findUnit(s, u'<', p + 1)) {
+  for (size_t p = findFirst<OpensTag>(s, 0); p != npos; p = findFirst<OpensTag>(s, p + 1)) {
     if (!matchAt(s, p, u"<tag type='")) continue;
     size_t q = p + 11;
     while (q < n && (isAlnum(s[q]) || s[q] == u'_')) ++q;
@@ -253,14 +548,12 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
 }
 
 void findLinks(std::u16string_view s, std::vector<Range>& out) {
-  const size_t n = s.size();
-  NextLineEnd lineEnds(s);
-  Closed label{NextLiteral(s, u"</a>"), lineEnds, 0, 4};
+  LineEnds lineEnds(s);
+  Closed<ClosingTag> label{NextLiteral<ClosingTag>(s, u"</a>"), lineEnds, 0, 4};
   HostRun run;
-  for (size_t p = 0; p < n;) {
-    const char16_t c = fold(s[p]);
+  for (size_t p = findFirst<OpensLink>(s, 0); p != npos;) {
     size_t end = npos;
-    if (c == u'<') {
+    if (s[p] == u'<') {
       if (matchAt(s, p, u"<a href='")) {
         const size_t h0 = hostStart(s, p + 9);
         const size_t host = h0 == npos ? npos : hostEnd(s, h0, run, true);
@@ -269,30 +562,26 @@ void findLinks(std::u16string_view s, std::vector<Range>& out) {
           if (matchAt(s, address, u"'>")) end = label.endFrom(address + 2);
         }
       }
-    } else if (c == u'h' || c == u'f' || c == u'w') {
+    } else {
       const size_t h0 = hostStart(s, p);
       const size_t host = h0 == npos ? npos : hostEnd(s, h0, run, false);
       if (host != npos) end = addressEnd(s, host);
     }
     if (end == npos) {
-      ++p;
+      p = findFirst<OpensLink>(s, p + 1);
       continue;
     }
     out.push_back({p, end - p});
-    p = end;
+    p = findFirst<OpensLink>(s, end);
   }
 }
 
 void findEmails(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  auto isLocal = [](char16_t c) {
-    return isAlnum(c) || c == u'.' || c == u'_' || c == u'%' || c == u'+' || c == u'-';
-  };
-  auto isLabel = [](char16_t c) { return isAlnum(c) || c == u'-'; };
   size_t done = 0;  // where the last match ended
-  for (size_t at = findUnit(s, u'@', 0); at != npos; at = findUnit(s, u'@', at + 1)) {
+  for (size_t at = findUnit<u'@'>(s, 0); at != npos; at = findUnit<u'@'>(s, at + 1)) {
     size_t start = at;
-    while (start > done && isLocal(s[start - 1])) --start;
+    while (start > done && is(s[start - 1], kLocalBit)) --start;
     if (start == at) continue;
     // Labels joined by dots; the domain ends after the last label (past the first) made of two or
     // more letters, taken whole: an address never ends inside a word.
@@ -300,7 +589,7 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
     for (size_t q = at + 1;;) {
       size_t l = q;
       bool letters = true;
-      while (l < n && isLabel(s[l])) {
+      while (l < n && is(s[l], kLabelBit)) {
         letters = letters && isLetter(s[l]);
         ++l;
       }
@@ -318,22 +607,22 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
 
 void findPhones(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  // The length of the run of digits from each place; kept between calls, as parsing runs for every
-  // row of a list.
-  thread_local std::vector<uint32_t> run;
-  run.assign(n + 1, 0);
-  for (size_t i = n; i-- > 0;) run[i] = isDigit(s[i]) ? run[i + 1] + 1 : 0;
+  // The number of digits from q, up to `most`.
+  auto digitsFrom = [&](size_t q, size_t most) {
+    size_t e = q;
+    while (e < n && e - q < most && isDigit(s[e])) ++e;
+    return e - q;
+  };
+  size_t runEnd = 0;  // the end of the run of digits that p lies in, while p is before it
   // The run of 1s last looked at, and the run of 3, 5 and 8 after it.
   size_t onesStart = npos, onesEnd = 0, pickedRun = 0;
-  for (size_t p = 0; p < n;) {
-    if (run[p] == 0) {
-      ++p;
-      continue;
-    }
+  for (size_t p = nextDigit(s, 0); p != npos;) {
+    if (p >= runEnd) runEnd = p + digitsFrom(p, npos);
+    const size_t run = runEnd - p;
     // head digits, "-", then 8 or else 7 digits
     auto dashed = [&](size_t head) -> size_t {
-      if (run[p] != head || p + head >= n || s[p + head] != u'-') return npos;
-      const size_t tail = run[p + head + 1];
+      if (run != head || p + head >= n || s[p + head] != u'-') return npos;
+      const size_t tail = digitsFrom(p + head + 1, 8);
       return tail >= 8 ? p + head + 9 : tail >= 7 ? p + head + 8 : npos;
     };
     size_t end = dashed(3);
@@ -347,68 +636,60 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
                                            s[onesEnd + pickedRun] == u'8'))
           ++pickedRun;
       }
-      // Every 1 from p, then as many of the 3, 5 and 8 as leave nine digits after them.
-      const size_t digits = run[onesEnd];
+      // Every 1 from p, then as many of the 3, 5 and 8 as leave nine digits after them. The 1s lie
+      // in p's run of digits.
+      const size_t digits = onesEnd < runEnd ? runEnd - onesEnd : 0;
       if (pickedRun >= 1 && digits >= 10) end = onesEnd + std::min(pickedRun, digits - 9) + 9;
     }
-    if (end == npos && run[p] >= 8) end = p + 8;
-    if (end == npos && run[p] >= 7) end = p + 7;
+    if (end == npos && run >= 8) end = p + 8;
+    if (end == npos && run >= 7) end = p + 7;
     if (end == npos) {
-      ++p;
-      continue;
+      end = p + 1;
+    } else {
+      out.push_back({p, end - p});
     }
-    out.push_back({p, end - p});
-    p = end;
+    p = end < runEnd ? end : nextDigit(s, end);
   }
 }
 
-namespace {
-
-// The characters that can open the other markup.
-constexpr std::array<bool, 128> opensOther() {
-  std::array<bool, 128> t{};
-  for (char c : {'<', '$', '#', '@', '['}) t[static_cast<size_t>(c)] = true;
-  return t;
-}
-constexpr std::array<bool, 128> kOpensOther = opensOther();
-
-}  // namespace
-
 void findOthers(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  NextLineEnd lineEnds(s);
-  Closed key{NextLiteral(s, u"</key>"), lineEnds, 5, 6};
-  Closed subject{NextLiteral(s, u"</subject>"), lineEnds, 9, 10};
-  Closed at{NextLiteral(s, u"</at>"), lineEnds, 4, 5};
-  Closed brace{NextLiteral(s, u"}"), lineEnds, 2, 1};
+  LineEnds lineEnds(s);
+  Closed<ClosingTag> key{NextLiteral<ClosingTag>(s, u"</key>"), lineEnds, 5, 6};
+  Closed<ClosingTag> subject{NextLiteral<ClosingTag>(s, u"</subject>"), lineEnds, 9, 10};
+  Closed<ClosingTag> at{NextLiteral<ClosingTag>(s, u"</at>"), lineEnds, 4, 5};
+  Closed<Unit<u'}'>> brace{NextLiteral<Unit<u'}'>>(s, u"}"), lineEnds, 2, 1};
   auto isCodeChar = [](char16_t c) { return isAlnum(c) || c == u'_' || (c >= 0x3400 && c <= 0x9FFF); };
-  for (size_t p = 0; p < n;) {
-    // Most characters open nothing: passed over with one look at a table.
-    while (p < n && (s[p] >= 0x80 || !kOpensOther[s[p]])) ++p;
-    if (p == n) break;
+  for (size_t p = findFirst<OpensOther>(s, 0); p != npos;) {
     const char16_t c = s[p];
     size_t end = npos;
     if (c == u'<') {
-      if (matchAt(s, p, u"<key>")) {
-        end = key.endFrom(p);
-      } else if (matchAt(s, p, u"<subject>")) {
-        end = subject.endFrom(p);
-      } else if (matchAt(s, p, u"<at>")) {
-        end = at.endFrom(p);
+      switch (p + 1 < n ? fold(s[p + 1]) : u'\0') {
+        case u'k':
+          if (matchAt(s, p, u"<key>")) end = key.endFrom(p);
+          break;
+        case u's':
+          if (matchAt(s, p, u"<subject>")) end = subject.endFrom(p);
+          break;
+        case u'a':
+          if (matchAt(s, p, u"<at>")) end = at.endFrom(p);
+          break;
+        default:
+          break;
       }
-    } else if ((c == u'$' || c == u'#' || c == u'@') && p + 1 < n && s[p + 1] == u'{') {
-      end = brace.endFrom(p);
     } else if (c == u'[') {
       size_t q = p + 1;
       while (q < n && isCodeChar(s[q])) ++q;
       if (q > p + 1 && q < n && s[q] == u']') end = q + 1;
+    } else {  // "${", "#{" or "@{"
+      end = brace.endFrom(p);
     }
     if (end == npos) {
-      ++p;
+      p = findFirst<OpensOther>(s, p + 1);
       continue;
     }
     out.push_back({p, end - p});
-    p = end;
+    p = findFirst<OpensOther>(s, end);
   }
 }
 
