@@ -1,5 +1,9 @@
 #include "platform/base/Utf16.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace base {
 
 namespace {
@@ -66,14 +70,30 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::u16string toUtf16(std::string_view s) {
-  // Never more units than bytes: written in place, then cut to size.
-  std::u16string out(s.size(), u'\0');
-  char16_t* o = out.data();
+  // Never more units than bytes: written into room kept per thread, then copied once at its size.
+  thread_local std::u16string room;
   const size_t n = s.size();
+  if (room.size() < n) room.resize(n);
+  char16_t* const first = room.data();
+  char16_t* o = first;
   for (size_t i = 0; i < n;) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      *o++ = static_cast<char16_t>(c);
+#if defined(__SSE2__)
+      // A run of ASCII goes sixteen bytes at a time.
+      while (i + 16 <= n) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        if (_mm_movemask_epi8(bytes) != 0) break;
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+        o += 16;
+        i += 16;
+      }
+      if (i >= n) break;
+      if (static_cast<unsigned char>(s[i]) >= 0x80) continue;
+#endif
+      *o++ = static_cast<char16_t>(s[i]);
       ++i;
       continue;
     }
@@ -99,7 +119,9 @@ std::u16string toUtf16(std::string_view s) {
       *o++ = static_cast<char16_t>(cp);
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  std::u16string out(first, static_cast<size_t>(o - first));
+  // A huge text's room is not kept.
+  if (room.size() > 64 * 1024) std::u16string().swap(room);
   return out;
 }
 

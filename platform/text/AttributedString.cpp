@@ -6,49 +6,83 @@
 
 namespace text {
 
-const std::string* CustomKeys::find(const std::string& key) const {
-  for (const auto* e = entries_ ? begin() : nullptr; e && e != end(); ++e) {
-    if (e->first == key) return &e->second;
+std::optional<std::string_view> CustomKeys::find(std::string_view key) const {
+  for (const auto* e = empty() ? nullptr : begin(); e && e != end(); ++e) {
+    if (block_->key(*e) == key) return block_->value(*e);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
-void CustomKeys::set(const std::string& key, std::string value) {
-  auto copy = empty() ? std::make_shared<Entries>() : std::make_shared<Entries>(begin(), end());
-  auto at = std::lower_bound(copy->begin(), copy->end(), key,
-                             [](const auto& entry, const std::string& k) { return entry.first < k; });
-  if (at != copy->end() && at->first == key) {
-    at->second = std::move(value);
-  } else {
-    copy->emplace(at, key, std::move(value));
+void CustomKeys::assign(const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
+  auto block = std::make_shared<Block>();
+  size_t size = 0;
+  for (const auto& [k, v] : entries) size += k.size() + v.size();
+  block->text.reserve(size);
+  block->entries.reserve(entries.size());
+  for (const auto& [k, v] : entries) {
+    Block::Entry e;
+    e.keyAt = static_cast<uint32_t>(block->text.size());
+    e.keyLength = static_cast<uint32_t>(k.size());
+    block->text += k;
+    e.valueAt = static_cast<uint32_t>(block->text.size());
+    e.valueLength = static_cast<uint32_t>(v.size());
+    block->text += v;
+    block->entries.push_back(e);
   }
-  count_ = copy->size();
+  count_ = entries.size();
   first_ = 0;
-  entries_ = std::move(copy);
+  block_ = std::move(block);
+}
+
+void CustomKeys::set(std::string_view key, std::string_view value) {
+  // The views may point into this block, which stays alive until the new one is made.
+  std::vector<std::pair<std::string_view, std::string_view>> entries;
+  entries.reserve(count_ + 1);
+  bool placed = false;
+  for (const auto* e = empty() ? nullptr : begin(); e && e != end(); ++e) {
+    const std::string_view k = block_->key(*e);
+    if (!placed && key <= k) {
+      entries.emplace_back(key, value);
+      placed = true;
+      if (k == key) continue;
+    }
+    entries.emplace_back(k, block_->value(*e));
+  }
+  if (!placed) entries.emplace_back(key, value);
+  assign(entries);
 }
 
 void CustomKeys::setAll(const CustomKeys& keys) {
   if (keys.empty()) return;
   bool covered = true;  // every key held now is among the new ones
   for (const auto* e = empty() ? nullptr : begin(); e && e != end(); ++e) {
-    covered = covered && keys.find(e->first) != nullptr;
+    covered = covered && keys.find(block_->key(*e)).has_value();
   }
   if (covered) {
     *this = keys;
     return;
   }
-  for (const auto* e = keys.begin(); e != keys.end(); ++e) set(e->first, e->second);
+  const CustomKeys from = keys;  // `keys` may be this very object
+  for (const auto* e = from.begin(); e != from.end(); ++e) set(from.block_->key(*e), from.block_->value(*e));
 }
 
 void CustomKeys::setAll(const std::shared_ptr<const Entries>& entries) {
   if (!entries || entries->empty()) return;
-  setAll(CustomKeys(entries, 0, entries->size()));
+  std::vector<std::pair<std::string_view, std::string_view>> views(entries->begin(), entries->end());
+  CustomKeys keys;
+  keys.assign(views);
+  setAll(keys);
 }
 
 bool CustomKeys::operator==(const CustomKeys& o) const {
   if (count_ != o.count_) return false;
-  if (count_ == 0 || (entries_ == o.entries_ && first_ == o.first_)) return true;
-  return std::equal(begin(), end(), o.begin());
+  if (count_ == 0 || (block_ == o.block_ && first_ == o.first_)) return true;
+  for (size_t i = 0; i < count_; ++i) {
+    const Block::Entry& a = begin()[i];
+    const Block::Entry& b = o.begin()[i];
+    if (block_->key(a) != o.block_->key(b) || block_->value(a) != o.block_->value(b)) return false;
+  }
+  return true;
 }
 
 AttributedString::AttributedString(std::u16string text, Attributes attributes)

@@ -3,6 +3,7 @@
 // placeholder box, and app-defined text keys. Locations and lengths are UTF-16 units.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,19 +47,32 @@ struct Placeholder {
 };
 
 // App-defined text keys and their values: a few per run, in order of key, shared between the runs
-// that carry them (copying attributes copies a pointer; a change makes a copy of its own). A run's
-// keys may be a slice of a longer shared list, so that a parse keeps the keys of all its spans in one.
+// that carry them (copying attributes copies a pointer; a change makes a copy of its own). The keys
+// and values of many runs can lie in one shared block of text, each run's keys a slice of its
+// entries, so that a parse keeps the keys of all its spans in one allocation.
 class CustomKeys {
  public:
   using Entries = std::vector<std::pair<std::string, std::string>>;
+  struct Block {
+    struct Entry {
+      uint32_t keyAt, keyLength, valueAt, valueLength;  // in `text`
+    };
+    std::string text;
+    std::vector<Entry> entries;
+    std::string_view key(const Entry& e) const { return std::string_view(text).substr(e.keyAt, e.keyLength); }
+    std::string_view value(const Entry& e) const {
+      return std::string_view(text).substr(e.valueAt, e.valueLength);
+    }
+  };
 
   CustomKeys() = default;
-  // The `count` entries of `list` from `first` (in order of key).
-  CustomKeys(std::shared_ptr<const Entries> list, size_t first, size_t count)
-      : entries_(std::move(list)), first_(first), count_(count) {}
+  // The `count` entries of `block` from `first` (in order of key).
+  CustomKeys(std::shared_ptr<const Block> block, size_t first, size_t count)
+      : block_(std::move(block)), first_(first), count_(count) {}
 
-  const std::string* find(const std::string& key) const;
-  void set(const std::string& key, std::string value);
+  // The value of `key`, if held.
+  std::optional<std::string_view> find(std::string_view key) const;
+  void set(std::string_view key, std::string_view value);
   // Sets every entry of `entries` (in order of key); when nothing else would remain, the entries
   // are shared rather than copied.
   void setAll(const std::shared_ptr<const Entries>& entries);
@@ -68,10 +82,12 @@ class CustomKeys {
   bool operator==(const CustomKeys& o) const;
 
  private:
-  const std::pair<std::string, std::string>* begin() const { return entries_->data() + first_; }
-  const std::pair<std::string, std::string>* end() const { return begin() + count_; }
+  const Block::Entry* begin() const { return block_->entries.data() + first_; }
+  const Block::Entry* end() const { return begin() + count_; }
+  // A block of its own holding `entries` (in order of key).
+  void assign(const std::vector<std::pair<std::string_view, std::string_view>>& entries);
 
-  std::shared_ptr<const Entries> entries_;
+  std::shared_ptr<const Block> block_;
   size_t first_ = 0, count_ = 0;
 };
 
@@ -84,8 +100,8 @@ struct Attributes {
   std::optional<Placeholder> placeholder;
   CustomKeys custom;
 
-  // The value of an app-defined key, or nullptr.
-  const std::string* customValue(const std::string& key) const { return custom.find(key); }
+  // The value of an app-defined key, if set.
+  std::optional<std::string_view> customValue(std::string_view key) const { return custom.find(key); }
   bool operator==(const Attributes&) const = default;
 };
 

@@ -140,8 +140,6 @@ void moveThrough(std::vector<Range>::iterator first, std::vector<Range>::iterato
   }
 }
 
-using Entries = text::CustomKeys::Entries;
-
 // What the passes paint a span with: a colour of the style, or the input run's own.
 enum Paint : uint8_t { kBaseColor, kUrlColor, kEmailColor, kPhoneColor, kAtColor, kSubjectColor, kKeyColor };
 // The placeholder box: the input run's own, an emoji's or a tag or link icon's.
@@ -189,10 +187,10 @@ struct Doc {
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
   std::string& keyText;
   std::vector<SpanKeys>& spans;
-  std::shared_ptr<const Entries> entries;  // made by makeEntries()
-  bool emptied = false;                    // a replacement removed the whole text
-  Attr emptiedAttr;                        // what was inherited then
-  std::optional<Needs> known;              // what the text may call for (never less)
+  std::shared_ptr<const text::CustomKeys::Block> entries;  // made by makeEntries()
+  bool emptied = false;                                    // a replacement removed the whole text
+  Attr emptiedAttr;                                        // what was inherited then
+  std::optional<Needs> known;                              // what the text may call for (never less)
   // Where the last pass's replacements stand: the text around them is read for `known` only when a
   // later pass asks, so the last pass costs no reading.
   std::vector<std::pair<size_t, size_t>>& rewritten;
@@ -234,19 +232,24 @@ struct Doc {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
     return std::string_view(keyText).substr(k.valueAt, k.valueLength);
   }
-  // The keys of every span as one list, in order of span, each span's in order of key
+  // The keys of every span as one block, in order of span, each span's in order of key
   // ("keyAttribute" before "keyValue").
   void makeEntries() {
     if (spans.empty()) return;
-    auto list = std::make_shared<Entries>();
-    list->reserve(2 * spans.size());
-    for (int32_t k = 0; k < static_cast<int32_t>(spans.size()); ++k) {
-      list->emplace_back(std::piecewise_construct, std::forward_as_tuple(CTTextRun::kKeyAttribute),
-                         std::forward_as_tuple(identity(k)));
-      list->emplace_back(std::piecewise_construct, std::forward_as_tuple(CTTextRun::kKeyValue),
-                         std::forward_as_tuple(value(k)));
+    auto block = std::make_shared<text::CustomKeys::Block>();
+    const std::string& attribute = CTTextRun::kKeyAttribute;
+    const std::string& value = CTTextRun::kKeyValue;
+    const auto names = static_cast<uint32_t>(attribute.size() + value.size());
+    block->text.reserve(names + keyText.size());
+    block->text.append(attribute).append(value).append(keyText);
+    block->entries.reserve(2 * spans.size());
+    for (const SpanKeys& k : spans) {
+      block->entries.push_back(
+          {0, static_cast<uint32_t>(attribute.size()), names + k.identityAt, k.identityLength});
+      block->entries.push_back({static_cast<uint32_t>(attribute.size()), static_cast<uint32_t>(value.size()),
+                                names + k.valueAt, k.valueLength});
     }
-    entries = std::move(list);
+    entries = std::move(block);
   }
   text::CustomKeys keysOf(int32_t span) const { return {entries, 2 * static_cast<size_t>(span), 2}; }
 
@@ -317,16 +320,29 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   if (edits.empty()) return;
   thread_local std::u16string textBuffer;
   thread_local std::vector<Piece> pieceBuffer;
-  std::u16string& text = textBuffer;
-  std::vector<Piece>& pieces = pieceBuffer;
-  text.clear();
-  pieces.clear();
   const std::u16string& old = d.text;
-  const std::vector<Piece>& oldPieces = d.pieces;
-  // A pass that only marks leaves the text as it is: only the pieces are rebuilt.
-  const bool rewrites = std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; });
-  if (rewrites) text.reserve(old.size());
-  pieces.reserve(oldPieces.size() + 2 * edits.size() + 1);
+  const size_t n = old.size();
+  const Piece* const oldPieces = d.pieces.data();
+  const size_t oldCount = d.pieces.size();
+  // A pass that only marks leaves the text as it is: only the pieces are rebuilt. One that rewrites
+  // writes the new text into room for every replacement on top of the old text.
+  bool rewrites = false;
+  size_t added = 0;
+  for (const Edit& e : edits) {
+    if (!e.replace) continue;
+    rewrites = true;
+    added += e.replacementLength;
+  }
+  std::u16string& text = textBuffer;
+  char16_t* out = nullptr;
+  if (rewrites) {
+    text.resize(n + added);
+    out = text.data();
+  }
+  char16_t* const outStart = out;
+  std::vector<Piece>& pieces = pieceBuffer;
+  pieces.clear();
+  pieces.reserve(oldCount + 2 * edits.size() + 1);
   if (!d.rewritten.empty()) d.known.reset();  // an earlier pass's rewrites not yet read: read it all
   auto append = [&pieces](size_t length, const Attr& a) {
     if (length == 0) return;
@@ -336,28 +352,28 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
       pieces.push_back({static_cast<uint32_t>(length), a});
     }
   };
-  auto attrAt = [&oldPieces](size_t index) -> const Attr& {
+  auto attrAt = [&](size_t index) -> const Attr& {
     size_t start = 0;
-    for (const Piece& p : oldPieces) {
-      if (index < start + p.length) return p.attr;
-      start += p.length;
+    for (size_t k = 0; k < oldCount; ++k) {
+      if (index < start + oldPieces[k].length) return oldPieces[k].attr;
+      start += oldPieces[k].length;
     }
-    return oldPieces.back().attr;
+    return oldPieces[oldCount - 1].attr;
   };
-  size_t pi = 0, pieceStart = 0, pos = 0;
+  // The old piece `pi` covers [pieceEnd - its length, pieceEnd).
+  size_t pi = 0, pieceEnd = oldCount > 0 ? oldPieces[0].length : 0, pos = 0;
   auto advanceTo = [&](size_t target) {
-    while (pi < oldPieces.size() && pieceStart + oldPieces[pi].length <= target) {
-      pieceStart += oldPieces[pi].length;
-      ++pi;
+    while (pi < oldCount && pieceEnd <= target) {
+      if (++pi < oldCount) pieceEnd += oldPieces[pi].length;
     }
   };
   auto copyTo = [&](size_t to, const Edit* edit) {
     if (to <= pos) return;
-    if (rewrites) text.append(old, pos, to - pos);
+    if (rewrites) out = std::copy(old.data() + pos, old.data() + to, out);
     while (pos < to) {
       advanceTo(pos);
-      if (pi >= oldPieces.size()) break;
-      const size_t end = std::min(to, pieceStart + oldPieces[pi].length);
+      if (pi >= oldCount) break;
+      const size_t end = std::min(to, pieceEnd);
       if (edit) {
         Attr a = oldPieces[pi].attr;
         applyAttr(*edit, a);
@@ -370,32 +386,35 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
     pos = to;
   };
   for (const Edit& e : edits) {
-    const size_t loc = std::min(e.range.location, old.size());
-    const Range r{loc, std::min(e.range.length, old.size() - loc)};
+    const size_t loc = std::min(e.range.location, n);
+    const Range r{loc, std::min(e.range.length, n - loc)};
     if (r.location < pos) continue;
     copyTo(r.location, nullptr);
     if (!e.replace) {
       copyTo(r.end(), &e);
       continue;
     }
-    const size_t from =
-        std::min(r.length > 0 || r.location == 0 ? r.location : r.location - 1, old.size() - 1);
+    const size_t from = std::min(r.length > 0 || r.location == 0 ? r.location : r.location - 1, n - 1);
     Attr inherited;
-    if (from >= pieceStart) {
+    if (pi < oldCount && from >= pieceEnd - oldPieces[pi].length) {
       advanceTo(from);
-      inherited = oldPieces[pi].attr;
+      inherited = oldPieces[pi < oldCount ? pi : oldCount - 1].attr;
     } else {
       inherited = attrAt(from);
     }
     d.emptiedAttr = inherited;
-    d.rewritten.emplace_back(text.size(), text.size() + e.replacementLength);
-    text.append(pool.substr(e.replacementStart, e.replacementLength));
+    const size_t at = static_cast<size_t>(out - outStart);
+    d.rewritten.emplace_back(at, at + e.replacementLength);
+    out = std::copy_n(pool.data() + e.replacementStart, e.replacementLength, out);
     applyAttr(e, inherited);
     append(e.replacementLength, inherited);
     pos = r.end();
   }
-  copyTo(old.size(), nullptr);
-  if (rewrites) d.text.swap(text);
+  copyTo(n, nullptr);
+  if (rewrites) {
+    text.resize(static_cast<size_t>(out - outStart));
+    d.text.swap(text);
+  }
   d.pieces.swap(pieces);
   if (d.text.empty()) d.emptied = true;
 }
@@ -720,12 +739,12 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
       e.replace = true;
       pool.push_back(u' ');
       e.box = icon ? kIconBox : kEmojiBox;
-      char numbers[48];  // "(location,length)"
+      char numbers[48];  // "(location,length)": two numbers of at most 20 digits
       char* o = numbers;
       *o++ = '(';
-      o = std::to_chars(o, numbers + sizeof numbers, at.location).ptr;
+      o = std::to_chars(o, o + 21, at.location).ptr;
       *o++ = ',';
-      o = std::to_chars(o, numbers + sizeof numbers, at.length).ptr;
+      o = std::to_chars(o, o + 21, at.length).ptr;
       *o++ = ')';
       const size_t identityAt = d.keyText.size();
       d.keyText.append("F:", 2).append(*lastValue).append(numbers, o);
@@ -875,8 +894,13 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   const std::u16string_view text(d.text);
   size_t at = 0;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{text.substr(at, p.length), palette.colors[p.attr.color], p.attr.underline,
-                  palette.boxes[p.attr.box]};
+    ParsedRun run{text.substr(at, p.length),
+                  palette.colors[p.attr.color],
+                  p.attr.underline,
+                  palette.boxes[p.attr.box],
+                  false,
+                  {},
+                  {}};
     if (p.attr.keys >= 0) {
       run.span = true;
       run.identity = d.identity(p.attr.keys);

@@ -15,7 +15,7 @@ const gfx::Color kBlue{0, 0, 1, 1};
 std::string keys(const AttributedString& s) {
   std::string out;
   for (const auto& run : s.runs()) {
-    const std::string* k = run.attributes->customValue("key");
+    const auto k = run.attributes->customValue("key");
     out += std::string(run.range.length, k ? (*k)[0] : '.');
   }
   return out;

@@ -26,14 +26,14 @@ std::ostream& operator<<(std::ostream& os, const Span& s) {
 std::vector<Span> spans(const AttributedString& s) {
   std::vector<Span> out;
   for (const auto& run : s.runs()) {
-    const std::string* id = run.attributes->customValue(CTTextRun::kKeyAttribute);
+    const auto id = run.attributes->customValue(CTTextRun::kKeyAttribute);
     if (!id) continue;
     if (!out.empty() && out.back().identity == *id && out.back().range.end() == run.range.location) {
       out.back().range.length += run.range.length;
       continue;
     }
-    const std::string* value = run.attributes->customValue(CTTextRun::kKeyValue);
-    out.push_back({*id, run.range, value ? *value : ""});
+    const auto value = run.attributes->customValue(CTTextRun::kKeyValue);
+    out.push_back({std::string(*id), run.range, std::string(value.value_or(""))});
   }
   return out;
 }

@@ -33,13 +33,13 @@ class ReviewLinearTest : public ::testing::Test {
     parser.runsWithAttString(s);
     std::vector<Found> out;
     for (const auto& run : s.runs()) {
-      const std::string* id = run.attributes->customValue(CTTextRun::kKeyAttribute);
+      const auto id = run.attributes->customValue(CTTextRun::kKeyAttribute);
       if (!id) continue;
       std::string covered = base::toUtf8(s.substring(run.range));
       if (!out.empty() && out.back().identity == *id) {
         out.back().text += covered;
       } else {
-        out.push_back({*id, covered});
+        out.push_back({std::string(*id), covered});
       }
     }
     return out;
