@@ -221,6 +221,13 @@ void AttributedString::assign(std::u16string text, std::vector<Piece> pieces, co
   if (text_.empty() && emptied) emptyAttributes_ = *emptied;
 }
 
+void AttributedString::assignDistinct(std::u16string text, std::vector<Piece> pieces,
+                                      const Attributes* emptied) {
+  text_ = std::move(text);
+  pieces_ = std::move(pieces);
+  if (text_.empty() && emptied) emptyAttributes_ = *emptied;
+}
+
 namespace {
 
 void applyEditAttributes(const AttributedString::Edit& e, Attributes& a) {

@@ -172,6 +172,9 @@ class AttributedString {
   // are dropped, adjacent equal ones merged). When the text is empty, `emptied` (if given) is what a
   // later insertion takes.
   void assign(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
+  // As assign, for pieces the caller knows to be none empty and each unlike the next: nothing is
+  // compared.
+  void assignDistinct(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
 
  private:
   Range clamp(Range r) const;

@@ -810,15 +810,24 @@ void store(Doc& d, const std::vector<const text::Attributes*>& bases, const CTTe
   std::vector<AttributedString::Piece> pieces;
   pieces.reserve(d.pieces.size());
   for (const Piece& p : d.pieces) {
-    pieces.push_back({p.length, *bases[p.attr.base]});
+    pieces.emplace_back(p.length, *bases[p.attr.base]);
     resolveOnto(d, p.attr, palette, pieces.back().attributes);
   }
+  text::Attributes emptied;
+  const text::Attributes* emptiedOrNull = nullptr;
   if (d.text.empty() && d.emptied) {
-    text::Attributes emptied = *bases[d.emptiedAttr.base];
+    emptied = *bases[d.emptiedAttr.base];
     resolveOnto(d, d.emptiedAttr, palette, emptied);
-    s.assign(std::move(d.text), std::move(pieces), &emptied);
+    emptiedOrNull = &emptied;
+  }
+  // Over one input run, pieces that differ resolve to attributes that differ: every edit that sets a
+  // colour, an underline or a box also sets its span's keys, and no two spans side by side have the
+  // same identity. Over several, two input runs' attributes may meet equal once the text between
+  // them is replaced.
+  if (bases.size() == 1) {
+    s.assignDistinct(std::move(d.text), std::move(pieces), emptiedOrNull);
   } else {
-    s.assign(std::move(d.text), std::move(pieces));
+    s.assign(std::move(d.text), std::move(pieces), emptiedOrNull);
   }
 }
 
