@@ -461,8 +461,8 @@ struct OpensOther {
 #endif
 };
 
-// Whether seven digits stand in a row somewhere in `s`: every phone number holds seven.
-bool hasSevenDigits(std::u16string_view s) {
+// Where seven digits first stand in a row in `s`, or npos: every phone number holds seven.
+size_t firstSevenDigits(std::u16string_view s) {
   unsigned before = 0;  // the digits of the sixteen units before, for runs across two chunks
   for (size_t i = 0; i < s.size(); i += 16) {
 #if defined(VELMOR_SCAN_SSE2)
@@ -481,10 +481,10 @@ bool hasSevenDigits(std::u16string_view s) {
     run &= run >> 1;
     run &= run >> 2;
     run &= run >> 3;  // seven in a row
-    if (run != 0) return true;
+    if (run != 0) return i + static_cast<size_t>(__builtin_ctz(run)) - 16;
     before = digits;
   }
-  return false;
+  return npos;
 }
 
 size_t nextDigit(std::u16string_view s, size_t from) {
@@ -588,7 +588,9 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
 }
 
 void findPhones(std::u16string_view s, std::vector<Range>& out) {
-  if (!hasSevenDigits(s)) return;
+  // No number starts more than five units before its first seven digits in a row.
+  const size_t seven = firstSevenDigits(s);
+  if (seven == npos) return;
   const size_t n = s.size();
   // The number of digits from q, up to `most`.
   auto digitsFrom = [&](size_t q, size_t most) {
@@ -599,9 +601,21 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
   size_t runEnd = 0;  // the end of the run of digits that p lies in, while p is before it
   // The run of 1s last looked at, and the run of 3, 5 and 8 after it.
   size_t onesStart = npos, onesEnd = 0, pickedRun = 0;
-  for (size_t p = nextDigit(s, 0); p != npos;) {
+  for (size_t p = nextDigit(s, seven > 5 ? seven - 5 : 0); p != npos;) {
     if (p >= runEnd) runEnd = p + digitsFrom(p, npos);
     const size_t run = runEnd - p;
+    // Fewer than seven digits from p to the end of the run: only 3 or 4 of them before "-" can start
+    // a number.
+    if (run < 7) {
+      if (run < 3 || runEnd == n || s[runEnd] != u'-') {
+        p = nextDigit(s, runEnd);
+        continue;
+      }
+      if (run > 4) {
+        p = runEnd - 4;
+        continue;
+      }
+    }
     // head digits, "-", then 8 or else 7 digits
     auto dashed = [&](size_t head) -> size_t {
       if (run != head || p + head >= n || s[p + head] != u'-') return npos;
