@@ -25,18 +25,15 @@ using text::Range;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
-// Which passes can match at all, from one look at the text: most descriptions hold little markup, and
-// each test is a necessary condition of its pass, so skipping the pass when it fails changes nothing.
+// Which passes can match at all. Each finder goes straight to the places where its markup can open,
+// sixteen units at a time, and gives up on a text without them for less than a separate look at the
+// text would cost; so every pass is let run.
 struct Needs {
   bool pass[5] = {false, false, false, false, false};
 };
-static_assert(+kTag == +markup::kTags && +kURL == +markup::kLinks && +kEmail == +markup::kEmails &&
-              +kPhone == +markup::kPhones && +kOther == +markup::kOthers);
 
-// Adds what the characters in [from, to) of `s` call for to `out`; each test reads the whole text
-// around its character (up to six before and two after).
-void addNeeds(std::u16string_view s, size_t from, size_t to, Needs& out) {
-  markup::addPossible(s, from, to, out.pass);
+void addNeeds(std::u16string_view /*s*/, size_t /*from*/, size_t /*to*/, Needs& out) {
+  for (bool& pass : out.pass) pass = true;
 }
 
 Needs needs(std::u16string_view s) {
@@ -45,8 +42,7 @@ Needs needs(std::u16string_view s) {
   return out;
 }
 
-// Every test of addNeeds reads at most six characters before its own and two after, so after a
-// rewrite only those near a replaced stretch can call for more than the old text did.
+// How far around a rewritten stretch addNeeds reads.
 constexpr size_t kNeedsReach = 8;
 
 // Every match of a pass over the whole text, left to right.

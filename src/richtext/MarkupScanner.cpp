@@ -128,19 +128,15 @@ struct Chunk {
       b = _mm_packus_epi16(low, high);
       next = _mm_srli_si128(b, 1);
       drop = static_cast<unsigned>(i - (n - 16));
-    } else {
-      readShort(s, i);
+    } else {  // a text shorter than sixteen units: a copy with zeros after it
+      alignas(16) char16_t units[32] = {};
+      for (size_t k = i; k < n; ++k) units[k - i] = p[k];
+      low = load(units);
+      high = load(units + 8);
+      b = _mm_packus_epi16(low, high);
+      next = _mm_packus_epi16(load(units + 1), load(units + 9));
+      keep = (1u << (n - i)) - 1;
     }
-  }
-  // A text shorter than sixteen units: a copy with zeros after it.
-  [[gnu::noinline]] void readShort(std::u16string_view s, size_t i) {
-    alignas(16) char16_t units[32] = {};
-    std::copy(s.begin() + static_cast<ptrdiff_t>(i), s.end(), units);
-    low = load(units);
-    high = load(units + 8);
-    b = _mm_packus_epi16(low, high);
-    next = _mm_packus_epi16(load(units + 1), load(units + 9));
-    keep = (1u << (s.size() - i)) - 1;
   }
   unsigned mask(V lanes) const { return (static_cast<unsigned>(_mm_movemask_epi8(lanes)) >> drop) & keep; }
 };
@@ -209,15 +205,46 @@ size_t findUnit(std::u16string_view s, size_t from) {
   return findFirst<Unit<C>>(s, from);
 }
 
-// Whether `lowerLiteral` (ASCII, lower case) stands at `p`, letters in either case.
-[[gnu::always_inline]] inline bool matchAt(std::u16string_view s, size_t p,
-                                           std::u16string_view lowerLiteral) {
-  if (p > s.size() || s.size() - p < lowerLiteral.size()) return false;
-  for (size_t k = 0; k < lowerLiteral.size(); ++k) {
-    if (fold(s[p + k]) != lowerLiteral[k]) return false;
+// An ASCII literal to find, in lower case, with the places where a letter stands (matched in either
+// case), laid out to be compared sixteen units at a time.
+struct Literal {
+  alignas(16) char16_t units[16] = {};
+  alignas(16) char16_t folds[16] = {};  // 0x20 under a letter
+  size_t size = 0;
+  constexpr explicit Literal(std::u16string_view lower) : size(lower.size()) {
+    for (size_t k = 0; k < size; ++k) {
+      units[k] = lower[k];
+      folds[k] = lower[k] >= u'a' && lower[k] <= u'z' ? 0x20 : 0;
+    }
+  }
+};
+
+// Whether the literal stands at `p`.
+[[gnu::always_inline]] inline bool matchAt(std::u16string_view s, size_t p, const Literal& literal) {
+  if (p > s.size() || s.size() - p < literal.size) return false;
+#if defined(VELMOR_SCAN_SSE2)
+  if (s.size() - p >= 16) {
+    auto lane = [&](size_t k) {
+      const V folded = load(s.data() + p + k) | _mm_load_si128(reinterpret_cast<const V*>(literal.folds + k));
+      return _mm_cmpeq_epi16(folded, _mm_load_si128(reinterpret_cast<const V*>(literal.units + k)));
+    };
+    const unsigned all = (1u << literal.size) - 1;
+    const V same = literal.size > 8 ? wide(lane(0), lane(8)) : wide(lane(0), _mm_setzero_si128());
+    return (static_cast<unsigned>(_mm_movemask_epi8(same)) & all) == all;
+  }
+#endif
+  for (size_t k = 0; k < literal.size; ++k) {
+    if (fold(s[p + k]) != literal.units[k]) return false;
   }
   return true;
 }
+
+constexpr Literal kTagOpen{u"<tag type='"}, kTagValue{u"' value='"}, kTagClose{u"</tag>"};
+constexpr Literal kLinkOpen{u"<a href='"}, kLinkLabel{u"'>"}, kLinkClose{u"</a>"};
+constexpr Literal kHttp{u"http://"}, kHttps{u"https://"}, kFtp{u"ftp://"}, kWww{u"www"};
+constexpr Literal kKeyOpen{u"<key>"}, kKeyClose{u"</key>"}, kSubjectOpen{u"<subject>"},
+    kSubjectClose{u"</subject>"};
+constexpr Literal kAtOpen{u"<at>"}, kAtClose{u"</at>"}, kBraceClose{u"}"};
 
 // Where a closing literal (ASCII, lower case; letters in either case) next stands, found lazily:
 // the queries never go back, so each stretch of the text is read at most once. `Start` finds the
@@ -225,7 +252,7 @@ size_t findUnit(std::u16string_view s, size_t from) {
 template <class Start>
 class NextLiteral {
  public:
-  NextLiteral(std::u16string_view s, std::u16string_view lowerLiteral) : s_(s), literal_(lowerLiteral) {}
+  NextLiteral(std::u16string_view s, const Literal& literal) : s_(s), literal_(literal) {}
   // The first place at or after `q`, or npos.
   size_t next(size_t q) {
     if (found_ != npos && found_ >= q) return found_;
@@ -238,7 +265,8 @@ class NextLiteral {
   }
 
  private:
-  std::u16string_view s_, literal_;
+  std::u16string_view s_;
+  const Literal& literal_;
   size_t found_ = npos;
   bool searched_ = false;
 };
@@ -299,13 +327,13 @@ bool isHostChar(char16_t c) {
 size_t hostStart(std::u16string_view s, size_t p) {
   switch (p < s.size() ? fold(s[p]) : u'\0') {
     case u'h':
-      if (matchAt(s, p, u"http://")) return p + 7;
-      if (matchAt(s, p, u"https://")) return p + 8;
+      if (matchAt(s, p, kHttp)) return p + 7;
+      if (matchAt(s, p, kHttps)) return p + 8;
       return npos;
     case u'f':
-      return matchAt(s, p, u"ftp://") ? p + 6 : npos;
+      return matchAt(s, p, kFtp) ? p + 6 : npos;
     case u'w':
-      if (matchAt(s, p, u"www") && p + 3 < s.size() && !isLineEnd(s[p + 3])) {
+      if (matchAt(s, p, kWww) && p + 3 < s.size() && !isLineEnd(s[p + 3])) {
         const bool pair = s[p + 3] >= 0xD800 && s[p + 3] <= 0xDBFF && p + 4 < s.size() &&
                           s[p + 4] >= 0xDC00 && s[p + 4] <= 0xDFFF;
         return p + (pair ? 5 : 4);
@@ -433,6 +461,32 @@ struct OpensOther {
 #endif
 };
 
+// Where seven digits first stand in a row in `s`, or npos: every phone number holds seven.
+size_t firstSevenDigits(std::u16string_view s) {
+  unsigned before = 0;  // the digits of the sixteen units before, for runs across two chunks
+  for (size_t i = 0; i < s.size(); i += 16) {
+#if defined(VELMOR_SCAN_SSE2)
+    const Chunk chunk(s, i);
+    unsigned digits = chunk.mask(within8(chunk.b, u'0', u'9'));
+    const unsigned others = chunk.mask(wide(otherDigitBlocks(chunk.low), otherDigitBlocks(chunk.high)));
+#else
+    unsigned digits = 0;
+    const unsigned others = maskAt<MayBeDigit>(s, i);
+#endif
+    for (unsigned m = others; m != 0; m &= m - 1) {
+      const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
+      if (isDigit(s[i + k])) digits |= 1u << k;
+    }
+    uint32_t run = (digits << 16) | before;
+    run &= run >> 1;
+    run &= run >> 2;
+    run &= run >> 3;  // seven in a row
+    if (run != 0) return i + static_cast<size_t>(__builtin_ctz(run)) - 16;
+    before = digits;
+  }
+  return npos;
+}
+
 size_t nextDigit(std::u16string_view s, size_t from) {
   for (size_t i = findFirst<MayBeDigit>(s, from); i != npos; i = findFirst<MayBeDigit>(s, i + 1)) {
     if (isDigit(s[i])) return i;
@@ -442,81 +496,9 @@ size_t nextDigit(std::u16string_view s, size_t from) {
 
 }  // namespace
 
-void addPossible(std::u16string_view s, size_t from, size_t to, bool (&can)[5]) {
-  const size_t size = s.size();
-  auto at = [&](size_t i) -> char16_t { return i < size ? s[i] : u'\0'; };
-  const std::u16string_view upTo = s.substr(0, to);
-  unsigned before = 0;  // the digits of the sixteen units before, for runs across two chunks
-  for (size_t i = from; i < to; i += 16) {
-    // Three masks of the sixteen units from i: the characters that open or mark a form, the ASCII
-    // digits, and the units of the blocks that hold other digits.
-#if defined(VELMOR_SCAN_SSE2)
-    const Chunk chunk(upTo, i);
-    const V c = lower8(chunk.b);
-    const unsigned marks = chunk.mask(eq8(chunk.b, u'<') | eq8(c, u'{') | eq8(chunk.b, u':') |
-                                      eq8(chunk.b, u'@') | eq8(c, u'w'));  // "{" or "[", "w" or "W"
-    unsigned digits = chunk.mask(within8(chunk.b, u'0', u'9'));
-    const unsigned others = chunk.mask(wide(otherDigitBlocks(chunk.low), otherDigitBlocks(chunk.high)));
-#else
-    unsigned marks = 0, digits = 0, others = 0;
-    for (size_t k = i; k < std::min(to, i + 16); ++k) {
-      const char16_t c = s[k];
-      const unsigned lane = 1u << (k - i);
-      if (c == u'<' || c == u'[' || c == u'{' || c == u':' || c == u'@' || c == u'w' || c == u'W')
-        marks |= lane;
-      if (c >= u'0' && c <= u'9') digits |= lane;
-      if (c >= 0x660 && isDigit(c)) others |= lane;
-    }
-#endif
-    if ((marks | digits | others) == 0) {
-      before = 0;
-      continue;
-    }
-    if (!can[kPhones]) {  // every phone number holds seven digits in a row
-      for (unsigned m = others; m != 0; m &= m - 1) {
-        const unsigned k = static_cast<unsigned>(__builtin_ctz(m));
-        if (isDigit(s[i + k])) digits |= 1u << k;
-      }
-      uint32_t run = (digits << 16) | before;
-      run &= run >> 1;
-      run &= run >> 2;
-      run &= run >> 3;  // seven in a row
-      if (run != 0) can[kPhones] = true;
-      before = digits;
-    }
-    for (unsigned m = marks; m != 0; m &= m - 1) {
-      const size_t j = i + static_cast<size_t>(__builtin_ctz(m));
-      switch (s[j]) {
-        case u'<': {
-          const char16_t next = at(j + 1) | 0x20;  // ASCII letters in either case
-          if (next == u't') can[kTags] = true;
-          if (next == u'k' || next == u's' || next == u'a') can[kOthers] = true;
-          break;
-        }
-        case u'[':
-          can[kOthers] = true;
-          break;
-        case u'{':
-          if (j > 0 && (s[j - 1] == u'$' || s[j - 1] == u'#' || s[j - 1] == u'@')) can[kOthers] = true;
-          break;
-        case u':':  // "://" of every scheme
-          if (at(j + 1) == u'/' && at(j + 2) == u'/') can[kLinks] = true;
-          break;
-        case u'@':  // an address has a character of its name before and of its domain after
-          if (j > 0 && is(s[j - 1], kLocalBit) && is(at(j + 1), kLabelBit)) can[kEmails] = true;
-          break;
-        default:  // "w" or "W"
-          if ((at(j + 1) | 0x20) == u'w') can[kLinks] = true;
-          break;
-      }
-    }
-    if (can[kTags] && can[kLinks] && can[kEmails] && can[kPhones] && can[kOthers]) return;
-  }
-}
-
 void findTags(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
-  NextLiteral<ClosingTag> closes(s, u"</tag>");
+  NextLiteral<ClosingTag> closes(s, kTagClose);
   LineEnds lineEnds(s);
   // The last "'>" before a place: the places asked about never go back.
   size_t nextMark = npos, lastMark = npos;
@@ -531,10 +513,10 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
     return lastMark;
   };
   for (size_t p = findFirst<OpensTag>(s, 0); p != npos; p = findFirst<OpensTag>(s, p + 1)) {
-    if (!matchAt(s, p, u"<tag type='")) continue;
+    if (!matchAt(s, p, kTagOpen)) continue;
     size_t q = p + 11;
     while (q < n && (isAlnum(s[q]) || s[q] == u'_')) ++q;
-    if (!matchAt(s, q, u"' value='")) continue;
+    if (!matchAt(s, q, kTagValue)) continue;
     const size_t from = q + 9;
     const size_t close = closes.next(from);
     if (close == npos) break;
@@ -549,17 +531,17 @@ void findTags(std::u16string_view s, std::vector<Range>& out) {
 
 void findLinks(std::u16string_view s, std::vector<Range>& out) {
   LineEnds lineEnds(s);
-  Closed<ClosingTag> label{NextLiteral<ClosingTag>(s, u"</a>"), lineEnds, 0, 4};
+  Closed<ClosingTag> label{NextLiteral<ClosingTag>(s, kLinkClose), lineEnds, 0, 4};
   HostRun run;
   for (size_t p = findFirst<OpensLink>(s, 0); p != npos;) {
     size_t end = npos;
     if (s[p] == u'<') {
-      if (matchAt(s, p, u"<a href='")) {
+      if (matchAt(s, p, kLinkOpen)) {
         const size_t h0 = hostStart(s, p + 9);
         const size_t host = h0 == npos ? npos : hostEnd(s, h0, run, true);
         if (host != npos) {
           const size_t address = addressEnd(s, host);
-          if (matchAt(s, address, u"'>")) end = label.endFrom(address + 2);
+          if (matchAt(s, address, kLinkLabel)) end = label.endFrom(address + 2);
         }
       }
     } else {
@@ -606,6 +588,9 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
 }
 
 void findPhones(std::u16string_view s, std::vector<Range>& out) {
+  // No number starts more than five units before its first seven digits in a row.
+  const size_t seven = firstSevenDigits(s);
+  if (seven == npos) return;
   const size_t n = s.size();
   // The number of digits from q, up to `most`.
   auto digitsFrom = [&](size_t q, size_t most) {
@@ -616,9 +601,21 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
   size_t runEnd = 0;  // the end of the run of digits that p lies in, while p is before it
   // The run of 1s last looked at, and the run of 3, 5 and 8 after it.
   size_t onesStart = npos, onesEnd = 0, pickedRun = 0;
-  for (size_t p = nextDigit(s, 0); p != npos;) {
+  for (size_t p = nextDigit(s, seven > 5 ? seven - 5 : 0); p != npos;) {
     if (p >= runEnd) runEnd = p + digitsFrom(p, npos);
     const size_t run = runEnd - p;
+    // Fewer than seven digits from p to the end of the run: only 3 or 4 of them before "-" can start
+    // a number.
+    if (run < 7) {
+      if (run < 3 || runEnd == n || s[runEnd] != u'-') {
+        p = nextDigit(s, runEnd);
+        continue;
+      }
+      if (run > 4) {
+        p = runEnd - 4;
+        continue;
+      }
+    }
     // head digits, "-", then 8 or else 7 digits
     auto dashed = [&](size_t head) -> size_t {
       if (run != head || p + head >= n || s[p + head] != u'-') return npos;
@@ -655,10 +652,10 @@ void findPhones(std::u16string_view s, std::vector<Range>& out) {
 void findOthers(std::u16string_view s, std::vector<Range>& out) {
   const size_t n = s.size();
   LineEnds lineEnds(s);
-  Closed<ClosingTag> key{NextLiteral<ClosingTag>(s, u"</key>"), lineEnds, 5, 6};
-  Closed<ClosingTag> subject{NextLiteral<ClosingTag>(s, u"</subject>"), lineEnds, 9, 10};
-  Closed<ClosingTag> at{NextLiteral<ClosingTag>(s, u"</at>"), lineEnds, 4, 5};
-  Closed<Unit<u'}'>> brace{NextLiteral<Unit<u'}'>>(s, u"}"), lineEnds, 2, 1};
+  Closed<ClosingTag> key{NextLiteral<ClosingTag>(s, kKeyClose), lineEnds, 5, 6};
+  Closed<ClosingTag> subject{NextLiteral<ClosingTag>(s, kSubjectClose), lineEnds, 9, 10};
+  Closed<ClosingTag> at{NextLiteral<ClosingTag>(s, kAtClose), lineEnds, 4, 5};
+  Closed<Unit<u'}'>> brace{NextLiteral<Unit<u'}'>>(s, kBraceClose), lineEnds, 2, 1};
   auto isCodeChar = [](char16_t c) { return isAlnum(c) || c == u'_' || (c >= 0x3400 && c <= 0x9FFF); };
   for (size_t p = findFirst<OpensOther>(s, 0); p != npos;) {
     const char16_t c = s[p];
@@ -666,13 +663,13 @@ void findOthers(std::u16string_view s, std::vector<Range>& out) {
     if (c == u'<') {
       switch (p + 1 < n ? fold(s[p + 1]) : u'\0') {
         case u'k':
-          if (matchAt(s, p, u"<key>")) end = key.endFrom(p);
+          if (matchAt(s, p, kKeyOpen)) end = key.endFrom(p);
           break;
         case u's':
-          if (matchAt(s, p, u"<subject>")) end = subject.endFrom(p);
+          if (matchAt(s, p, kSubjectOpen)) end = subject.endFrom(p);
           break;
         case u'a':
-          if (matchAt(s, p, u"<at>")) end = at.endFrom(p);
+          if (matchAt(s, p, kAtOpen)) end = at.endFrom(p);
           break;
         default:
           break;

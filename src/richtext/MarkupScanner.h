@@ -29,15 +29,6 @@ inline bool isDigit(char16_t c) {
   return u_isdigit(c);
 }
 
-// The kinds of markup, in the order the parser looks for them.
-enum Kind { kTags, kLinks, kEmails, kPhones, kOthers };
-
-// Adds to `can` each kind that the characters in [from, to) of `s` may start: each test is one that
-// every match of its kind passes, so a finder whose kind is never added finds nothing. A test reads
-// the text around its character too (a run of seven digits ends six units after its first; a form's
-// opening reads one unit before and two after).
-void addPossible(std::u16string_view s, size_t from, size_t to, bool (&can)[5]);
-
 // <tag type='T' value='V'>label</tag>
 void findTags(std::u16string_view s, std::vector<text::Range>& out);
 // <a href='address'>label</a>, or a bare http://, https://, ftp:// or www address

@@ -1,6 +1,7 @@
 // Costly content before a span never hides it, a bare address or an e-mail address is never cut inside
 // a word, and the recorded ranges stand in the parsed text.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,33 @@ TEST_F(ReviewLinearTest, SpansAfterCostlyContentAreFound) {
   EXPECT_TRUE(has(spans, 'U', "www.velmor.cn"));
   EXPECT_TRUE(has(spans, 'E', "me@velmor.cn"));
   EXPECT_TRUE(has(spans, '#', "#话题#"));
+}
+
+// The text is looked at many units at a time: a form is found wherever it falls among them, and
+// markup split by a line separator is not.
+TEST_F(ReviewLinearTest, FormsAreFoundWhereverTheyFallInTheText) {
+  struct Case {
+    const char* form;
+    char identity;
+    const char* covered;
+  } cases[] = {
+      {"<at>小明</at>", '@', "@小明"},       {"<key>K</key>", '$', "K"},
+      {"#{话题:1}", '#', "#话题#"},          {"13812345678", 'P', "13812345678"},
+      {"0571-8888999", 'P', "0571-8888999"}, {"www.velmor.cn", 'U', "www.velmor.cn"},
+      {"me@velmor.cn", 'E', "me@velmor.cn"},
+  };
+  for (const Case& c : cases) {
+    for (int pad = 0; pad <= 40; ++pad) {
+      std::string before;
+      for (int i = 0; i < pad; ++i) before += "好";
+      SCOPED_TRACE(std::string(c.form) + " after " + std::to_string(pad));
+      EXPECT_TRUE(has(parse(before + " " + c.form + " 尾"), c.identity, c.covered));
+    }
+  }
+  const std::pair<const char*, char> split[] = {{"<at>小\u2028明</at>", '@'}, {"<key>K\u2029</key>", '$'}};
+  for (const auto& [text, identity] : split) {
+    for (const auto& f : parse(std::string("好 ") + text)) EXPECT_NE(f.identity[0], identity) << text;
+  }
 }
 
 TEST_F(ReviewLinearTest, ABareAddressTakesTheWholeHostAndPath) {
