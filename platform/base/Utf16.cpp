@@ -80,7 +80,7 @@ std::u16string toUtf16(std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
 #if defined(__SSE2__)
-      // A run of ASCII goes sixteen bytes at a time.
+      // A long run of ASCII goes sixteen bytes at a time.
       while (i + 16 <= n) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
         if (_mm_movemask_epi8(bytes) != 0) break;
@@ -90,11 +90,8 @@ std::u16string toUtf16(std::string_view s) {
         o += 16;
         i += 16;
       }
-      if (i >= n) break;
-      if (static_cast<unsigned char>(s[i]) >= 0x80) continue;
 #endif
-      *o++ = static_cast<char16_t>(s[i]);
-      ++i;
+      while (i < n && static_cast<unsigned char>(s[i]) < 0x80) *o++ = static_cast<char16_t>(s[i++]);
       continue;
     }
     // Most text past ASCII is three bytes a character (CJK): well-formed ones decoded here.

@@ -19,10 +19,18 @@ TEST(ValueTest, DescriptionAndIntegerValueAsThePlatformReadsThem) {
     const char* text;
     int64_t integer;
   } cases[] = {
-      {"i", "1", 1},          {"s", "1", 1},        {"big", "9007199254740993", 9007199254740993},
-      {"neg", "-42", -42},    {"t", "1", 1},        {"f", "0", 0},
-      {"n", "<null>", 0},     {"d", "1.5", 1},      {"dz", "3", 3},
-      {"lead", "12abc", 12},  {"sp", "  -7x", -7},  {"none", "abc", 0},
+      {"i", "1", 1},
+      {"s", "1", 1},
+      {"big", "9007199254740993", 9007199254740993},
+      {"neg", "-42", -42},
+      {"t", "1", 1},
+      {"f", "0", 0},
+      {"n", "<null>", 0},
+      {"d", "1.5", 1},
+      {"dz", "3", 3},
+      {"lead", "12abc", 12},
+      {"sp", "  -7x", -7},
+      {"none", "abc", 0},
       {"missing", "(null)", 0},
   };
   for (const auto& c : cases) {
@@ -46,6 +54,23 @@ TEST(Utf16Test, LengthsAndCutsRespectCodePoints) {
   EXPECT_EQ(base::dropLastCodePoint(std::string("a😀")), "a");
   EXPECT_EQ(base::toUtf8(base::dropLastCodePoint(base::toUtf16("a😀"))), "a");
   EXPECT_EQ(base::utf16Length("\xff\xfe"), 2u);  // invalid bytes count as replacement characters
+}
+
+TEST(Utf16Test, DecodesLongAsciiRunsAndReplacesBadBytes) {
+  const std::string ascii32 = "0123456789abcdefghijklmnopqrstuv";
+  const std::u16string ascii32u = u"0123456789abcdefghijklmnopqrstuv";
+  struct Case {
+    std::string utf8;
+    std::u16string utf16;
+  } cases[] = {
+      {ascii32 + "中" + ascii32, ascii32u + u"中" + ascii32u},
+      {"中文" + ascii32.substr(0, 17) + "😀", u"中文" + ascii32u.substr(0, 17) + u"😀"},
+      {"a\xE4\xB8", u"a\uFFFD\uFFFD"},            // cut short at the end
+      {"\xED\xA0\x80x", u"\uFFFD\uFFFD\uFFFDx"},  // an encoded surrogate
+      {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},    // overlong
+      {"\x80" + ascii32, u"\uFFFD" + ascii32u},   // a stray continuation byte
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::toUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
 using UserDefaultsTest = testsupport::PlatformTest;
