@@ -518,23 +518,36 @@ bool startsWith(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
-// As splitting a text at every occurrence of `sep`, empty pieces kept; at most `max` pieces are
-// returned (the count is still reported whole).
-size_t split(std::u16string_view s, std::u16string_view sep, std::u16string_view* pieces, size_t max) {
-  size_t count = 0, from = 0;
-  const size_t n = s.size(), k = sep.size();
-  for (size_t at = 0; k > 0 && at + k <= n;) {
-    if (s[at] != sep[0] || s.substr(at, k) != sep) {
-      ++at;
-      continue;
+// A markup match as split at "'>" and its head (what comes before) at each "'": when "'>" stands in
+// it exactly once, the fields of the head and the label after "'>"; one pass over the text.
+struct Quoted {
+  static constexpr size_t kMaxFields = 4;
+  std::u16string_view fields[kMaxFields];
+  size_t fieldCount = 0;  // as splitting the head would count them
+  std::u16string_view label;
+
+  bool read(std::u16string_view s) {
+    size_t marks = 0, mark = 0, from = 0;
+    fieldCount = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] != u'\'') continue;
+      if (i + 1 < s.size() && s[i + 1] == u'>') {
+        if (marks++ == 0) mark = i;
+        ++i;  // the '>' starts nothing
+        continue;
+      }
+      if (marks > 0) continue;  // a quote after the mark is in the label
+      if (fieldCount < kMaxFields) fields[fieldCount] = s.substr(from, i - from);
+      ++fieldCount;
+      from = i + 1;
     }
-    if (count < max) pieces[count] = s.substr(from, at - from);
-    ++count;
-    from = at += k;
+    if (marks != 1) return false;
+    if (fieldCount < kMaxFields) fields[fieldCount] = s.substr(from, mark - from);
+    ++fieldCount;
+    label = s.substr(mark + 2);
+    return true;
   }
-  if (count < max) pieces[count] = s.substr(from);
-  return count + 1;
-}
+};
 
 std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
   if (s.size() < front + back) return {};
@@ -543,11 +556,9 @@ std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
 
 void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
   rewriteMatches(d, kTag, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
-    std::u16string_view parts[2];
-    if (split(text, u"'>", parts, 2) != 2) return false;
-    std::u16string_view head[4];
-    if (split(parts[0], u"'", head, 4) < 4) return false;
-    std::u16string_view type = head[1];
+    Quoted q;
+    if (!q.read(text) || q.fieldCount < 4) return false;
+    std::u16string_view type = q.fields[1];
     std::u16string_view marker;
     if (type == u"image") {
       marker = u"[linkp]";
@@ -559,9 +570,9 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
       return false;
     }
     e.replace = true;
-    pool.append(marker).append(dropEnds(parts[1], 0, 6));
+    pool.append(marker).append(dropEnds(q.label, 0, 6));
     Range span{at.location, pool.size() - e.replacementStart};
-    setSpan(d, e, span, kUrlColor, false, 'T', head[3]);
+    setSpan(d, e, span, kUrlColor, false, 'T', q.fields[3]);
     regularResults.push_back(span);
     return true;
   });
@@ -570,14 +581,12 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
 void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
   rewriteMatches(d, kURL, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
     if (startsWith(text, u"<a")) {
-      std::u16string_view parts[2];
-      if (split(text, u"'>", parts, 2) != 2) return false;
-      std::u16string_view head[2];
-      if (split(parts[0], u"'", head, 2) < 2) return false;
+      Quoted q;
+      if (!q.read(text) || q.fieldCount < 2) return false;
       e.replace = true;
-      pool.append(u"[linka]").append(dropEnds(parts[1], 0, 4));
+      pool.append(u"[linka]").append(dropEnds(q.label, 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
-      setSpan(d, e, span, kUrlColor, false, 'H', head[1]);
+      setSpan(d, e, span, kUrlColor, false, 'H', q.fields[1]);
       regularResults.push_back(span);
       return true;
     }
