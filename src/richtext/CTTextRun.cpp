@@ -42,7 +42,7 @@ Needs needs(std::u16string_view s) {
   return out;
 }
 
-// How far around a rewritten stretch addNeeds reads.
+// How much text around a rewritten stretch is handed to addNeeds with it.
 constexpr size_t kNeedsReach = 8;
 
 // Every match of a pass over the whole text, left to right.

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-// The scanners look at eight units at a time where the machine can; VELMOR_SCALAR_SCAN builds the
+// The scanners look at sixteen units at a time where the machine can; VELMOR_SCALAR_SCAN builds the
 // one-unit-at-a-time form instead, to check the two against each other.
 #if defined(__SSE2__) && !defined(VELMOR_SCALAR_SCAN)
 #define VELMOR_SCAN_SSE2 1
