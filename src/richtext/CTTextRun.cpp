@@ -25,31 +25,12 @@ using text::Range;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
-// Which passes can match at all. Each finder goes straight to the places where its markup can open,
-// sixteen units at a time, and gives up on a text without them for less than a separate look at the
-// text would cost; so every pass is let run.
-struct Needs {
-  bool pass[5] = {false, false, false, false, false};
-};
-
-void addNeeds(std::u16string_view /*s*/, size_t /*from*/, size_t /*to*/, Needs& out) {
-  for (bool& pass : out.pass) pass = true;
-}
-
-Needs needs(std::u16string_view s) {
-  Needs out;
-  addNeeds(s, 0, s.size(), out);
-  return out;
-}
-
-// How much text around a rewritten stretch is handed to addNeeds with it.
-constexpr size_t kNeedsReach = 8;
-
-// Every match of a pass over the whole text, left to right.
-const std::vector<Range>& findAll(Pass p, std::u16string_view s, const Needs& n) {
+// Every match of a pass over the whole text, left to right. Each finder goes straight to the places
+// where its markup can open, sixteen units at a time, and gives up on a text without them quickly.
+const std::vector<Range>& findAll(Pass p, std::u16string_view s) {
   thread_local std::vector<Range> out;
   out.clear();
-  if (s.empty() || !n.pass[p]) return out;
+  if (s.empty()) return out;
   switch (p) {
     case kTag:
       markup::findTags(s, out);
@@ -186,40 +167,19 @@ struct Doc {
   std::shared_ptr<const text::CustomKeys::Block> entries;  // made by makeEntries()
   bool emptied = false;                                    // a replacement removed the whole text
   Attr emptiedAttr;                                        // what was inherited then
-  std::optional<Needs> known;                              // what the text may call for (never less)
-  // Where the last pass's replacements stand: the text around them is read for `known` only when a
-  // later pass asks, so the last pass costs no reading.
-  std::vector<std::pair<size_t, size_t>>& rewritten;
   // Marks not yet applied (in order, not overlapping): the text is rebuilt only when a pass rewrites
   // it, or at the end, with every mark made since in the same walk.
   std::vector<Edit>& pending;
 
   // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
   // of a list.
-  Doc()
-      : pieces(store().pieces),
-        keyText(store().keyText),
-        spans(store().spans),
-        rewritten(store().rewritten),
-        pending(store().pending) {
+  Doc() : pieces(store().pieces), keyText(store().keyText), spans(store().spans), pending(store().pending) {
     clear();
   }
   ~Doc() { clear(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
-  const Needs& needsNow() {
-    if (!known) {
-      known = needs(text);
-    } else {
-      for (const auto& [from, to] : rewritten) {
-        addNeeds(text, from > kNeedsReach ? from - kNeedsReach : 0, std::min(to + kNeedsReach, text.size()),
-                 *known);
-      }
-    }
-    rewritten.clear();
-    return *known;
-  }
   std::string_view identity(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
     return std::string_view(keyText).substr(k.identityAt, k.identityLength);
@@ -254,7 +214,6 @@ struct Doc {
     std::vector<Piece> pieces;
     std::string keyText;
     std::vector<SpanKeys> spans;
-    std::vector<std::pair<size_t, size_t>> rewritten;
     std::vector<Edit> pending;
   };
   static Buffers& store() {
@@ -265,7 +224,6 @@ struct Doc {
     pieces.clear();
     keyText.clear();
     spans.clear();
-    rewritten.clear();
     pending.clear();
   }
 };
@@ -339,7 +297,6 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
   std::vector<Piece>& pieces = pieceBuffer;
   pieces.clear();
   pieces.reserve(oldCount + 2 * edits.size() + 1);
-  if (!d.rewritten.empty()) d.known.reset();  // an earlier pass's rewrites not yet read: read it all
   auto append = [&pieces](size_t length, const Attr& a) {
     if (length == 0) return;
     if (!pieces.empty() && pieces.back().attr == a) {
@@ -399,8 +356,6 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
       inherited = attrAt(from);
     }
     d.emptiedAttr = inherited;
-    const size_t at = static_cast<size_t>(out - outStart);
-    d.rewritten.emplace_back(at, at + e.replacementLength);
     out = std::copy_n(pool.data() + e.replacementStart, e.replacementLength, out);
     applyAttr(e, inherited);
     append(e.replacementLength, inherited);
@@ -472,7 +427,7 @@ void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
 // at once.
 template <class Rewrite>
 void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
-  const std::vector<Range>& found = findAll(p, d.text, d.needsNow());
+  const std::vector<Range>& found = findAll(p, d.text);
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   thread_local std::u16string pool;
@@ -501,7 +456,7 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
 // The marking passes: the text stays; each match gets the edit `mark` fills in, or none.
 template <class Mark>
 void markMatches(Doc& d, Pass p, Mark mark) {
-  const std::vector<Range>& found = findAll(p, d.text, d.needsNow());
+  const std::vector<Range>& found = findAll(p, d.text);
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   edits.clear();
