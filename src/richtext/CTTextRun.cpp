@@ -155,10 +155,10 @@ struct SpanKeys {
   uint32_t identityAt, identityLength, valueAt, valueLength;
 };
 
-// The text while the passes run: one UTF-16 text and its pieces, rebuilt by every pass that has
-// matches, and made into the attributed string once at the end. The keys of every span are written
-// one after another into one buffer, so a span costs no allocation of its own; the attributed string
-// gets them as one shared list, two entries a span, made at the end.
+// The text while the passes run: one UTF-16 text and its pieces, rebuilt when a pass rewrites the
+// text (marks wait for the next rebuild), and made into the attributed string once at the end. The
+// keys of every span are written one after another into one buffer, so a span costs no allocation of
+// its own; the attributed string gets them as one shared block, two entries a span.
 struct Doc {
   std::u16string text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
