@@ -225,6 +225,9 @@ struct Doc {
     keyText.clear();
     spans.clear();
     pending.clear();
+    // What a huge text needed is not kept for the rows after it.
+    if (keyText.capacity() > 64 * 1024) std::string().swap(keyText);
+    if (spans.capacity() > 4096) std::vector<SpanKeys>().swap(spans);
   }
 };
 
