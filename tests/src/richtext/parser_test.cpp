@@ -129,6 +129,19 @@ TEST_F(ParserTest, MarkupBecomesSpans) {
        "<AT>x</AT> <KEY>k</KEY> <tag type='Image' value='1'>a</tag> <tag type='link' value='1'>'>b</tag> "
        "<at>a\nb</at>",
        {}},
+      // Marks that meet or touch a later rewrite are in place before it, as passes one after another
+      // leave them; the e-mail span keeps the range it was found at.
+      {"<at>me@velmor.cn</at>",
+       "@me@velmor.cn",
+       {{"@me@velmor.cn{NSRange: {0, 13}}", {0, 13}, "me@velmor.cn"}}},
+      {"13812345678<key>x</key>",
+       "13812345678x",
+       {{"P13812345678{NSRange: {0, 11}}", {0, 11}, "13812345678"}, {"$x{NSRange: {11, 1}}", {11, 1}, "x"}}},
+      {"www.velmor.cn<subject>a</subject>me@a.cn",
+       "www.velmor.cn#a#me@a.cn",
+       {{"Uwww.velmor.cn{NSRange: {0, 13}}", {0, 13}, "www.velmor.cn"},
+        {"#a{NSRange: {13, 3}}", {13, 3}, "a"},
+        {"Eme@a.cn{NSRange: {33, 7}}", {16, 7}, "me@a.cn"}}},
       {"", "", {}},
   };
   for (const Case& c : cases) {
