@@ -70,6 +70,12 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::u16string toUtf16(std::string_view s) {
+  std::u16string out;
+  assignUtf16(out, s);
+  return out;
+}
+
+void assignUtf16(std::u16string& out, std::string_view s) {
   // Never more units than bytes: written into room kept per thread, then copied once at its size.
   thread_local std::u16string room;
   const size_t n = s.size();
@@ -116,10 +122,9 @@ std::u16string toUtf16(std::string_view s) {
       *o++ = static_cast<char16_t>(cp);
     }
   }
-  std::u16string out(first, static_cast<size_t>(o - first));
+  out.assign(first, static_cast<size_t>(o - first));
   // A huge text's room is not kept.
   if (room.size() > 64 * 1024) std::u16string().swap(room);
-  return out;
 }
 
 std::string toUtf8(std::u16string_view s) {

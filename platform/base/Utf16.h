@@ -9,6 +9,7 @@
 namespace base {
 
 std::u16string toUtf16(std::string_view utf8);                 // invalid bytes become U+FFFD
+void assignUtf16(std::u16string& out, std::string_view utf8);  // as toUtf16, into out's own room
 std::string toUtf8(std::u16string_view utf16);                 // unpaired surrogates become U+FFFD
 void appendUtf8(std::string& out, std::u16string_view utf16);  // the same, added to `out`
 size_t utf16Length(std::string_view utf8);

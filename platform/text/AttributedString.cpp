@@ -221,9 +221,9 @@ void AttributedString::assign(std::u16string text, std::vector<Piece> pieces, co
   if (text_.empty() && emptied) emptyAttributes_ = *emptied;
 }
 
-void AttributedString::assignDistinct(std::u16string text, std::vector<Piece> pieces,
+void AttributedString::assignDistinct(std::u16string_view text, std::vector<Piece> pieces,
                                       const Attributes* emptied) {
-  text_ = std::move(text);
+  text_.assign(text);
   pieces_ = std::move(pieces);
   if (text_.empty() && emptied) emptyAttributes_ = *emptied;
 }

@@ -173,8 +173,9 @@ class AttributedString {
   // later insertion takes.
   void assign(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
   // As assign, for pieces the caller knows to be none empty and each unlike the next: nothing is
-  // compared.
-  void assignDistinct(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
+  // compared, and the text is copied into the room the old one leaves.
+  void assignDistinct(std::u16string_view text, std::vector<Piece> pieces,
+                      const Attributes* emptied = nullptr);
 
  private:
   Range clamp(Range r) const;

@@ -160,7 +160,7 @@ struct SpanKeys {
 // keys of every span are written one after another into one buffer, so a span costs no allocation of
 // its own; the attributed string gets them as one shared block, two entries a span.
 struct Doc {
-  std::u16string text;
+  std::u16string& text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
   std::string& keyText;
   std::vector<SpanKeys>& spans;
@@ -171,9 +171,14 @@ struct Doc {
   // it, or at the end, with every mark made since in the same walk.
   std::vector<Edit>& pending;
 
-  // The pieces and the key indexes live in buffers kept on this thread: parsing runs for every row
+  // The text, the pieces and the keys live in buffers kept on this thread: parsing runs for every row
   // of a list.
-  Doc() : pieces(store().pieces), keyText(store().keyText), spans(store().spans), pending(store().pending) {
+  Doc()
+      : text(store().text),
+        pieces(store().pieces),
+        keyText(store().keyText),
+        spans(store().spans),
+        pending(store().pending) {
     clear();
   }
   ~Doc() { clear(); }
@@ -211,6 +216,7 @@ struct Doc {
 
  private:
   struct Buffers {
+    std::u16string text;
     std::vector<Piece> pieces;
     std::string keyText;
     std::vector<SpanKeys> spans;
@@ -221,11 +227,13 @@ struct Doc {
     return buffers;
   }
   void clear() {
+    text.clear();
     pieces.clear();
     keyText.clear();
     spans.clear();
     pending.clear();
     // What a huge text needed is not kept for the rows after it.
+    if (text.capacity() > 64 * 1024) std::u16string().swap(text);
     if (keyText.capacity() > 64 * 1024) std::string().swap(keyText);
     if (spans.capacity() > 4096) std::vector<SpanKeys>().swap(spans);
   }
@@ -725,7 +733,7 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
 // The attributed string's text and runs as a Doc: `bases` keeps each run's attributes.
 bool load(const AttributedString& s, Doc& d, std::vector<const text::Attributes*>& bases) {
   if (s.length() == 0) return false;  // no markup in an empty text
-  d.text = s.string();
+  d.text.assign(s.string());
   s.forEachRun([&](const AttributedString::Run& run) {
     d.pieces.push_back({static_cast<uint32_t>(run.range.length), Attr{static_cast<uint32_t>(bases.size())}});
     bases.push_back(run.attributes);
@@ -788,9 +796,9 @@ void store(Doc& d, const std::vector<const text::Attributes*>& bases, const CTTe
   // same identity. Over several, two input runs' attributes may meet equal once the text between
   // them is replaced.
   if (bases.size() == 1) {
-    s.assignDistinct(std::move(d.text), std::move(pieces), emptiedOrNull);
+    s.assignDistinct(d.text, std::move(pieces), emptiedOrNull);
   } else {
-    s.assign(std::move(d.text), std::move(pieces), emptiedOrNull);
+    s.assign(std::u16string(d.text), std::move(pieces), emptiedOrNull);
   }
 }
 
@@ -855,7 +863,7 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
                           const std::function<void(const ParsedRun&)>& each) {
   if (utf8.empty()) return;
   Doc d;
-  d.text = base::toUtf16(utf8);
+  base::assignUtf16(d.text, utf8);
   d.pieces.push_back({static_cast<uint32_t>(d.text.size()), Attr{}});
   thread_local std::vector<Range> regular;
   regular.clear();
