@@ -283,7 +283,6 @@ bool GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>
   const int32_t length = static_cast<int32_t>(utf8.size());
   uint32_t u16 = base16;
   bool alone = true;
-  std::atomic<Page*>* pages = pages_[bold ? 1 : 0];
   for (int32_t i = 0; i < length;) {
     const int32_t start = i;
     UChar32 c;
@@ -293,15 +292,7 @@ bool GlyphCache::shape(std::string_view utf8, bool bold, std::vector<ShapedChar>
       alone = false;
     }
     const char32_t cp = static_cast<char32_t>(c);
-    GlyphInfo g;
-    // Most characters come from the first plane: their entries sit in pages read without the lock.
-    const Page* page = cp < 0x10000 ? pages[cp >> 8].load(std::memory_order_acquire) : nullptr;
-    const unsigned low = cp & 0xFF;
-    if (page && (page->known[low >> 6].load(std::memory_order_acquire) & (uint64_t{1} << (low & 63)))) {
-      g = page->info[low];
-    } else {
-      g = slowLookup(cp, bold);
-    }
+    const GlyphInfo g = info(cp, bold);
     alone = alone && g.alone;
     out.push_back({cp, base8 + static_cast<uint32_t>(start), u16, g});
     u16 += cp > 0xFFFF ? 2 : 1;

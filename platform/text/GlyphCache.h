@@ -48,6 +48,14 @@ class GlyphCache {
   bool shape(std::string_view utf8, bool bold, std::vector<ShapedChar>& out, uint32_t base8 = 0,
              uint32_t base16 = 0);
   GlyphInfo lookup(char32_t cp, bool bold);
+  // What shape finds for one character: from the first plane's pages without the lock when known.
+  GlyphInfo info(char32_t cp, bool bold) {
+    const Page* page = cp < 0x10000 ? pages_[bold ? 1 : 0][cp >> 8].load(std::memory_order_acquire) : nullptr;
+    const unsigned low = cp & 0xFF;
+    if (page && (page->known[low >> 6].load(std::memory_order_acquire) & (uint64_t{1} << (low & 63))))
+      return page->info[low];
+    return slowLookup(cp, bold);
+  }
 
   // Vertical metrics of the primary face in em units.
   struct EmMetrics {

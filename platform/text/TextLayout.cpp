@@ -17,6 +17,7 @@ namespace text {
 namespace {
 
 using detail::GlyphCache;
+using detail::GlyphInfo;
 using detail::ShapedChar;
 
 constexpr double kEpsilon = 1e-6;
@@ -462,24 +463,156 @@ gfx::Size sizeForLabel(std::string_view utf8, const Font& font, int numberOfLine
   return {up(s.width), up(s.height)};
 }
 
-RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing, WrapMode mode,
-                     bool withGlyphs) {
-  RunLayout out;
-  // Working buffers kept per thread: lists lay out many short texts in a row.
+namespace {
+
+// Working buffers of the run layout, kept per thread: lists lay out many short texts in a row.
+struct RunScratch {
   struct Shaped {
     size_t firstChar, endChar;
     uint32_t start8, end8, start16, end16;
   };
-  struct Scratch {
-    std::string all;
-    std::vector<uint8_t> clusters, lineBreaks;
-    std::vector<ShapedChar> chars;
-    std::vector<Unit> units;
-    std::vector<Shaped> shaped;  // per run
-    std::vector<Metrics> runMetrics, lineMetrics;
-    std::vector<Span> spans;
-  };
-  thread_local Scratch scratch;
+  std::string all;
+  std::vector<uint8_t> clusters, lineBreaks;
+  std::vector<ShapedChar> chars;
+  std::vector<Unit> units;
+  std::vector<Shaped> shaped;  // per run
+  std::vector<Metrics> runMetrics, lineMetrics;
+  std::vector<Span> spans;
+};
+
+RunScratch& runScratch() {
+  thread_local RunScratch scratch;
+  return scratch;
+}
+
+bool textless(const LayoutRun& r) {
+  return r.text.empty();
+}
+const std::optional<Box>& boxOf(const LayoutRun& r) {
+  return r.box;
+}
+
+// Lines and fragments of the units of `runs` (in run order), as layoutRuns places them. `chars` is
+// read only for glyphs.
+// Line metrics: the tallest font or box on the line; once per run, the same font's taken again.
+template <class Runs>
+void measureRuns(const Runs& runs, std::vector<Metrics>& runMetrics) {
+  runMetrics.clear();
+  runMetrics.reserve(runs.size());
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const auto& run = runs[r];
+    if (const auto& box = boxOf(run)) {
+      runMetrics.push_back({box->ascent, box->descent, 0});
+    } else if (r > 0 && runs[r - 1].font == run.font && !boxOf(runs[r - 1])) {
+      runMetrics.push_back(runMetrics.back());
+    } else {
+      FontMetrics m = fontMetrics(run.font);
+      runMetrics.push_back({m.ascender, m.descender, m.leading});
+    }
+  }
+}
+
+// Units come in run order, so a line holds every run between its first and last unit's that has
+// units (an empty run has none); each is taken once.
+template <class Runs>
+Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, const Unit* units, size_t first,
+                    size_t end) {
+  const uint32_t from = units[first].run, to = units[end - 1].run;
+  Metrics m = runMetrics[from];
+  for (uint32_t r = from + 1; r <= to; ++r) {
+    if (textless(runs[r])) continue;
+    const Metrics& o = runMetrics[r];
+    m.ascent = std::max(m.ascent, o.ascent);
+    m.descent = std::min(m.descent, o.descent);
+    m.leading = std::max(m.leading, o.leading);
+  }
+  return m;
+}
+
+template <class Runs>
+void placeUnits(const Runs& runs, const std::vector<Unit>& units, const std::vector<ShapedChar>& chars,
+                gfx::Size maxSize, double lineSpacing, bool withGlyphs, RunScratch& scratch, RunLayout& out) {
+  std::vector<Metrics>& runMetrics = scratch.runMetrics;
+  measureRuns(runs, runMetrics);
+
+  double bottom = 0;
+  double maxHeight = maxSize.height;
+  std::vector<Span>& spans = scratch.spans;
+  std::vector<Metrics>& lineMetrics = scratch.lineMetrics;  // of the lines kept
+  lineMetrics.clear();
+  breakLines(
+      units, maxSize.width, units.size(), [&](size_t k) { return units[k].breakBefore; },
+      [&](size_t count, size_t first, size_t end) {
+        Metrics m = spanMetrics(runs, runMetrics, units.data(), first, end);
+        double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
+        if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
+        bottom = next;
+        lineMetrics.push_back(m);
+        return true;
+      },
+      spans);
+  double top = 0;
+  double width = 0;
+  out.lines.reserve(spans.size());
+  out.fragments.reserve(runs.size() + spans.size());  // a run is cut at most once per line break
+  for (size_t li = 0; li < spans.size(); ++li) {
+    Span s = spans[li];
+    const Metrics& m = lineMetrics[li];
+    RunLine line;
+    line.utf8 = {units[s.first].start8, units[s.end - 1].end8};
+    line.utf16 = {units[s.first].start16, units[s.end - 1].end16};
+    line.top = top;
+    line.ascent = m.ascent;
+    line.descent = m.descent;
+    line.height = m.ascent - m.descent + m.leading;
+    line.baseline = top + m.ascent;
+    line.firstFragment = out.fragments.size();
+    // The line's width is where its last unit that is neither a space nor a hard break ends, summed
+    // as lineWidth sums it.
+    double x = 0, lineEnd = 0;
+    for (size_t k = s.first; k < s.end;) {
+      Fragment& f = out.fragments.emplace_back();
+      f.run = units[k].run;
+      f.line = li;
+      f.x = x;
+      f.isBox = units[k].box;
+      f.utf8.start = units[k].start8;
+      f.utf16.start = units[k].start16;
+      size_t e = k;
+      if (withGlyphs) {
+        const double size = runs[f.run].font.pointSize > 0 ? runs[f.run].font.pointSize : 0;
+        for (; e < s.end && units[e].run == f.run; ++e) {
+          if (!units[e].box) addGlyphs(chars, units[e], x, size, f.glyphs);
+          x += units[e].advance;
+          if (!units[e].space && !units[e].hard) lineEnd = x;
+        }
+      } else {
+        for (; e < s.end && units[e].run == f.run; ++e) {
+          x += units[e].advance;
+          if (!units[e].space && !units[e].hard) lineEnd = x;
+        }
+      }
+      f.utf8.end = units[e - 1].end8;
+      f.utf16.end = units[e - 1].end16;
+      f.width = x - f.x;
+      k = e;
+    }
+    line.fragmentCount = out.fragments.size() - line.firstFragment;
+    line.width = lineEnd;
+    width = std::max(width, line.width);
+    top += line.height + lineSpacing;
+    out.lines.push_back(line);
+  }
+  out.size = {width, top - lineSpacing};
+}
+
+}  // namespace
+
+RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing, WrapMode mode,
+                     bool withGlyphs) {
+  RunLayout out;
+  using Shaped = RunScratch::Shaped;
+  RunScratch& scratch = runScratch();
   std::vector<ShapedChar>& chars = scratch.chars;
   std::vector<Unit>& units = scratch.units;
   std::vector<Shaped>& shaped = scratch.shaped;
@@ -559,99 +692,266 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
       units[firstUnit].breakBefore = units[firstUnit].clusterStart;
   }
   if (units.empty()) return out;
+  placeUnits(runs, units, chars, maxSize, lineSpacing, withGlyphs, scratch, out);
+  return out;
+}
 
-  // Line metrics: the tallest font or box on the line; once per run, the same font's taken again.
+// ---- RunBuilder ----
+
+namespace {
+
+// A run as the builder keeps it: its text is [start8, end8) of the builder's UTF-8.
+struct BuiltRun {
+  Font font;
+  double kern = 0;
+  std::optional<Box> box;
+  uint32_t start8 = 0, end8 = 0;
+};
+
+bool textless(const BuiltRun& r) {
+  return r.start8 == r.end8;
+}
+const std::optional<Box>& boxOf(const BuiltRun& r) {
+  return r.box;
+}
+
+}  // namespace
+
+// placeUnits for units that may each start a line (every character a cluster of its own, broken
+// by grapheme, boxes included): a line ends at a hard break or before the first unit that would
+// overflow, so lines and fragments come out of one pass over the units, the same as placeUnits gives.
+void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t n, gfx::Size maxSize,
+                    double lineSpacing, RunScratch& scratch, RunLayout& out) {
   std::vector<Metrics>& runMetrics = scratch.runMetrics;
-  runMetrics.clear();
-  runMetrics.reserve(runs.size());
-  for (const LayoutRun& run : runs) {
-    if (run.box) {
-      runMetrics.push_back({run.box->ascent, run.box->descent, 0});
-    } else if (!runMetrics.empty() && runs[runMetrics.size() - 1].font == run.font &&
-               !runs[runMetrics.size() - 1].box) {
-      runMetrics.push_back(runMetrics.back());
-    } else {
-      FontMetrics m = fontMetrics(run.font);
-      runMetrics.push_back({m.ascender, m.descender, m.leading});
+  measureRuns(runs, runMetrics);
+  const double maxWidth = maxSize.width, maxHeight = maxSize.height;
+  const bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
+  const double limit = maxWidth + kEpsilon;
+  double top = 0, bottom = 0, width = 0;
+  size_t i = 0;
+  while (i < n) {
+    const size_t firstFragment = out.fragments.size();
+    double x = 0, lineEnd = 0;
+    size_t j = i;
+    uint32_t run = units[i].run;
+    size_t fragmentStart = i;
+    double fragmentX = 0;
+    auto closeFragment = [&](size_t end) {
+      Fragment& f = out.fragments.emplace_back();
+      f.run = run;
+      f.line = out.lines.size();
+      f.x = fragmentX;
+      f.isBox = units[fragmentStart].box;
+      f.utf8 = {units[fragmentStart].start8, units[end - 1].end8};
+      f.utf16 = {units[fragmentStart].start16, units[end - 1].end16};
+      f.width = x - fragmentX;
+    };
+    while (j < n) {
+      const Unit& u = units[j];
+      if (!u.space && !u.hard && wrap && j > i && x + u.advance > limit) break;
+      if (u.run != run) {
+        closeFragment(j);
+        run = u.run;
+        fragmentStart = j;
+        fragmentX = x;
+      }
+      x += u.advance;
+      ++j;
+      if (u.hard) break;
+      if (!u.space) lineEnd = x;
     }
-  }
-  // Units come in run order, so a line holds every run between its first and last unit's that has
-  // units (an empty run has none); each is taken once.
-  auto spanMetrics = [&](size_t first, size_t end) {
-    const uint32_t from = units[first].run, to = units[end - 1].run;
-    Metrics m = runMetrics[from];
-    for (uint32_t r = from + 1; r <= to; ++r) {
-      if (runs[r].text.empty()) continue;
-      const Metrics& o = runMetrics[r];
-      m.ascent = std::max(m.ascent, o.ascent);
-      m.descent = std::min(m.descent, o.descent);
-      m.leading = std::max(m.leading, o.leading);
+    closeFragment(j);
+    const Metrics m = spanMetrics(runs, runMetrics, units, i, j);
+    const double next = bottom + (out.lines.empty() ? 0 : lineSpacing) + (m.ascent - m.descent + m.leading);
+    if (!out.lines.empty() && limited(maxHeight) && next > maxHeight + kEpsilon) {
+      out.fragments.resize(firstFragment);
+      break;
     }
-    return m;
-  };
-
-  double bottom = 0;
-  double maxHeight = maxSize.height;
-  std::vector<Span>& spans = scratch.spans;
-  std::vector<Metrics>& lineMetrics = scratch.lineMetrics;  // of the lines kept
-  lineMetrics.clear();
-  breakLines(
-      units, maxSize.width, units.size(), [&](size_t k) { return units[k].breakBefore; },
-      [&](size_t count, size_t first, size_t end) {
-        Metrics m = spanMetrics(first, end);
-        double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
-        if (count && limited(maxHeight) && next > maxHeight + kEpsilon) return false;
-        bottom = next;
-        lineMetrics.push_back(m);
-        return true;
-      },
-      spans);
-  double top = 0;
-  double width = 0;
-  out.lines.reserve(spans.size());
-  out.fragments.reserve(runs.size() + spans.size());  // a run is cut at most once per line break
-  for (size_t li = 0; li < spans.size(); ++li) {
-    Span s = spans[li];
-    const Metrics& m = lineMetrics[li];
-    RunLine line;
-    line.utf8 = {units[s.first].start8, units[s.end - 1].end8};
-    line.utf16 = {units[s.first].start16, units[s.end - 1].end16};
-    line.width = lineWidth(units, s);
+    bottom = next;
+    RunLine& line = out.lines.emplace_back();
+    line.utf8 = {units[i].start8, units[j - 1].end8};
+    line.utf16 = {units[i].start16, units[j - 1].end16};
+    line.width = lineEnd;
     line.top = top;
     line.ascent = m.ascent;
     line.descent = m.descent;
     line.height = m.ascent - m.descent + m.leading;
     line.baseline = top + m.ascent;
-    line.firstFragment = out.fragments.size();
-    double x = 0;
-    for (size_t k = s.first; k < s.end;) {
-      Fragment f;
-      f.run = units[k].run;
-      f.line = li;
-      f.x = x;
-      f.isBox = units[k].box;
-      f.utf8.start = units[k].start8;
-      f.utf16.start = units[k].start16;
-      double size = runs[f.run].font.pointSize > 0 ? runs[f.run].font.pointSize : 0;
-      size_t e = k;
-      while (e < s.end && units[e].run == f.run) {
-        if (withGlyphs && !units[e].box) addGlyphs(chars, units[e], x, size, f.glyphs);
-        x += units[e].advance;
-        ++e;
-      }
-      f.utf8.end = units[e - 1].end8;
-      f.utf16.end = units[e - 1].end16;
-      f.width = x - f.x;
-      out.fragments.push_back(std::move(f));
-      k = e;
-    }
-    line.fragmentCount = out.fragments.size() - line.firstFragment;
+    line.firstFragment = firstFragment;
+    line.fragmentCount = out.fragments.size() - firstFragment;
     width = std::max(width, line.width);
     top += line.height + lineSpacing;
-    out.lines.push_back(line);
+    i = j;
   }
   out.size = {width, top - lineSpacing};
+}
+
+struct RunBuilder::State {
+  std::vector<BuiltRun> runs;
+  // The units as layoutRuns makes them when every character stands alone (one per character, a box
+  // one per run), made while the text is read; `alone` says whether they may be used. Only what
+  // placeCharUnits reads is filled in: each is a cluster that may start a line, and no glyphs are
+  // placed from them.
+  std::unique_ptr<Unit[]> units;
+  size_t unitCount = 0, unitCapacity = 0;
+  std::unique_ptr<char[]> bytes;  // one run's UTF-8 on its way to the text
+  size_t byteCapacity = 0;
+  bool alone = true;
+  uint32_t chars = 0, utf16 = 0;
+
+  // Where `more` units may be written after the others.
+  Unit* room(size_t more) {
+    if (unitCount + more > unitCapacity) {
+      const size_t capacity = std::max(unitCount + more, 2 * unitCapacity);
+      auto grown = std::make_unique_for_overwrite<Unit[]>(capacity);
+      std::copy(units.get(), units.get() + unitCount, grown.get());
+      units = std::move(grown);
+      unitCapacity = capacity;
+    }
+    return units.get() + unitCount;
+  }
+  char* byteRoom(size_t n) {
+    if (n > byteCapacity) {
+      byteCapacity = std::max(n, 2 * byteCapacity);
+      bytes = std::make_unique_for_overwrite<char[]>(byteCapacity);
+    }
+    return bytes.get();
+  }
+};
+
+RunBuilder::RunBuilder() : s_(std::make_unique<State>()) {}
+RunBuilder::~RunBuilder() = default;
+
+void RunBuilder::clear() {
+  utf8_.clear();
+  s_->runs.clear();
+  s_->unitCount = 0;
+  s_->alone = true;
+  s_->chars = s_->utf16 = 0;
+}
+
+void RunBuilder::addText(std::u16string_view text, const Font& font, double kern) {
+  add(text, font, kern, nullptr);
+}
+
+void RunBuilder::addBox(std::u16string_view standsFor, const Font& font, const Box& box) {
+  add(standsFor, font, 0, &box);
+}
+
+void RunBuilder::add(std::u16string_view text, const Font& font, double kern, const Box* box) {
+  State& st = *s_;
+  const auto runIndex = static_cast<uint32_t>(st.runs.size());
+  BuiltRun& run = st.runs.emplace_back();
+  run.font = font;
+  run.kern = kern;
+  if (box) run.box = *box;
+  const size_t at = utf8_.size();
+  run.start8 = static_cast<uint32_t>(at);
+  const uint32_t start16 = st.utf16, firstChar = st.chars;
+  char* const bytes = st.byteRoom(text.size() * 3);
+  char* o = bytes;
+  GlyphCache& cache = GlyphCache::shared();
+  const double size = font.pointSize > 0 ? font.pointSize : 0;
+  const bool bold = font.bold;
+  Unit* const firstUnit = st.room(box ? 1 : text.size());
+  Unit* uo = firstUnit;
+  bool alone = st.alone;
+  uint32_t u16 = st.utf16, chars = st.chars;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      } else {
+        c = 0xFFFD;
+      }
+    }
+    const GlyphInfo g = cache.info(c, bold);
+    alone = alone && g.alone;
+    const auto start8 = static_cast<uint32_t>(at + static_cast<size_t>(o - bytes));
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xF0 | (c >> 18));
+      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const uint32_t end16 = u16 + (c > 0xFFFF ? 2 : 1);
+    if (!box) {
+      uo->start8 = start8;
+      uo->end8 = static_cast<uint32_t>(at + static_cast<size_t>(o - bytes));
+      uo->start16 = u16;
+      uo->end16 = end16;
+      uo->run = runIndex;
+      uo->advance = g.hard ? 0 : g.advanceEm * size + kern;
+      uo->space = g.space;
+      uo->hard = g.hard;
+      uo->box = false;
+      ++uo;
+    }
+    u16 = end16;
+    ++chars;
+  }
+  utf8_.append(bytes, static_cast<size_t>(o - bytes));
+  run.end8 = static_cast<uint32_t>(utf8_.size());
+  st.alone = alone;
+  st.utf16 = u16;
+  st.chars = chars;
+  st.unitCount += static_cast<size_t>(uo - firstUnit);
+  if (box) {
+    if (run.end8 == run.start8) return;
+    Unit u{};
+    u.start8 = run.start8;
+    u.end8 = run.end8;
+    u.start16 = start16;
+    u.end16 = u16;
+    u.firstChar = firstChar;
+    u.charCount = 0;
+    u.run = runIndex;
+    u.advance = std::max(0.0, box->width);
+    u.box = u.clusterStart = u.breakBefore = true;
+    *uo = u;
+    ++st.unitCount;
+  }
+}
+
+RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs) const {
+  RunLayout out;
+  layout(out, maxSize, lineSpacing, mode, withGlyphs);
   return out;
+}
+
+void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode,
+                        bool withGlyphs) const {
+  const State& st = *s_;
+  out.lines.clear();
+  out.fragments.clear();
+  out.size = {};
+  if (!st.alone || mode != WrapMode::Grapheme || withGlyphs) {
+    // Clusters, line rules or glyphs: the general way, from the UTF-8.
+    thread_local std::vector<LayoutRun> runs;
+    runs.resize(st.runs.size());
+    for (size_t r = 0; r < st.runs.size(); ++r) {
+      const BuiltRun& b = st.runs[r];
+      runs[r].text.assign(utf8_, b.start8, b.end8 - b.start8);
+      runs[r].font = b.font;
+      runs[r].kern = b.kern;
+      runs[r].box = b.box;
+    }
+    out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs);
+    return;
+  }
+  if (st.unitCount == 0) return;
+  placeCharUnits(st.runs, st.units.get(), st.unitCount, maxSize, lineSpacing, runScratch(), out);
 }
 
 }  // namespace text

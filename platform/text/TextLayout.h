@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,5 +135,36 @@ struct RunLayout {
 // fragments get no glyphs (for callers that draw their text by its characters).
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing = 0,
                      WrapMode mode = WrapMode::Grapheme, bool withGlyphs = true);
+
+// The runs of layoutRuns given one at a time in UTF-16, for text that comes in UTF-16: each is turned
+// into UTF-8 (an unpaired surrogate reads as U+FFFD) and looked up in the fonts in one pass. layout()
+// gives what layoutRuns gives for the same runs in UTF-8; utf8() is their text, one after another.
+// Keep one and clear() it between texts: its buffers are reused.
+class RunBuilder {
+ public:
+  RunBuilder();
+  ~RunBuilder();
+  RunBuilder(const RunBuilder&) = delete;
+  RunBuilder& operator=(const RunBuilder&) = delete;
+
+  void clear();
+  void addText(std::u16string_view text, const Font& font, double kern = 0);
+  // A box standing in place of `standsFor`.
+  void addBox(std::u16string_view standsFor, const Font& font, const Box& box);
+
+  const std::string& utf8() const { return utf8_; }
+  RunLayout layout(gfx::Size maxSize, double lineSpacing = 0, WrapMode mode = WrapMode::Grapheme,
+                   bool withGlyphs = true) const;
+  // The same into `out`, whose buffers are reused.
+  void layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs) const;
+
+  struct State;
+
+ private:
+  void add(std::u16string_view text, const Font& font, double kern, const Box* box);
+
+  std::string utf8_;
+  std::unique_ptr<State> s_;
+};
 
 }  // namespace text

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,8 +25,8 @@ namespace velmor {
 
 namespace {
 
-// A description parsed and laid out at one width: what drawing, hit areas and heights read. It owns
-// all it holds in a few blocks, so that dropping it from the cache costs little.
+// A description parsed and laid out at one width: what drawing, hit areas and heights read. All it
+// holds but itself sits in one block, so that making it and dropping it from the cache cost little.
 struct Prepared {
   struct Piece {  // one attribute run of the parsed text, by layout run index
     gfx::Color color;
@@ -32,71 +35,60 @@ struct Prepared {
     bool underline = false;
     bool placeholder = false;
   };
-  std::vector<Piece> pieces;
-  std::string utf8;     // the parsed text
-  std::string strings;  // the spans' identities and values, one after another
-  text::RunLayout layout;
+  struct Line {  // from the top of the text
+    double top = 0, height = 0;
+    uint32_t firstFragment = 0, fragmentCount = 0;
+  };
+  struct Fragment {  // a piece of one run on one line
+    uint32_t run = 0;
+    uint32_t at8 = 0, length8 = 0;  // in `utf8`
+    double x = 0, width = 0;        // from the start of the line
+  };
+  std::span<const Piece> pieces;
+  std::span<const Line> lines;
+  std::span<const Fragment> fragments;
+  std::string_view utf8;     // the parsed text
+  std::string_view strings;  // the spans' identities and values, one after another
   text::FontMetrics metrics;
+  std::unique_ptr<std::byte[]> block;
+  size_t blockSize = 0;
 
-  std::string_view identity(const Piece& p) const {
-    return std::string_view(strings).substr(p.identityAt, p.identityLength);
-  }
-  std::string_view value(const Piece& p) const {
-    return std::string_view(strings).substr(p.valueAt, p.valueLength);
-  }
+  std::string_view identity(const Piece& p) const { return strings.substr(p.identityAt, p.identityLength); }
+  std::string_view value(const Piece& p) const { return strings.substr(p.valueAt, p.valueLength); }
 };
 
-// Appends `utf16` as UTF-8 (an unpaired surrogate reads as U+FFFD) into room made once.
-void appendUtf8(std::string& out, std::u16string_view utf16) {
-  const size_t at = out.size();
-  out.resize(at + utf16.size() * 3);
-  char* o = out.data() + at;
-  for (size_t i = 0; i < utf16.size(); ++i) {
-    char32_t c = utf16[i];
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
-      continue;
-    }
-    if (c < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (c >> 6));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-        utf16[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-      ++i;
-      *o++ = static_cast<char>(0xF0 | (c >> 18));
-      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    *o++ = static_cast<char>(0xE0 | (c >> 12));
-    *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  out.resize(static_cast<size_t>(o - out.data()));
+// Room for `n` items in the block at `at` (rounded up to their alignment); `at` moves past them.
+template <class T>
+T* room(std::byte* block, size_t& at, size_t n) {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  at = (at + alignof(T) - 1) / alignof(T) * alignof(T);
+  T* out = reinterpret_cast<T*>(block + at);
+  at += n * sizeof(T);
+  return out;
+}
+
+// Copies `n` items into the block at `at`.
+template <class T>
+std::span<const T> place(std::byte* block, size_t& at, const T* items, size_t n) {
+  T* out = room<T>(block, at, n);
+  if (n) std::memcpy(static_cast<void*>(out), items, n * sizeof(T));
+  return {out, n};
 }
 
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
                                                 double width) {
-  auto out = std::make_shared<Prepared>();
-  // The runs go straight from the parser to the layout, in the style's font and spacing. Working
-  // buffers are kept per thread; the result gets blocks of its exact size.
-  thread_local std::vector<text::LayoutRun> runs;
+  // The runs go straight from the parser to the layout, in the style's font and spacing, turned into
+  // UTF-8 as they are laid out. Working buffers are kept per thread; the result gets one block.
+  thread_local text::RunBuilder runs;
+  thread_local text::RunLayout layout;
   thread_local std::vector<Prepared::Piece> pieces;
-  thread_local std::string utf8, strings;
-  size_t used = 0;
+  thread_local std::string strings;
+  runs.clear();
   pieces.clear();
-  utf8.clear();
   strings.clear();
   const double kern = static_cast<float>(style.fontSpace);
   const auto& emojis = CTTextEmojiUtil::shareInstance().emojis();
   CTTextRun::parseRuns(textUtf8, style, emojis.get(), [&](const CTTextRun::ParsedRun& run) {
-    const size_t start = utf8.size();
-    appendUtf8(utf8, run.text);
     Prepared::Piece piece;
     piece.color = run.color;
     piece.underline = run.underline;
@@ -110,24 +102,42 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
       strings += run.value;
     }
     pieces.push_back(piece);
-    if (used == runs.size()) runs.emplace_back();
-    text::LayoutRun& r = runs[used++];
-    r.text.assign(utf8, start, std::string::npos);
-    r.font = style.font;
     if (run.placeholder) {
-      r.kern = 0;
-      r.box = text::Box{run.placeholder->width, run.placeholder->ascent, run.placeholder->descent};
+      runs.addBox(run.text, style.font,
+                  text::Box{run.placeholder->width, run.placeholder->ascent, run.placeholder->descent});
     } else {
-      r.kern = kern;
-      r.box.reset();
+      runs.addText(run.text, style.font, kern);
     }
   });
-  runs.resize(used);
-  out->pieces.assign(pieces.begin(), pieces.end());
-  out->utf8 = utf8;
-  out->strings = strings;
   // Rich text breaks by characters (grapheme clusters), never by words.
-  out->layout = text::layoutRuns(runs, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false);
+  runs.layout(layout, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false);
+  const std::string& utf8 = runs.utf8();
+  const size_t lineCount = layout.lines.size(), fragmentCount = layout.fragments.size();
+  auto out = std::make_shared<Prepared>();
+  out->blockSize = pieces.size() * sizeof(Prepared::Piece) + lineCount * sizeof(Prepared::Line) +
+                   fragmentCount * sizeof(Prepared::Fragment) + utf8.size() + strings.size() + 3 * 8;
+  out->block = std::make_unique_for_overwrite<std::byte[]>(out->blockSize);
+  std::byte* block = out->block.get();
+  size_t at = 0;
+  out->pieces = place(block, at, pieces.data(), pieces.size());
+  Prepared::Line* lines = room<Prepared::Line>(block, at, lineCount);
+  for (size_t i = 0; i < lineCount; ++i) {
+    const text::RunLine& l = layout.lines[i];
+    lines[i] = {l.top, l.height, static_cast<uint32_t>(l.firstFragment),
+                static_cast<uint32_t>(l.fragmentCount)};
+  }
+  out->lines = {lines, lineCount};
+  Prepared::Fragment* fragments = room<Prepared::Fragment>(block, at, fragmentCount);
+  for (size_t i = 0; i < fragmentCount; ++i) {
+    const text::Fragment& f = layout.fragments[i];
+    fragments[i] = {static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf8.start),
+                    static_cast<uint32_t>(f.utf8.length()), f.x, f.width};
+  }
+  out->fragments = {fragments, fragmentCount};
+  const auto text = place(block, at, utf8.data(), utf8.size());
+  out->utf8 = std::string_view(text.data(), text.size());
+  const auto keys = place(block, at, strings.data(), strings.size());
+  out->strings = std::string_view(keys.data(), keys.size());
   out->metrics = text::fontMetrics(style.font);
   return out;
 }
@@ -348,9 +358,7 @@ class PreparedCache {
 
 // About what a prepared layout holds, for the cache's budget.
 size_t bytesOf(const Prepared& p) {
-  return sizeof(Prepared) + p.pieces.capacity() * sizeof(Prepared::Piece) + p.utf8.capacity() +
-         p.strings.capacity() + p.layout.lines.capacity() * sizeof(text::RunLine) +
-         p.layout.fragments.capacity() * sizeof(text::Fragment);
+  return sizeof(Prepared) + p.blockSize;
 }
 
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
@@ -411,9 +419,9 @@ size_t fittingPrefix(std::string_view utf8, const CTTextStyleModel& style, doubl
 }
 
 // Draws one fragment of text (never a placeholder) with its baseline at `baselineY` (view coordinates).
-void paintText(gfx::DrawContext& c, const Prepared& p, const text::Fragment& frag,
+void paintText(gfx::DrawContext& c, const Prepared& p, const Prepared::Fragment& frag,
                const Prepared::Piece& piece, const CTTextStyleModel& style, double baselineY) {
-  std::string_view utf8 = std::string_view(p.utf8).substr(frag.utf8.start, frag.utf8.length());
+  std::string_view utf8 = p.utf8.substr(frag.at8, frag.length8);
   gfx::Point origin{frag.x, baselineY};
   c.drawText(utf8, style.font, piece.color, origin, static_cast<float>(style.fontSpace));
   if (piece.underline) c.drawUnderline(origin, frag.width, style.font, piece.color);
@@ -462,7 +470,7 @@ double CTTextDisplayView::getRowHeightWithText(const std::optional<std::string>&
     return roundHeight(static_cast<double>(styleModel.numberOfLines) * pitch + styleModel.lineSpace);
   auto prepared = prepare(*text, styleModel, rectSize.width);
   size_t laidOut = 0;
-  for (const auto& line : prepared->layout.lines) {
+  for (const auto& line : prepared->lines) {
     // Only lines that fit the rectangle whole count, as a frame of that height would hold.
     if (std::isfinite(rectSize.height) && line.top + line.height > rectSize.height + 1e-9) break;
     ++laidOut;
@@ -479,7 +487,6 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
   const double H = bounds().height();
   auto prepared = prepare(*text_, style, bounds().width());
   const auto& metrics = prepared->metrics;
-  const auto& layout = prepared->layout;
   // From the drawing frame (origin bottom-left, y up) to the view's.
   auto toView = [H](const gfx::Rect& r) {
     return gfx::Rect(r.x(), H - r.y() - r.height(), r.width(), r.height());
@@ -489,7 +496,7 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
     // The height fit draws nothing on the pass that starts it.
     if (private_autoHeight_ && private_need_calc_height_) {
       private_autoHeight_ = false;
-      startHeightFit(layout.lines.size(), metrics.lineHeight, style.lineSpace);
+      startHeightFit(prepared->lines.size(), metrics.lineHeight, style.lineSpace);
       return;
     }
     private_autoHeight_ = style.isAutoHeight();
@@ -505,32 +512,32 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
   const double spanBottomOffset = (metrics.lineHeight + adjust) / 4 + style.highlightBackgroundOffset;
   // Only whole lines show: within the style's number of lines and within the view's height (line i
   // ends (i + 1) pitches down). When text is left over, the last line shown ends in an ellipsis.
-  size_t shown = layout.lines.size();
+  size_t shown = prepared->lines.size();
   if (style.numberOfLines >= 0 && !style.isAutoHeight())
     shown = std::min(shown, static_cast<size_t>(style.numberOfLines));
   if (!style.isAutoHeight()) {
     while (shown > 0 && static_cast<double>(shown) * pitch > H + 0.5) --shown;
   }
-  const bool cut = shown < layout.lines.size();
+  const bool cut = shown < prepared->lines.size();
   const double ellipsisWidth =
       cut ? text::measureWidth(kEllipsis, style.font, static_cast<float>(style.fontSpace)) : 0;
   gfx::Rect iconSpot;  // where the last icon was drawn, for a label that starts the next line
   for (size_t i = 0; i < shown; ++i) {
-    const text::RunLine& line = layout.lines[i];
+    const Prepared::Line& line = prepared->lines[i];
     const double baseline = H - static_cast<double>(i + 1) * pitch - metrics.descender;
     const bool lastCut = cut && i + 1 == shown;
     const double limit = bounds().width() - ellipsisWidth;
     double lineEnd = 0;
     bool stop = false;
     for (size_t f = line.firstFragment; f < line.firstFragment + line.fragmentCount && !stop; ++f) {
-      const text::Fragment& frag = layout.fragments[f];
+      const Prepared::Fragment& frag = prepared->fragments[f];
       const Prepared::Piece& piece = prepared->pieces[frag.run];
       const double x = frag.x;
       double width = frag.width;
       if (lastCut && x + width > limit) {
         // The fragment that meets the ellipsis: a picture goes whole, text keeps what fits.
         if (piece.placeholder) break;
-        std::string_view utf8 = std::string_view(prepared->utf8).substr(frag.utf8.start, frag.utf8.length());
+        std::string_view utf8 = prepared->utf8.substr(frag.at8, frag.length8);
         const size_t keep = fittingPrefix(utf8, style, limit - x);
         if (keep == 0) break;
         width = text::measureWidth(utf8.substr(0, keep), style.font, static_cast<float>(style.fontSpace));

@@ -1,6 +1,8 @@
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,110 @@ TEST(RunLayout, TallBoxRaisesItsLineAndEmptyRunsAreSkipped) {
   EXPECT_DOUBLE_EQ(layout.lines[0].height, 35 + m.leading);
   EXPECT_EQ(layout.fragments[0].run, 1u);
   EXPECT_TRUE(text::layoutRuns({}, {100, 0}).lines.empty());
+}
+
+// Runs given in UTF-16 lay out exactly as the same runs in UTF-8: every line, fragment and glyph.
+TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
+  const Font f = Font::systemFont(15), bold = Font::boldSystemFont(17);
+  struct Piece {
+    std::u16string text;
+    Font font;
+    double kern;
+    std::optional<text::Box> box;
+  };
+  const std::u16string face = u"\uFFFC", hiOnly = u"x\xD83D", loOnly = u"\xDE00y";
+  const std::vector<std::vector<Piece>> cases = {
+      {{u"今天去海边拍了日落，太美了", f, 0.5, {}},
+       {face, f, 0, text::Box{20, 14, -4}},
+       {u" abc 12", f, 0.5, {}}},
+      // Pictographs outside the first plane, spaces hanging at line ends, hard breaks (CR LF across runs).
+      {{u"a\U0001F600 b中   文", f, 0, {}}, {u"\r", f, 0, {}}, {u"\nnext\u2028line  ", bold, 1, {}}},
+      // Unpaired surrogates read as U+FFFD; empty runs and boxes with no text have no units.
+      {{hiOnly, f, 0, {}}, {u"", f, 0, {}}, {loOnly, f, 0, {}}, {u"", f, 0, text::Box{9, 9, -9}}},
+      // Combining marks and joined emoji: clusters across runs.
+      {{u"e\u0301t\u00E9", f, 0, {}}, {u"\u0301x", bold, 0, {}}, {u"\U0001F469\u200D\U0001F4BB!", f, 0, {}}},
+      // A tall box alone on a line, boxes back to back.
+      {{u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", f, 0.3, {}},
+       {face, f, 0, text::Box{60, 40, -8}},
+       {face, f, 0, text::Box{2, 1, -1}},
+       {u"y", f, 0, {}}},
+      {},
+  };
+  auto toUtf8 = [](const std::u16string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      char32_t c = s[i];
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = 0xFFFD;
+      }
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else if (c < 0x800) {
+        out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      } else if (c < 0x10000) {
+        out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+      } else {
+        out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+      }
+    }
+    return out;
+  };
+  text::RunBuilder builder;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    std::vector<text::LayoutRun> runs;
+    std::string all;
+    builder.clear();
+    for (const Piece& p : cases[c]) {
+      const std::string utf8 = toUtf8(p.text);
+      all += utf8;
+      if (p.box) {
+        runs.push_back(text::LayoutRun::boxRun(*p.box, p.font, utf8));
+        builder.addBox(p.text, p.font, *p.box);
+      } else {
+        runs.push_back(text::LayoutRun::textRun(utf8, p.font, p.kern));
+        builder.addText(p.text, p.font, p.kern);
+      }
+    }
+    EXPECT_EQ(builder.utf8(), all);
+    for (WrapMode mode : {WrapMode::Grapheme, WrapMode::LineBreak}) {
+      for (bool glyphs : {false, true}) {
+        for (gfx::Size size : {gfx::Size{0, 0}, gfx::Size{37, 0}, gfx::Size{90, 0}, gfx::Size{90, 40}}) {
+          SCOPED_TRACE(testing::Message()
+                       << "case " << c << ", width " << size.width << ", height " << size.height
+                       << (mode == WrapMode::Grapheme ? ", grapheme" : "") << (glyphs ? ", glyphs" : ""));
+          const auto want = text::layoutRuns(runs, size, 3, mode, glyphs);
+          const auto got = builder.layout(size, 3, mode, glyphs);
+          ASSERT_EQ(got.lines.size(), want.lines.size());
+          ASSERT_EQ(got.fragments.size(), want.fragments.size());
+          EXPECT_EQ(got.size.width, want.size.width);
+          EXPECT_EQ(got.size.height, want.size.height);
+          for (size_t i = 0; i < want.lines.size(); ++i) {
+            const auto &g = got.lines[i], &w = want.lines[i];
+            EXPECT_EQ(g.utf8, w.utf8);
+            EXPECT_EQ(g.utf16, w.utf16);
+            EXPECT_EQ(std::tie(g.width, g.top, g.baseline, g.ascent, g.descent, g.height),
+                      std::tie(w.width, w.top, w.baseline, w.ascent, w.descent, w.height));
+            EXPECT_EQ(std::tie(g.firstFragment, g.fragmentCount), std::tie(w.firstFragment, w.fragmentCount));
+          }
+          for (size_t i = 0; i < want.fragments.size(); ++i) {
+            const auto &g = got.fragments[i], &w = want.fragments[i];
+            EXPECT_EQ(std::tie(g.run, g.line, g.utf8, g.utf16, g.x, g.width, g.isBox),
+                      std::tie(w.run, w.line, w.utf8, w.utf16, w.x, w.width, w.isBox));
+            ASSERT_EQ(g.glyphs.size(), w.glyphs.size());
+            for (size_t k = 0; k < w.glyphs.size(); ++k) {
+              EXPECT_EQ(std::tie(g.glyphs[k].glyph, g.glyphs[k].face, g.glyphs[k].x, g.glyphs[k].offset8),
+                        std::tie(w.glyphs[k].glyph, w.glyphs[k].face, w.glyphs[k].x, w.glyphs[k].offset8));
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
