@@ -172,7 +172,7 @@ class AttributedString {
   // are dropped, adjacent equal ones merged). When the text is empty, `emptied` (if given) is what a
   // later insertion takes.
   void assign(std::u16string text, std::vector<Piece> pieces, const Attributes* emptied = nullptr);
-  // As assign, for pieces the caller knows to be none empty and each unlike the next: nothing is
+  // As assign, for pieces the caller knows to be non-empty and each unlike the next: nothing is
   // compared, and the text is copied into the room the old one leaves.
   void assignDistinct(std::u16string_view text, std::vector<Piece> pieces,
                       const Attributes* emptied = nullptr);
