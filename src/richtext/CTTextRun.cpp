@@ -408,27 +408,22 @@ void flush(Doc& d) {
 // which leave the text as it is share one rebuild; a pass that rewrites the text has it rebuilt now,
 // for the next pass reads the new text. Edits that meet pending ones go after those are applied, as
 // passes one after the other would leave them.
-void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
+void commit(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool) {
   if (edits.empty()) return;
-  const bool rewrites = std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; });
   if (!d.pending.empty() && meet(d.pending, edits)) flush(d);
-  if (d.pending.empty()) {
-    if (rewrites) {
-      applyEdits(d, edits, pool);
-    } else {
-      d.pending.assign(edits.begin(), edits.end());
-    }
-    return;
-  }
+  const std::vector<Edit>* all = &edits;
   thread_local std::vector<Edit> merged;
-  merged.clear();
-  std::merge(d.pending.begin(), d.pending.end(), edits.begin(), edits.end(), std::back_inserter(merged),
-             [](const Edit& a, const Edit& b) { return a.range.location < b.range.location; });
-  d.pending.clear();
-  if (rewrites) {
-    applyEdits(d, merged, pool);
+  if (!d.pending.empty()) {
+    merged.clear();
+    std::merge(d.pending.begin(), d.pending.end(), edits.begin(), edits.end(), std::back_inserter(merged),
+               [](const Edit& a, const Edit& b) { return a.range.location < b.range.location; });
+    all = &merged;
+  }
+  if (std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; })) {
+    applyEdits(d, *all, pool);
+    d.pending.clear();
   } else {
-    d.pending.assign(merged.begin(), merged.end());
+    d.pending.assign(all->begin(), all->end());
   }
 }
 
