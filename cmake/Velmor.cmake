@@ -1,5 +1,16 @@
 # Shared compile settings and the helpers every folder uses.
 
+# A compiler cache where one is installed: never needed for a correct build, but a rebuild of an
+# unchanged file (another checkout, a re-configure) then costs nothing. VELMOR_CCACHE=OFF turns it off.
+option(VELMOR_CCACHE "Compile through ccache when it is installed" ON)
+if(VELMOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(VELMOR_CCACHE_PROGRAM ccache)
+  if(VELMOR_CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${VELMOR_CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMOR_CCACHE_PROGRAM})
+  endif()
+endif()
+
 add_library(velmor_options INTERFACE)
 target_compile_options(velmor_options INTERFACE -Wall -Wextra)
 if(VELMOR_WERROR)
