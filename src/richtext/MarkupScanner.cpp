@@ -344,8 +344,9 @@ size_t hostStart(std::u16string_view s, size_t p) {
   }
 }
 
-// A run of host characters and the last place in it where a host may end: after a label of two or
-// more letters that follows a dot, at the end of the run or before another dot (never inside a word).
+// A run of host characters and the last place in it where a host may end: after the letters that
+// follow its last dot with two or more letters after it. The ending is taken whole, never cut inside a
+// word; whatever follows it that is not a letter (a digit, "-", another label) is not part of the host.
 struct HostRun {
   size_t start = npos, end = npos;
   size_t hostEnd = npos, lastDot = npos;
@@ -356,21 +357,15 @@ struct HostRun {
     while (start > 0 && isHostChar(s[start - 1])) --start;
     while (end < s.size() && isHostChar(s[end])) ++end;
     hostEnd = lastDot = npos;
-    // Labels from the last back: each ends at a dot or at the end of the run.
-    for (size_t e = end;;) {
-      size_t b = e;
-      while (b > start && isLetter(s[b - 1])) --b;
-      if (b > start && s[b - 1] == u'.') {  // a label of letters only
-        if (e - b >= 2) {
-          hostEnd = e;
-          lastDot = b - 1;
-          return;
-        }
-      } else {
-        while (b > start && s[b - 1] != u'.') --b;
-        if (b == start) return;  // the first label: no dot before it
+    // From the end back: `letters` counts the letters in a row from i + 1.
+    size_t letters = 0;
+    for (size_t i = end; i-- > start;) {
+      if (s[i] == u'.' && letters >= 2) {
+        lastDot = i;
+        hostEnd = i + 1 + letters;
+        return;
       }
-      e = b - 1;
+      letters = isLetter(s[i]) ? letters + 1 : 0;
     }
   }
 };
@@ -565,18 +560,16 @@ void findEmails(std::u16string_view s, std::vector<Range>& out) {
     size_t start = at;
     while (start > done && is(s[start - 1], kLocalBit)) --start;
     if (start == at) continue;
-    // Labels joined by dots; the domain ends after the last label (past the first) made of two or
-    // more letters, taken whole: an address never ends inside a word.
+    // Labels joined by dots; the domain ends after the letters that open the last label (past the
+    // first) with two or more of them, taken whole: an address never ends inside a word.
     size_t best = npos;
     for (size_t q = at + 1;;) {
       size_t l = q;
-      bool letters = true;
-      while (l < n && is(s[l], kLabelBit)) {
-        letters = letters && isLetter(s[l]);
-        ++l;
-      }
+      while (l < n && isLetter(s[l])) ++l;
+      const size_t letters = l - q;
+      while (l < n && is(s[l], kLabelBit)) ++l;
       if (l == q) break;
-      if (q > at + 1 && letters && l - q >= 2) best = l;
+      if (q > at + 1 && letters >= 2) best = q + letters;
       if (l >= n || s[l] != u'.') break;
       q = l + 1;
     }

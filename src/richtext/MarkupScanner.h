@@ -5,9 +5,10 @@
 //
 // Each finder gives every non-overlapping match, leftmost first, as a case-insensitive search of the
 // markup's pattern would (ASCII letters fold; "." stops at line terminators), in time linear in the
-// text: unclosed markup or a long run of digits never makes a later span go unfound. Where a pattern
-// would cut a web address inside a word (a top-level domain of 2 to 4 letters followed by more
-// letters), the link takes the whole host instead; an e-mail address likewise takes its whole domain.
+// text: unclosed markup or a long run of digits never makes a later span go unfound. A web or e-mail
+// address ends with its top-level domain, as the patterns end it, whatever follows (a digit, "-",
+// Chinese text); only where a pattern would cut the domain inside a word (2 to 4 letters followed by
+// more letters) is the ending taken whole instead.
 
 #include <string_view>
 #include <vector>

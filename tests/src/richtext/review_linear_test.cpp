@@ -121,7 +121,13 @@ TEST_F(ReviewLinearTest, ABareAddressTakesTheWholeHostAndPath) {
       {"http://velmor.example:8080/p?id=1&x=2 next", "http://velmor.example:8080/p?id=1&x=2"},
       {"see https://a.velmor.cn.", "https://a.velmor.cn"},
       {"http://a.cn.x", "http://a.cn"},  // a one-letter label is not a domain ending
-      {"www.velmor.com2x", ""},          // the host would end inside a word
+      // The address ends with its domain ending, whatever follows it that is not a letter.
+      {"www.velmor.com2x", "www.velmor.com"},
+      {"https://m.velmor.com-活动", "https://m.velmor.com"},
+      {"www.velmor.com-点击进入", "www.velmor.com"},
+      {"详见http://velmor.cn2024年活动", "http://velmor.cn"},
+      {"http://a.velmor.example.1/x", "http://a.velmor.example"},
+      {"www.velmor.comics", "www.velmor.comics"},  // never cut inside a word
       {"http://velmor", ""},
       {"HTTP://VELMOR.CN/A", "HTTP://VELMOR.CN/A"},
   };
@@ -154,7 +160,9 @@ TEST_F(ReviewLinearTest, AnEmailAddressTakesItsWholeDomain) {
       {"me@velmor.cn请联系", "me@velmor.cn"},
       {"me@velmor.cn.", "me@velmor.cn"},
       {"me@velmor.cn.x", "me@velmor.cn"},  // a one-letter label is not a domain ending
-      {"me@velmor.com2x", ""},             // the domain would end inside a word
+      {"me@velmor.com2x", "me@velmor.com"},
+      {"me@mail.velmor.com-1", "me@mail.velmor.com"},
+      {"velmor@qq.com13812345678", "velmor@qq.com"},
       {"me@velmor", ""},
   };
   for (const Case& c : cases) {
@@ -169,6 +177,8 @@ TEST_F(ReviewLinearTest, AnEmailAddressTakesItsWholeDomain) {
       EXPECT_TRUE(addresses.empty());
     }
   }
+  // A number right after the address is a number of its own.
+  EXPECT_TRUE(has(parse("velmor@qq.com13812345678"), 'P', "13812345678"));
 }
 
 TEST_F(ReviewLinearTest, RecordedRangesStandInTheParsedText) {
