@@ -186,21 +186,21 @@ void AddDateViewController::LoginAction() {
     showErrorHint(*this, "性别不能为空！");
     return;
   }
-  // One upload at a time: the button is off until the reply.
-  if (!login_btn->isEnabled()) return;
-  login_btn->setEnabled(false);
+  // One upload at a time; the button looks off until the reply.
   auto s = self();
-  api::editUser(user_id, nick_name->text(), sex, user_photo->image())
-      .send([s](const RequestError* error, const std::optional<std::string>& data) {
-        s->login_btn->setEnabled(true);
-        handleReply(*s, error, data, [&](const base::Json& root) {
-          if (!signIn(base::Value::at(root, "user_id"))) {
-            showErrorHint(*s, kLoadFailedText);
-            return;
-          }
-          if (auto* nav = s->navigationController()) nav->popToRootViewController(true);
-        });
-      });
+  const bool sent = submitting_.send(api::editUser(user_id, nick_name->text(), sex, user_photo->image()),
+                                     [s](const RequestError* error, const std::optional<std::string>& data) {
+                                       s->login_btn->setEnabled(true);
+                                       handleReply(*s, error, data, [&](const base::Json& root) {
+                                         if (!signIn(base::Value::at(root, "user_id"))) {
+                                           showErrorHint(*s, kLoadFailedText);
+                                           return;
+                                         }
+                                         if (auto* nav = s->navigationController())
+                                           nav->popToRootViewController(true);
+                                       });
+                                     });
+  if (sent) login_btn->setEnabled(false);
 }
 
 }  // namespace velmor

@@ -9,6 +9,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/InFlight.h"
 #include "src/profile/photosView.h"
 
 namespace velmor {
@@ -54,6 +55,8 @@ class AddDateViewController : public ui::ViewController,
  private:
   std::shared_ptr<AddDateViewController> self();
   void nickNameChanged();
+  // One profile upload at a time.
+  InFlight submitting_;
 };
 
 }  // namespace velmor

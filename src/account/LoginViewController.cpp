@@ -116,6 +116,7 @@ void LoginViewController::weiboLogin() {
 }
 
 void LoginViewController::nextAction() {
+  if (signingIn_.busy()) return;
   if (phone_num_field->text().empty()) {
     showErrorHint(*this, "请输入手机号");
     return;
@@ -126,17 +127,17 @@ void LoginViewController::nextAction() {
   }
   showHudInView(*this, *view(), account::kLoadingText, gfx::Color::clear());
   auto s = self();
-  api::validatePhoneLogin(phone_num_field->text(), code_field->text())
-      .send([s](const RequestError* error, const std::optional<std::string>& data) {
-        handleReply(*s, error, data, [&](const base::Json& root) {
-          if (!signIn(base::Value::at(root, "user_id"))) {
-            showErrorHint(*s, kLoadFailedText);
-            return;
-          }
-          services::Analytics::shared().track("login");
-          if (auto* nav = s->navigationController()) nav->popViewController(true);
-        });
-      });
+  signingIn_.send(api::validatePhoneLogin(phone_num_field->text(), code_field->text()),
+                  [s](const RequestError* error, const std::optional<std::string>& data) {
+                    handleReply(*s, error, data, [&](const base::Json& root) {
+                      if (!signIn(base::Value::at(root, "user_id"))) {
+                        showErrorHint(*s, kLoadFailedText);
+                        return;
+                      }
+                      services::Analytics::shared().track("login");
+                      if (auto* nav = s->navigationController()) nav->popViewController(true);
+                    });
+                  });
 }
 
 void LoginViewController::weixinLogin() {
@@ -149,18 +150,19 @@ void LoginViewController::weixinLogin() {
     // nothing of it is logged.
     const auto account = services::SocialKit::shared().account(services::SocialPlatform::WechatSession);
     if (!account || account->usid.empty() || account->accessToken.empty()) return;
+    if (s->signingIn_.busy()) return;
     showHudInView(*s, *s->view(), account::kLoadingText, gfx::Color::clear());
-    api::getAccessToken(account->usid, account->accessToken)
-        .send([s](const RequestError* error, const std::optional<std::string>& data) {
-          handleReply(*s, error, data, [&](const base::Json& root) {
-            if (!signIn(base::Value::at(root, "user_id"))) {
-              showErrorHint(*s, kLoadFailedText);
-              return;
-            }
-            services::Analytics::shared().track("login");
-            if (auto* nav = s->navigationController()) nav->popToRootViewController(true);
-          });
-        });
+    s->signingIn_.send(api::getAccessToken(account->usid, account->accessToken),
+                       [s](const RequestError* error, const std::optional<std::string>& data) {
+                         handleReply(*s, error, data, [&](const base::Json& root) {
+                           if (!signIn(base::Value::at(root, "user_id"))) {
+                             showErrorHint(*s, kLoadFailedText);
+                             return;
+                           }
+                           services::Analytics::shared().track("login");
+                           if (auto* nav = s->navigationController()) nav->popToRootViewController(true);
+                         });
+                       });
   });
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/InFlight.h"
 
 namespace velmor {
 
@@ -37,6 +38,8 @@ class LoginViewController : public ui::ViewController {
 
  private:
   std::shared_ptr<LoginViewController> self();
+  // One sign-in request at a time, phone or WeChat: a second tap meanwhile sends nothing.
+  InFlight signingIn_;
 };
 
 }  // namespace velmor

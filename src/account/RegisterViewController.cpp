@@ -98,17 +98,17 @@ void RegisterViewController::keyboardHide() {
 // ---- get code and the countdown ----
 
 void RegisterViewController::getCodeAction() {
-  if (timer_) return;  // counting: the button is off
+  if (timer_ || sendingCode_.busy()) return;  // counting, or a code on its way: the button is off
   if (!VerifyUtitle::validateMobile(phone_num_field->text())) {
     showErrorHint(*this, "手机号码格式不正确");
     return;
   }
   showHudInView(*this, *view(), account::kLoadingText, gfx::Color::clear());
   auto s = self();
-  api::sendCode(phone_num_field->text())
-      .send([s](const RequestError* error, const std::optional<std::string>& data) {
-        handleReply(*s, error, data, [&](const base::Json&) { s->startCountdown(); });
-      });
+  sendingCode_.send(api::sendCode(phone_num_field->text()),
+                    [s](const RequestError* error, const std::optional<std::string>& data) {
+                      handleReply(*s, error, data, [&](const base::Json&) { s->startCountdown(); });
+                    });
 }
 
 void RegisterViewController::startCountdown() {
@@ -147,6 +147,7 @@ void RegisterViewController::timeFireMethod() {
 // ---- confirm ----
 
 void RegisterViewController::registerAndUpdatePwd() {
+  if (confirming_.busy()) return;
   if (phone_num_field->text().empty()) {
     showErrorHint(*this, "请输入手机号");
     return;
@@ -163,38 +164,38 @@ void RegisterViewController::registerAndUpdatePwd() {
   auto s = self();
   const std::string phone = phone_num_field->text(), code = code_field->text(), pwd = passw_field->text();
   if (index == 1) {
-    api::validatePhoneCode(phone, code, pwd)
-        .send([s](const RequestError* error, const std::optional<std::string>& data) {
-          handleReply(*s, error, data, [&](const base::Json& root) {
-            // The server answers success for a number that is taken, and says so in `is_reg`.
-            if (base::Value::at(root, "is_reg").description() == "1") {
-              showErrorHint(*s, "改手机号码已注册");
-              return;
-            }
-            const base::Value id = base::Value::at(root, "user_id");
-            if (!isUsableUserId(id)) {
-              showErrorHint(*s, kLoadFailedText);
-              return;
-            }
-            services::Analytics::shared().track("RegistrationNumber");
-            auto next = ui::Storyboard("Mine").instantiate("AddDate");
-            next->setValue("user_id", base::Value(id.description()));
-            if (auto* nav = s->navigationController()) nav->pushViewController(next, true);
-          });
-        });
+    confirming_.send(api::validatePhoneCode(phone, code, pwd),
+                     [s](const RequestError* error, const std::optional<std::string>& data) {
+                       handleReply(*s, error, data, [&](const base::Json& root) {
+                         // The server answers success for a number that is taken, and says so in `is_reg`.
+                         if (base::Value::at(root, "is_reg").description() == "1") {
+                           showErrorHint(*s, "改手机号码已注册");
+                           return;
+                         }
+                         const base::Value id = base::Value::at(root, "user_id");
+                         if (!isUsableUserId(id)) {
+                           showErrorHint(*s, kLoadFailedText);
+                           return;
+                         }
+                         services::Analytics::shared().track("RegistrationNumber");
+                         auto next = ui::Storyboard("Mine").instantiate("AddDate");
+                         next->setValue("user_id", base::Value(id.description()));
+                         if (auto* nav = s->navigationController()) nav->pushViewController(next, true);
+                       });
+                     });
     return;
   }
-  api::UpdatePhonePwd(phone, code, pwd)
-      .send([s](const RequestError* error, const std::optional<std::string>& data) {
-        handleReply(*s, error, data, [&](const base::Json& root) {
-          if (!signIn(base::Value::at(root, "user_id"))) {
-            showErrorHint(*s, kLoadFailedText);
-            return;
-          }
-          // Signed in, back on the login screen.
-          if (auto* nav = s->navigationController()) nav->popViewController(true);
-        });
-      });
+  confirming_.send(api::UpdatePhonePwd(phone, code, pwd),
+                   [s](const RequestError* error, const std::optional<std::string>& data) {
+                     handleReply(*s, error, data, [&](const base::Json& root) {
+                       if (!signIn(base::Value::at(root, "user_id"))) {
+                         showErrorHint(*s, kLoadFailedText);
+                         return;
+                       }
+                       // Signed in, back on the login screen.
+                       if (auto* nav = s->navigationController()) nav->popViewController(true);
+                     });
+                   });
 }
 
 }  // namespace velmor

@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/InFlight.h"
 
 namespace velmor {
 
@@ -51,6 +52,8 @@ class RegisterViewController : public ui::ViewController {
   void stopCountdown();
 
   base::TimerRef timer_;
+  // The code request and the confirm request, each one at a time.
+  InFlight sendingCode_, confirming_;
 };
 
 }  // namespace velmor

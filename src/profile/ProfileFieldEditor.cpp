@@ -150,19 +150,20 @@ void ProfileFieldEditor::textFieldDidChanged(ui::TextField& f) {
 }
 
 void ProfileFieldEditor::SaveAction() {
+  if (saving_.busy()) return;
   const std::optional<std::string> content = spec_.contentFor(field ? field->text() : "");
   if (!content) {
     showErrorHint(*this, spec_.errorText);
     return;
   }
   auto s = self();
-  api::updateUser(currentUserId(), spec_.updateType, *content)
-      .send([s, value = *content](const RequestError* error, const std::optional<std::string>& data) {
-        handleReply(*s, error, data, [&](const base::Json&) {
-          base::UserDefaults::standard().setObject(value, s->spec_.defaultsKey);
-          if (auto* nav = s->navigationController()) nav->popViewController(true);
-        });
-      });
+  saving_.send(api::updateUser(currentUserId(), spec_.updateType, *content),
+               [s, value = *content](const RequestError* error, const std::optional<std::string>& data) {
+                 handleReply(*s, error, data, [&](const base::Json&) {
+                   base::UserDefaults::standard().setObject(value, s->spec_.defaultsKey);
+                   if (auto* nav = s->navigationController()) nav->popViewController(true);
+                 });
+               });
 }
 
 }  // namespace velmor

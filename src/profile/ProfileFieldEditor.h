@@ -10,6 +10,7 @@
 
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/InFlight.h"
 
 namespace velmor {
 
@@ -55,6 +56,8 @@ class ProfileFieldEditor : public ui::ViewController, public ui::TextFieldDelega
  private:
   std::shared_ptr<ProfileFieldEditor> self();
   const ProfileField& spec_;
+  // One save at a time.
+  InFlight saving_;
 };
 
 class NickNameViewController : public ProfileFieldEditor {

@@ -158,7 +158,7 @@ void FeedbackViewController::click_btn(ui::Button& sender) {
 }
 
 void FeedbackViewController::SaveAction() {
-  if (sending_) return;
+  if (sending_.busy()) return;
   if (select == 0) {
     showErrorHint(*this, "请选择反馈类型");
     return;
@@ -168,11 +168,10 @@ void FeedbackViewController::SaveAction() {
     showErrorHint(*this, "请输入您遇到的问题");
     return;
   }
-  sending_ = true;
   auto page = self();
-  api::addEchoMessage(currentUserId(), select, advise_field->text(), contact_field->text())
-      .send([page](const RequestError* error, const std::optional<std::string>& data) {
-        page->sending_ = false;
+  sending_.send(
+      api::addEchoMessage(currentUserId(), select, advise_field->text(), contact_field->text()),
+      [page](const RequestError* error, const std::optional<std::string>& data) {
         // A sent feedback shows nothing: the screen stays as it is.
         handleReply(*page, error, data, [&](const base::Json& root) {
           base::logInfo("feedback sent: " + root.dump(-1, ' ', false, base::Json::error_handler_t::replace));

@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "src/model/Models.h"
+#include "src/net/InFlight.h"
 
 namespace velmor {
 
@@ -41,7 +42,7 @@ class FeedbackViewController : public ui::ViewController,
   void BackAction();
 
   // A feedback is on its way: another press sends nothing until its reply is in.
-  bool isSending() const { return sending_; }
+  bool isSending() const { return sending_.busy(); }
 
   int numberOfRowsInSection(ui::TableView&, int section) override;
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -49,7 +50,7 @@ class FeedbackViewController : public ui::ViewController,
 
  private:
   std::shared_ptr<FeedbackViewController> self();
-  bool sending_ = false;
+  InFlight sending_;
 };
 
 }  // namespace velmor
