@@ -25,8 +25,7 @@ void FriendDateTableViewController::viewWillAppear(bool animated) {
 void FriendDateTableViewController::requestData() {
   auto s = std::static_pointer_cast<FriendDateTableViewController>(shared_from_this());
   api::getUserById(user_id).send([s](const RequestError* error, const std::optional<std::string>& data) {
-    handleReply(*s, error, data,
-                [&](const base::Json& root) { s->showUser(base::Value::at(root, "user").json()); });
+    handleReply(*s, error, data, [&](const base::Json& root) { s->showReply(root); });
   });
 }
 

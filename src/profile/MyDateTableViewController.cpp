@@ -32,8 +32,7 @@ void MyDateTableViewController::requestData() {
   auto s = self();
   api::getUserById(currentUserId())
       .send([s](const RequestError* error, const std::optional<std::string>& data) {
-        handleReply(*s, error, data,
-                    [&](const base::Json& root) { s->showUser(base::Value::at(root, "user").json()); });
+        handleReply(*s, error, data, [&](const base::Json& root) { s->showReply(root); });
       });
 }
 

@@ -3,6 +3,8 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "src/net/Reply.h"
+#include "src/ui/HUD.h"
 
 namespace velmor {
 
@@ -142,6 +144,15 @@ double ProfileDataTable::heightForRowAtIndexPath(ui::TableView&, const ui::Index
     default:
       return 1;
   }
+}
+
+void ProfileDataTable::showReply(const base::Json& root) {
+  const base::Value user = base::Value::at(root, "user");
+  if (!user.json().is_object()) {
+    showErrorHint(*this, kLoadFailedText);
+    return;
+  }
+  showUser(user.json());
 }
 
 void ProfileDataTable::showUser(const base::Json& user) {

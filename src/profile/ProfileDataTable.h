@@ -43,6 +43,9 @@ class ProfileDataTable : public ui::TableViewController {
   explicit ProfileDataTable(ProfileTexts::Page page) : page_(page) {}
   // Shows the record `user` on the labels and the avatar.
   void showUser(const base::Json& user);
+  // Shows the record of a successful reply. A reply without a `user` object says nothing about the
+  // user: "数据加载失败", and the labels keep what they showed.
+  void showReply(const base::Json& root);
 
  private:
   void buildCells();

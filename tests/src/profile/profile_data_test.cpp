@@ -174,6 +174,39 @@ TEST_F(ProfileTest, MyProfileLoadsWithTheHintOnEveryAppearanceAndKeepsItsLabelsO
   EXPECT_EQ(page->nick_name->text(), "小明");
 }
 
+TEST_F(ProfileTest, ASuccessWithoutAUserRecordIsAFailureAndBothPagesKeepTheirLabels) {
+  const std::vector<Json> replies = {ok(), ok({{"user", nullptr}}), ok({{"user", "小明"}}),
+                                     ok({{"user", Json::array()}})};
+  auto mine = openMine({{"nick_name", "小明"}, {"sex", 1}, {"age", 30}});
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.dump());
+    advance(1);
+    push<NickNameViewController>("Nick");
+    nav->popViewController(false);  // my profile reads its record again
+    ASSERT_TRUE(server->respondJsonTo("getUserById", reply));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
+    EXPECT_EQ(mine->nick_name->text(), "小明");
+    EXPECT_EQ(mine->sex->text(), "男");
+    EXPECT_EQ(mine->age->text(), "30");
+  }
+  for (const auto& reply : replies) {
+    SCOPED_TRACE(reply.dump());
+    advance(1);
+    server->clear();
+    auto page = ui::Storyboard("Mine").instantiateAs<FriendDateTableViewController>("FriendDate");
+    ASSERT_NE(page, nullptr);
+    page->setValue("user_id", base::Value(Json(42)));
+    nav->pushViewController(page, false);
+    page->nick_name->setText("阿花");
+    page->sex->setText("女");
+    ASSERT_TRUE(server->respondJsonTo("getUserById", reply));
+    EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
+    EXPECT_EQ(page->nick_name->text(), "阿花");
+    EXPECT_EQ(page->sex->text(), "女");
+    nav->popViewController(false);
+  }
+}
+
 TEST_F(ProfileTest, AnotherUsersProfileLoadsOnceForItsUserWithoutAHint) {
   auto page = ui::Storyboard("Mine").instantiateAs<FriendDateTableViewController>("FriendDate");
   ASSERT_NE(page, nullptr);
