@@ -377,6 +377,10 @@ void CDPVideoPlayer::removeBufferView() {
 // Operations
 
 void CDPVideoPlayer::play() {
+  playFrom(0);
+}
+
+void CDPVideoPlayer::playFrom(double restartAt) {
   const auto keep = weak_from_this().lock();
   lastShowBarTime_ = now();
   if (!player_ || !player_->currentItem()) {
@@ -386,8 +390,8 @@ void CDPVideoPlayer::play() {
     createPlayerWithContainView(*this);
     observeRate();
   } else if (status_ == StatusFinished) {
-    // The player rests at the end of its item: playing again starts from the beginning.
-    seeTime(0);
+    // The player rests at the end of its item: playing again starts it over.
+    seeTime(restartAt);
   }
   player_->play();
   checkAndUpdateStatus(StatusPlaying);
@@ -622,8 +626,13 @@ void CDPVideoPlayer::playOrPause() {
     playButton_->setSelected(false);
     return;
   }
-  if (status_ == StatusFinished) updateTime(0);
-  play();
+  // After the end the button starts over at second 1, as its time label says.
+  if (status_ == StatusFinished) {
+    updateTime(1);
+    playFrom(1);
+  } else {
+    play();
+  }
   playButton_->setSelected(true);
 }
 

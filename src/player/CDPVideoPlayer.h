@@ -127,6 +127,8 @@ class CDPVideoPlayer : public ui::View {
   const std::shared_ptr<ui::TapGestureRecognizer>& tapRecognizer() const { return tap_; }
 
  private:
+  // play(), an item that had finished starting again at second `restartAt`.
+  void playFrom(double restartAt);
   void createPlayerWithContainView(ui::View& container);
   void observeRate();
   void addItemObservers();

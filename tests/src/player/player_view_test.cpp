@@ -130,9 +130,9 @@ TEST_F(PlayerViewTest, StatusScriptFromReadyToFinishedAndRestart) {
   EXPECT_FALSE(v->playButton()->isSelected());
 
   m->clearCalls();
-  v->playButton()->tap();  // play after the end restarts from the beginning
-  EXPECT_EQ(m->calls(), (std::vector<std::string>{"seek 0", "play"}));
-  EXPECT_EQ(v->timeLabel()->text(), "0:00/2:10");
+  v->playButton()->tap();  // the play button after the end starts over at second 1
+  EXPECT_EQ(m->calls(), (std::vector<std::string>{"seek 1", "play"}));
+  EXPECT_EQ(v->timeLabel()->text(), "0:01/2:10");
   EXPECT_EQ(v->status(), CDPVideoPlayer::StatusPlaying);
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"status 1", "status 3", "status 1", "status 3", "status 2",
                                                  "status 1", "status 4", "finished", "status 1"}));
