@@ -60,18 +60,22 @@ void ComplaintController::viewDidLoad() {
   v.setBackgroundColor(gfx::Color::whiteColor());
   std::weak_ptr<ComplaintController> weak = self();
 
-  // The platform's navigation bar carries no items, so the screen draws its own: back, title, submit.
-  account::backButton(v, [weak] {
+  // The navigation bar carries the title, the back button and the submit.
+  setTitle("举报");
+  auto backItem = std::make_shared<ui::BarButtonItem>();
+  backItem->image = gfx::Image::named("返回");
+  backItem->accessibilityIdentifier = "back";
+  backItem->action = [weak] {
     if (auto s = weak.lock()) s->back();
-  });
-  account::titleLabel(v, "举报");
-  sure_btn = ToolClassController::creatButtontype(2, gfx::Rect(W - 60, 20, 50, 44), "提交", 16,
-                                                  gfx::Color::rgb(51, 51, 51));
-  sure_btn->setAccessibilityIdentifier("sure");
-  sure_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+  };
+  navigationItem().leftBarButtonItem = backItem;
+  auto sureItem = std::make_shared<ui::BarButtonItem>();
+  sureItem->title = "提交";
+  sureItem->accessibilityIdentifier = "sure";
+  sureItem->action = [weak] {
     if (auto s = weak.lock()) s->sure();
-  });
-  v.addSubview(sure_btn);
+  };
+  navigationItem().rightBarButtonItem = sureItem;
 
   keyboardtools = keyboardTools::initKeyboardTollsTarger(self(), &ComplaintController::enterAction,
                                                          &ComplaintController::cancelAction);
@@ -96,8 +100,9 @@ void ComplaintController::viewDidLoad() {
   });
 }
 
-void ComplaintController::viewWillAppear(bool) {
-  account::hideBars(*this, false);
+void ComplaintController::viewWillAppear(bool animated) {
+  ui::Application::shared().statusBarHidden = false;
+  if (auto* nav = navigationController()) nav->setNavigationBarHidden(false, animated);
 }
 
 void ComplaintController::reasonsArrived(const base::Json& root) {
@@ -184,7 +189,7 @@ void ComplaintController::cancelAction() {
 }
 
 void ComplaintController::sure() {
-  if (sending_ || reported_) return;
+  if (sending_.busy() || reported_) return;
   const auto& list = reasons();
   if (count < 0 || count >= static_cast<int>(list.size())) {
     showErrorHint(*this, kChooseReason);
@@ -199,12 +204,10 @@ void ComplaintController::sure() {
   const api::Call call =
       isVideoReport() ? api::addVideoAccuse(currentUserId(), video_id, report_type, content)
                       : api::addCommentAccuse(currentUserId(), video_id, report_type, content, comment_id);
-  sending_ = true;
   std::weak_ptr<ComplaintController> weak = self();
-  call.send([weak](const RequestError* error, const std::optional<std::string>& data) {
+  sending_.send(call, [weak](const RequestError* error, const std::optional<std::string>& data) {
     auto s = weak.lock();
     if (!s) return;
-    s->sending_ = false;
     handleReply(*s, error, data, [&](const base::Json&) { s->succeeded(); });
   });
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/InFlight.h"
 #include "src/ui/keyboardTools.h"
 
 namespace velmor {
@@ -48,7 +49,6 @@ class ComplaintController : public ui::ViewController, public ui::TextViewDelega
   // Outlets.
   std::shared_ptr<ui::TextView> textview;
   std::shared_ptr<ui::Label> miaoshu_label;
-  std::shared_ptr<ui::Button> sure_btn;
 
   // Actions.
   void click(const ui::Control& sender);
@@ -75,7 +75,7 @@ class ComplaintController : public ui::ViewController, public ui::TextViewDelega
   void succeeded();
 
   std::vector<std::shared_ptr<ui::Button>> buttons_;
-  bool sending_ = false;
+  InFlight sending_;
   bool reported_ = false;
   base::TimerRef pop_;
 };

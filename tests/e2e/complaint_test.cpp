@@ -34,7 +34,7 @@ class ComplaintE2e : public e2e::SignedInAppTest {
     ASSERT_TRUE(screen.textview->becomeFirstResponder());
     ASSERT_TRUE(screen.textview->insertText(text));
     screen.keyboardtools->items()[3].button->tap();  // 确定
-    screen.sure_btn->tap();
+    nav->navigationBar()->rightButton()->tap();      // 提交
   }
   bool noticeShown(const std::string& text) {
     for (auto& v : delegate->window->subviews()) {

@@ -16,6 +16,7 @@
 #include "src/feed/ComplaintController.h"
 #include "src/feed/VideoShare.h"
 #include "support/Fixture.h"
+#include "support/TapOnScreen.h"
 
 namespace velmor {
 namespace {
@@ -121,7 +122,7 @@ TEST_F(ComplaintTest, AVideoAndACommentReportAskAndSendTheirOwnOperations) {
     EXPECT_TRUE(server->request(0).fields.empty());
     choose(1);
     type("不良内容😀\n第二行");
-    screen->sure_btn->tap();
+    nav->navigationBar()->rightButton()->tap();
     ASSERT_EQ(sent(c.report), 1u);
     const auto& r = server->lastRequest();
     EXPECT_NE(r.url.find(c.report), std::string::npos);
@@ -258,6 +259,31 @@ TEST_F(ComplaintTest, ASuccessPopsThisScreenOnceAfterHalfASecond) {
   EXPECT_EQ(nav->topViewController(), middle.get());
 }
 
+TEST_F(ComplaintTest, TheNavigationBarCarriesTheTitleBackAndSubmit) {
+  // The pushing screen (the video page) hides the bars; the report screen shows them.
+  nav->setNavigationBarHidden(true, false);
+  ui::Application::shared().statusBarHidden = true;
+  open("1", reasons(3));
+  EXPECT_FALSE(nav->isNavigationBarHidden());
+  EXPECT_FALSE(ui::Application::shared().statusBarHidden);
+  EXPECT_EQ(screen->title(), "举报");
+  auto* bar = nav->navigationBar();
+  ASSERT_NE(bar->rightButton(), nullptr);
+  ASSERT_NE(bar->leftButton(), nullptr);
+  EXPECT_EQ(bar->rightButton()->currentTitle(), "提交");
+  // The screen draws no bar of its own: its first controls lie below the bar.
+  for (auto* b : screen->view()->descendants<ui::Button>())
+    EXPECT_GE(b->convertPointToView({0, 0}, window.get()).y, bar->frame().maxY()) << b->currentTitle();
+
+  choose(0);
+  type("内容");
+  screen->enterAction();
+  ASSERT_TRUE(testsupport::tapOnScreen(*bar->rightButton()));
+  EXPECT_EQ(sent(kVideoReport), 1u);
+  ASSERT_TRUE(testsupport::tapOnScreen(*bar->leftButton()));
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
+}
+
 TEST_F(ComplaintTest, ARefusalKeepsTheChoiceAndTheTextAndAllowsAnotherTry) {
   open("1", reasons(3));
   choose(2);
@@ -278,8 +304,8 @@ TEST_F(ComplaintTest, OneReportPerScreen) {
   open("1", reasons(3));
   choose(0);
   type("内容");
-  screen->sure_btn->tap();
-  screen->sure_btn->tap();
+  nav->navigationBar()->rightButton()->tap();
+  nav->navigationBar()->rightButton()->tap();
   EXPECT_EQ(sent(kVideoReport), 1u);
   ASSERT_TRUE(server->respondJsonTo(kVideoReport, ok()));
   screen->sure();
