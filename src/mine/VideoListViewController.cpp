@@ -279,8 +279,10 @@ void VideoListViewController::share_btn(long tag) {
 }
 
 void VideoListViewController::delete_btn(long tag) {
+  if (tag - 1 < 0 || static_cast<size_t>(tag - 1) >= dataArr.size()) return;
+  InFlight::Hold hold = deleting_.take();
+  if (!hold) return;  // a confirmation or a delete is under way
   index = tag - 1;
-  if (index < 0 || static_cast<size_t>(index) >= dataArr.size()) return;
   // The video of the tapped card, whatever the list holds when the answer comes.
   const std::string video_id = dataArr[static_cast<size_t>(index)].video_id;
   ui::Application::shared().tintColor = kAccent;
@@ -289,23 +291,23 @@ void VideoListViewController::delete_btn(long tag) {
                                       "取消", std::vector<std::string>{"确定"});
   std::weak_ptr<VideoListViewController> weak =
       std::static_pointer_cast<VideoListViewController>(shared_from_this());
-  alert->onButton = [weak, video_id](int buttonIndex) {
+  alert->onButton = [weak, video_id, hold](int buttonIndex) {
     auto s = weak.lock();
-    if (!s) return;
-    if (buttonIndex == 1) {
-      s->deleteVideo(video_id);
-    } else {
-      s->requestData();
+    if (!s || buttonIndex != 1) {
+      hold.release();  // cancelled: nothing else changes
+      return;
     }
+    s->deleteVideo(video_id, hold);
   };
   alert->show();
 }
 
-void VideoListViewController::deleteVideo(const std::string& video_id) {
+void VideoListViewController::deleteVideo(const std::string& video_id, InFlight::Hold hold) {
   std::weak_ptr<VideoListViewController> weak =
       std::static_pointer_cast<VideoListViewController>(shared_from_this());
   api::delVideo(video_id, currentUserId())
-      .send([weak, video_id](const RequestError* error, const std::optional<std::string>& data) {
+      .send([weak, video_id, hold](const RequestError* error, const std::optional<std::string>& data) {
+        hold.release();
         auto s = weak.lock();
         if (!s) return;
         handleReply(*s, error, data, [&](const base::Json&) {

@@ -8,10 +8,11 @@
 // and follows are the video row actions, sharing is the share panel, playback is the inline player
 // (closed when the screen goes away, a comment is opened, page 1 replaces the rows, or a row leaves).
 //
-// Deleting (my videos): the video is taken by its id when the delete button is tapped. Either answer
-// to the confirmation ends with page 1 loaded anew and replacing the list; after "确定" that reload
-// waits for the delete reply, and a successful delete takes the video off the list at once, so a
-// reload sent before the server deleted it cannot bring it back.
+// Deleting (my videos): the video is taken by its id when the delete button is tapped. "取消" in the
+// confirmation changes nothing (the pages scrolled to stay). "确定" sends the delete; its reply is
+// followed by page 1 loaded anew, and a successful delete takes the video off the list at once, so a
+// reload sent before the server deleted it cannot bring it back. From the tap to the delete reply a
+// further delete tap does nothing: one alert, one request.
 
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "src/mine/VideoViewCell.h"
 #include "src/model/Models.h"
 #include "src/net/Api.h"
+#include "src/net/InFlight.h"
 #include "src/net/Paging.h"
 #include "src/player/InlinePlayer.h"
 
@@ -114,10 +116,11 @@ class VideoListViewController : public ui::ViewController,
   void push(std::shared_ptr<ui::ViewController> vc);
 
  private:
-  void deleteVideo(const std::string& video_id);
+  void deleteVideo(const std::string& video_id, InFlight::Hold hold);
   void repaintRow(size_t i);
   void openVideo(long i);
   Style style_;
+  InFlight deleting_;
 };
 
 }  // namespace velmor

@@ -1,5 +1,7 @@
 #include "src/mine/VideoViewCell.h"
 
+#include <algorithm>
+
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
 #include "src/richtext/CTTextStyleModel.h"
@@ -52,9 +54,10 @@ VideoViewCell::VideoViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Defau
   delete_btn = makeButton("delete_btn");
   comment_btn->setImage(gfx::Image::named("评论"));
   share_btn->setImage(gfx::Image::named("分享"));
-  delete_btn->setTitle("删除");
+  // "⋯" at the bottom right, where the help text tells users to look for the delete.
+  delete_btn->setTitle("⋯");
   delete_btn->setTitleColor(kGrey);
-  delete_btn->setFont(text::Font::systemFont(13));
+  delete_btn->setFont(text::Font::boldSystemFont(18));
   viewIcon_ = std::make_shared<ui::ImageView>(gfx::Image::named("视频符号"));
 
   for (const auto& v : std::initializer_list<std::shared_ptr<ui::View>>{
@@ -79,17 +82,25 @@ void VideoViewCell::layoutSubviews() {
   const double band = c + kBandTop;
   // The card starts at the row's top; the cover sits 46 points down, where the inline player goes.
   cellview->setFrame({8, 0, cw, band + kBandHeight + 2});
-  TimeLabel->setFrame({10, 14, cw - 80, 18});
-  delete_btn->setFrame({cw - 58, 8, 50, 30});
+  TimeLabel->setFrame({10, 14, cw - 20, 18});
   VideoImg->setFrame({0, 46, cw, c});
   TitleLabel->setFrame({8, c + 52, cw - 16, 0});
   viewIcon_->setFrame({8, band + 6, 17, 17});
-  ViewNumberLabel->setFrame({30, band, 80, kBandHeight});
-  PraiseBtn->setFrame({cw - 190, band, 29, kBandHeight});
-  PraiseLabel->setFrame({cw - 158, band, 40, kBandHeight});
-  comment_btn->setFrame({cw - 114, band, 29, kBandHeight});
-  CommentNumber->setFrame({cw - 82, band, 40, kBandHeight});
-  share_btn->setFrame({cw - 37, band, 29, kBandHeight});
+  // The band's buttons from the right edge: "⋯" (when shown), share, comment and its count, like and
+  // its count.
+  double right = cw - 8;
+  auto place = [&](ui::View& v, double width, double gap) {
+    right -= width;
+    v.setFrame({right, band, width, kBandHeight});
+    right -= gap;
+  };
+  if (!delete_btn->isHidden()) place(*delete_btn, 29, 5);
+  place(*share_btn, 29, 5);
+  place(*CommentNumber, 36, 2);
+  place(*comment_btn, 29, 5);
+  place(*PraiseLabel, 36, 2);
+  place(*PraiseBtn, 29, 0);
+  ViewNumberLabel->setFrame({30, band, std::max(0.0, std::min(80.0, right - 34)), kBandHeight});
 }
 
 void VideoViewCell::refreshUI(const PraiseModel& v, const std::string& /*likeArr*/) {

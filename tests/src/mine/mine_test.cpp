@@ -23,6 +23,7 @@
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
 #include "support/Fixture.h"
+#include "support/TapOnScreen.h"
 
 namespace velmor {
 namespace {
@@ -191,7 +192,7 @@ TEST_F(MineTest, CardShowsTimesCountsAndTheDescriptionBox) {
 
 TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
   auto vc = myVideos(ids(101, 2));
-  // "取消": page 1 once more, replacing the list.
+  // "取消": nothing is sent, the list stays.
   cell<VideoViewCell>(*vc, 1)->delete_btn->tap();
   auto alert = ui::AlertView::topAlert();
   ASSERT_NE(alert, nullptr);
@@ -199,9 +200,7 @@ TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
   EXPECT_EQ(alert->message(), "是否删除");
   EXPECT_EQ(ui::Application::shared().tintColor, kAccent);
   alert->clickButtonAtIndex(0);
-  EXPECT_EQ(sent("queryMyVideo"), 2u);
-  EXPECT_EQ(server->lastRequest().field("page_no"), "1");
-  ASSERT_TRUE(server->respondJson(server->last(), ids(101, 2)));
+  EXPECT_EQ(sent("queryMyVideo"), 1u);
   EXPECT_EQ(vc->dataArr.size(), 2u);
 
   // Paged to page 3, a card of page 3 is deleted while the list is reloaded in another order.
@@ -230,6 +229,91 @@ TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
   ASSERT_TRUE(server->respondJson(server->last(), page({video(101), video(102)})));
   EXPECT_EQ(vc->dataArr.size(), 2u);
   EXPECT_EQ(vc->tableView->numberOfRowsInSection(0), 2);
+}
+
+TEST_F(MineTest, CancellingTheDeleteKeepsThePagesScrolledTo) {
+  auto vc = myVideos(ids(101, 2));
+  vc->refreshData_more();
+  ASSERT_TRUE(server->respondJson(server->last(), ids(103, 2)));
+  ASSERT_EQ(vc->dataArr.size(), 4u);
+  const size_t before = server->count();
+  auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  EXPECT_EQ(server->count(), before);
+  EXPECT_EQ(vc->dataArr.size(), 4u);
+  EXPECT_EQ(vc->tableView->numberOfRowsInSection(0), 4);
+  // The next pull-up still asks for page 3.
+  vc->refreshData_more();
+  EXPECT_EQ(server->lastRequest().field("page_no"), "3");
+}
+
+TEST_F(MineTest, ADoubleTapOnDeleteShowsOneAlertAndSendsOneDelete) {
+  auto vc = myVideos(ids(101, 2));
+  auto first = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  auto second = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_TRUE(first && second);
+  auto alerts = [] { return ui::Application::shared().visibleAlerts.size(); };
+
+  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  first->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);  // a second finger on the card
+  EXPECT_EQ(alerts(), 1u);
+  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  // Cancelled: the button works again.
+  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  EXPECT_EQ(alerts(), 1u);
+  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(1));
+  EXPECT_EQ(sent("delVideo"), 1u);
+  // While the delete is out, no card's delete does anything.
+  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  second->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  EXPECT_EQ(alerts(), 0u);
+  EXPECT_EQ(sent("delVideo"), 1u);
+
+  // A refusal frees it again (once the reload that follows it is answered).
+  ASSERT_TRUE(server->respondJsonTo("delVideo", {{"status", 0}, {"msg", "删除失败"}}));
+  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(101, 2)));
+  EXPECT_EQ(vc->dataArr.size(), 2u);
+  advance(1);
+  auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  EXPECT_EQ(alerts(), 1u);
+}
+
+TEST_F(MineTest, TheDeleteIsTheDotsAtTheCardsBottomRightWhereTheHelpTextSaysItIs) {
+  auto vc = myVideos(ids(101, 2));
+  auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  const ui::Button& dots = *card->delete_btn;
+  EXPECT_EQ(dots.currentTitle(), "⋯");
+  // Bottom right of the card: below the cover, right of every other control, inside the row.
+  const gfx::Rect d = dots.convertRectToView(dots.bounds(), card.get());
+  const gfx::Rect cover = card->VideoImg->convertRectToView(card->VideoImg->bounds(), card.get());
+  EXPECT_GE(d.minY(), cover.maxY());
+  for (const auto* other : {card->PraiseBtn.get(), card->comment_btn.get(), card->share_btn.get()}) {
+    const gfx::Rect o = other->convertRectToView(other->bounds(), card.get());
+    EXPECT_GE(d.minX(), o.maxX());
+    EXPECT_FALSE(d.intersects(o));
+  }
+  EXPECT_TRUE(card->bounds().contains({d.minX(), d.minY()}));
+  EXPECT_TRUE(card->bounds().contains({d.maxX() - 1, d.maxY() - 1}));
+  EXPECT_LE(d.maxX(), card->cellview->frame().maxX());
+  // A finger there opens the delete confirmation.
+  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(ui::AlertView::topAlert()->message(), "是否删除");
+
+  // Another user's cards have no delete: the share button takes the corner.
+  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  auto page = open<FriendPageViewController>("FriendPage", "8");
+  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(1, 1)));
+  auto theirs = cell<VideoViewCell>(*page, 0);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_TRUE(theirs->delete_btn->isHidden());
+  EXPECT_EQ(theirs->share_btn->frame().maxX(), d.maxX() - card->cellview->frame().minX());
 }
 
 TEST_F(MineTest, LikeStepsTheCountAndColours) {
