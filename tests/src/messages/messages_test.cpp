@@ -257,6 +257,23 @@ TEST_F(MessagesTest, RowTimesInBothWordings) {
   EXPECT_DOUBLE_EQ(last->newsLb->lineSpacing(), 8);
 }
 
+TEST_F(MessagesTest, ARefusedFirstPageOfNoticesKeepsTheRowsShown) {
+  auto notes = ui::Storyboard("Mine").instantiateAs<SystemNotesViewController>("SystemNotes");
+  ASSERT_NE(notes, nullptr);
+  nav->pushViewController(notes, false);
+  const Json two = {{{"info_id", 1}, {"info_time", "0"}, {"info_content", "一"}},
+                    {{"info_id", 2}, {"info_time", "0"}, {"info_content", "二"}}};
+  ASSERT_TRUE(server->respondJsonTo("querySysInfo", page(two)));
+  ASSERT_EQ(notes->systemtableView->numberOfRowsInSection(0), 2);
+  notes->refreshData_new();
+  ASSERT_TRUE(server->respondJsonTo("querySysInfo", {{"status", "0"}, {"msg", "稍后再试"}}));
+  EXPECT_EQ(notes->dataArr.size(), 2u);
+  EXPECT_EQ(notes->systemtableView->numberOfRowsInSection(0), 2);
+  auto row = cell<SystemNotesViewCell>(*notes->systemtableView, 1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->newsLb->text(), "二");
+}
+
 TEST_F(MessagesTest, ADeleteRemovesItsNoticeWhereverAReloadMovedIt) {
   auto vc = centreWith(Json::array({comment(1, 5), comment(2, 5), comment(3, 5)}));
   auto& table = *vc->comment_tableView;

@@ -11,11 +11,13 @@
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Pasteboard.h"
+#include "platform/services/SocialKit.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
+#include "src/feed/ComplaintController.h"
 #include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
 
@@ -148,6 +150,63 @@ TEST_F(VideoPageTest, SignedOutLoadShowsDetailsAndActionsAskForLogin) {
   nav->popViewController(false);
   EXPECT_EQ(events("videoPage"), 2u);
   EXPECT_NE(page->player, nullptr);
+}
+
+TEST_F(VideoPageTest, TheSharePanelSharesThePageItselfWithQQGivenTheVideoAddress) {
+  using services::SocialPlatform;
+  signIn("7");
+  services::SocialKit::reset();
+  openWithDetails();
+  page->share_btn->tap();
+  advance(0.3);
+  const std::string pageLink = "/velmor/video/videoAction!sharePage.action?user_id=7&&video_id=42";
+  struct Case {
+    int button;
+    SocialPlatform platform;
+    std::string title, content, link;  // link "" for none; a page link ends with pageLink
+  };
+  const Case cases[] = {
+      {1, SocialPlatform::WechatTimeline, "描述", "", pageLink},
+      {2, SocialPlatform::WechatSession, "描述", "", pageLink},
+      {3, SocialPlatform::Sina, "", "描述", ""},
+      {4, SocialPlatform::Qzone, "描述", "", pageLink},
+      {5, SocialPlatform::QQ, "描述", "", "http://v/42.mp4"},
+  };
+  auto& kit = services::SocialKit::shared();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const size_t before = kit.shares().size();
+    page->share->PhotosShentViewClickedButonCount(c.button);
+    EXPECT_FALSE(toastShown("暂未开启"));
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+          if (auto i = server->findPending("c/42.jpg")) server->fail(*i);  // posted without the picture
+          return kit.shares().size() > before;
+        },
+        5.0));
+    const auto& posted = kit.shares().back();
+    EXPECT_EQ(posted.platform, c.platform);
+    EXPECT_EQ(posted.title, c.title);
+    EXPECT_EQ(posted.content, c.content);
+    if (c.link == pageLink) {
+      ASSERT_GE(posted.url.size(), pageLink.size());
+      EXPECT_EQ(posted.url.substr(posted.url.size() - pageLink.size()), pageLink);
+    } else {
+      EXPECT_EQ(posted.url, c.link);
+    }
+  }
+
+  // Copy: the video's address, never the share page; the panel stays.
+  services::Pasteboard::general().setString("");
+  page->share->PhotosShentViewClickedButonCount(6);
+  EXPECT_EQ(services::Pasteboard::general().string(), "http://v/42.mp4");
+  EXPECT_FALSE(page->share->photoshentView()->isHidden());
+  // Report: this page's video.
+  page->share->PhotosShentViewClickedButonCount(7);
+  auto report = std::dynamic_pointer_cast<ComplaintController>(nav->viewControllers().back());
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->video_id, "42");
+  EXPECT_EQ(report->type, "1");
 }
 
 TEST_F(VideoPageTest, SignedInLikeStepsTheCountAndFollowToggles) {

@@ -438,6 +438,55 @@ TEST_F(SearchTest, MarkAsksUsersForAnAtAndVideosOtherwise) {
   EXPECT_EQ(tags->heightForRowAtIndexPath(*tags->tableView, {0, 1}), (W - 16) * 9 / 16 + 127);
 }
 
+TEST_F(SearchTest, MarkKeepsItsRowsOnARefusedFirstPageAndDropsASupersededReply) {
+  struct Case {
+    const char* type;
+    Json (*reply)(int first, int n);
+  };
+  const Case cases[] = {
+      {"#",
+       [](int first, int n) {
+         std::vector<Json> l;
+         for (int i = 0; i < n; ++i) l.push_back(video(first + i));
+         return videos(l);
+       }},
+      {"@",
+       [](int first, int n) {
+         std::vector<Json> l;
+         for (int i = 0; i < n; ++i) l.push_back(user(first + i, 0));
+         return users(l);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto m = mark(c.type, "猫");
+    ASSERT_TRUE(server->respondJson(server->last(), c.reply(1, 2)));
+    ASSERT_EQ(m->tableView->numberOfRowsInSection(0), 2);
+
+    // A pull-up, then a pull-down before its answer: the page 2 reply comes late and is dropped.
+    m->refreshData_more();
+    const size_t page2 = server->last();
+    EXPECT_EQ(server->request(page2).field("page_no"), "2");
+    m->refreshData_new();
+    const size_t page1 = server->last();
+    EXPECT_EQ(server->request(page1).field("page_no"), "1");
+    ASSERT_TRUE(server->respondJson(page2, c.reply(10, 3)));
+    EXPECT_EQ(m->tableView->numberOfRowsInSection(0), 2);
+
+    // The page 1 refusal keeps the rows shown, in step with the list.
+    ASSERT_TRUE(server->respondJson(page1, {{"status", 0}, {"msg", "稍后再试"}}));
+    EXPECT_EQ(m->numberOfRowsInSection(*m->tableView, 0), 2);
+    EXPECT_EQ(m->tableView->numberOfRowsInSection(0), 2);
+
+    // A pull-down that goes through replaces them.
+    m->refreshData_new();
+    ASSERT_TRUE(server->respondJson(server->last(), c.reply(20, 1)));
+    EXPECT_EQ(m->tableView->numberOfRowsInSection(0), 1);
+    nav->popViewController(false);
+    advance(1);
+  }
+}
+
 TEST_F(SearchTest, AtUnfollowActsOnTheUserTakenAtTheTap) {
   auto m = mark("@", "小");
   ASSERT_TRUE(server->respondJson(server->last(), users({user(5, 1, "甲"), user(6, 1, "乙")})));
