@@ -80,12 +80,18 @@ TEST_F(MineScreenshots, MyVideoCard) {
   auto card = std::dynamic_pointer_cast<velmor::VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->TimeLabel->text(), "刚刚");
-  EXPECT_GT(inkIn(*c, Rect(18, top + 14, 60, 18), white), 30);                             // "刚刚"
-  EXPECT_GT(inkIn(*c, Rect(8, top + 46, W - 16, cover), white), 5000);                     // the cover
-  EXPECT_GT(inkIn(*c, Rect(16, top + cover + 60, 200, 30), white), 100);                   // the description
-  EXPECT_GT(inkIn(*c, Rect(8, top + cover + 100, 120, 30), white), 50);                    // plays
-  EXPECT_GT(colourIn(*c, Rect(W - 8 - 158 - 8, top + cover + 100, 40, 30), kAccent), 10);  // liked count
-  EXPECT_TRUE(near(c->colorAt({2, top + 20}), Color::rgb(246, 246, 246)));                 // the list's grey
+  EXPECT_GT(inkIn(*c, Rect(18, top + 14, 60, 18), white), 30);            // "刚刚"
+  EXPECT_GT(inkIn(*c, Rect(8, top + 46, W - 16, cover), white), 5000);    // the cover
+  EXPECT_GT(inkIn(*c, Rect(16, top + cover + 60, 200, 30), white), 100);  // the description
+  EXPECT_GT(inkIn(*c, Rect(8, top + cover + 100, 120, 30), white), 50);   // plays
+  const Rect likes = card->PraiseLabel->convertRectToView(card->PraiseLabel->bounds(), nullptr);
+  EXPECT_GT(colourIn(*c, likes, kAccent), 10);  // liked count
+  // The delete's "⋯" at the card's bottom right, under the cover.
+  const Rect dots = card->delete_btn->convertRectToView(card->delete_btn->bounds(), nullptr);
+  EXPECT_GE(dots.minY(), top + 46 + cover);
+  EXPECT_GE(dots.minX(), W - 8 - 40);
+  EXPECT_GT(inkIn(*c, dots, white), 10);
+  EXPECT_TRUE(near(c->colorAt({2, top + 20}), Color::rgb(246, 246, 246)));  // the list's grey
 }
 
 TEST_F(MineScreenshots, LikedRow) {
