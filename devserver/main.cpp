@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -44,6 +45,8 @@ void usage(const devserver::Options& d) {
             << ")\n"
             << "  --store-version V      version the store lookup reports (default " << d.storeVersion
             << ")\n"
+            << "  --kit-token T          token an upload to the kit storage must carry (default: "
+               "$VELMOR_KIT_TOKEN, else built in)\n"
             << "  --quiet                no log lines\n";
 }
 
@@ -52,6 +55,8 @@ void usage(const devserver::Options& d) {
 int main(int argc, char** argv) {
   devserver::Options opt;
   opt.analyticsPort = 8006;
+  // The app reads its kit token from the same variable, so both sides agree when it is set.
+  if (const char* t = std::getenv("VELMOR_KIT_TOKEN"); t && *t) opt.kitToken = t;
   const devserver::Options defaults = opt;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -91,6 +96,8 @@ int main(int argc, char** argv) {
       value(opt.samplePassword);
     } else if (a == "--store-version") {
       value(opt.storeVersion);
+    } else if (a == "--kit-token") {
+      value(opt.kitToken);
     } else if (a == "--quiet") {
       opt.quiet = true;
     } else {

@@ -374,6 +374,7 @@ void Server::Impl::upload(const httplib::Request& req, httplib::Response& res,
   Body body = readBody(req, reader, kMaxUploadBody);
   if (body.tooLarge) return refuse(res, 413, "文件过大");
   if (refusedBody(body, res)) return;
+  if (body.params.get("token").value_or("") != opt.kitToken) return refuse(res, 403, "token 无效");
   const UploadedFile* video = body.params.file("video");
   const UploadedFile* cover = body.params.file("cover");
   if (!video || video->content.empty()) return refuse(res, 400, "缺少视频文件");

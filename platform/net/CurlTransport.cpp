@@ -31,6 +31,7 @@ struct CurlApi {
   decltype(&::curl_global_init) global_init;
   decltype(&::curl_mime_addpart) mime_addpart;
   decltype(&::curl_mime_data) mime_data;
+  decltype(&::curl_mime_filedata) mime_filedata;
   decltype(&::curl_mime_filename) mime_filename;
   decltype(&::curl_mime_free) mime_free;
   decltype(&::curl_mime_init) mime_init;
@@ -77,6 +78,7 @@ const LoadedCurl& loadedCurl() {
     get(r.api.easy_strerror, "curl_easy_strerror");
     get(r.api.mime_addpart, "curl_mime_addpart");
     get(r.api.mime_data, "curl_mime_data");
+    get(r.api.mime_filedata, "curl_mime_filedata");
     get(r.api.mime_filename, "curl_mime_filename");
     get(r.api.mime_free, "curl_mime_free");
     get(r.api.mime_init, "curl_mime_init");
@@ -186,9 +188,14 @@ bool prepare(Transfer& t) {
     for (const auto& f : r.files) {
       curl_mimepart* part = curl().mime_addpart(t.mime);
       set(curl().mime_name(part, f.name.c_str()));
+      // The file's data first: it names the part after the file, which the given filename replaces.
+      if (!f.path.empty()) {
+        set(curl().mime_filedata(part, f.path.c_str()));
+      } else {
+        set(curl().mime_data(part, f.bytes.data(), f.bytes.size()));
+      }
       set(curl().mime_filename(part, f.filename.c_str()));
       set(curl().mime_type(part, f.contentType.c_str()));
-      set(curl().mime_data(part, f.bytes.data(), f.bytes.size()));
     }
     set(curl().easy_setopt(e, CURLOPT_MIMEPOST, t.mime));
   } else {

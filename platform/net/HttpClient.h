@@ -21,6 +21,10 @@ struct FilePart {
   std::string filename;     // as sent in the part's header
   std::string contentType;  // e.g. "image/jpeg"
   std::string bytes;
+  // When set, the part is this file, read by the transfer as the body goes out (`bytes` is unused):
+  // a large file is neither held in memory nor read on the caller's thread. A file that cannot be
+  // read then fails the request.
+  std::string path = {};
   bool operator==(const FilePart&) const = default;
 };
 

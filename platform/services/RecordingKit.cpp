@@ -100,6 +100,7 @@ struct Job {
   std::string ffmpeg;
   RecorderSource source = RecorderSource::TestClip;
   std::string input;  // file or capture
+  bool imported = false;  // a file the user chose, held to the recorder's durations
   std::string music;  // audio file or ""
   std::string watermark;
   int watermarkPosition = 0;
@@ -136,8 +137,16 @@ Outcome make(const Job& job) {
       out.error = "无法读取视频";
       return out;
     }
+    // An imported clip shorter than the recorder's minimum is refused, as the recorder refuses to stop
+    // before it; a longer one is cut at the maximum.
+    if (job.imported && p.duration < job.params.minDuration) {
+      char text[96];
+      std::snprintf(text, sizeof text, "视频太短，至少 %.0f 秒", job.params.minDuration);
+      out.error = text;
+      return out;
+    }
     length = std::clamp(p.duration, job.params.minDuration, job.params.maxDuration);
-    // A clip shorter than the minimum is played again until it is long enough.
+    // A capture stopped before the minimum is played again until it is long enough.
     if (p.duration < job.params.minDuration) a.insert(a.end(), {"-stream_loop", "-1"});
     a.insert(a.end(), {"-i", job.input});
     video = "0:v";
@@ -203,11 +212,11 @@ std::string freshStem() {
          std::to_string(counter++) + "-" + std::to_string(rng() % 100000);
 }
 
-fs::path recordingsFolder() {
-  fs::path dir = base::Folders::temp() / "recorder";
+void removeFiles(std::initializer_list<const std::optional<std::string>*> paths) {
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  return dir;
+  for (const auto* p : paths) {
+    if (*p) fs::remove(**p, ec);
+  }
 }
 
 const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
@@ -225,6 +234,37 @@ RecordingKit& RecordingKit::shared() {
 
 void RecordingKit::reset() {
   slot().reset();
+}
+
+fs::path RecordingKit::recordingsFolder() {
+  fs::path dir = base::Folders::temp() / "recorder";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return dir;
+}
+
+void RecordingKit::removeFinishedRecordings() {
+  std::vector<std::string> keep;
+  for (const auto& t : uploads().tasks()) {
+    keep.push_back(t->videoPath());
+    keep.push_back(t->thumbnailPath());
+  }
+  std::vector<std::string> working;
+  for (const auto& r : recorders()) {
+    if (r->busy_ && !r->stem_.empty()) working.push_back(fs::path(r->stem_).filename().string());
+  }
+  std::vector<fs::path> doomed;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(recordingsFolder(), ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::path p = it->path();
+    if (std::find(keep.begin(), keep.end(), p.string()) != keep.end()) continue;
+    const std::string name = p.filename().string();
+    const bool inUse = std::any_of(working.begin(), working.end(),
+                                   [&](const std::string& stem) { return name.rfind(stem, 0) == 0; });
+    if (!inUse) doomed.push_back(p);
+  }
+  for (const auto& p : doomed) fs::remove_all(p, ec);
 }
 
 std::string RecordingKit::storageHost() {
@@ -256,6 +296,8 @@ RecorderParams RecordingKit::clampParams(RecorderParams p) {
 
 std::shared_ptr<RecorderViewController> RecordingKit::createRecorder(double minDuration, double maxDuration,
                                                                      long long bitRate) {
+  // What earlier recordings left here is handed over by now: copied into a task, or dropped.
+  removeFinishedRecordings();
   auto r = std::make_shared<RecorderViewController>(clampParams({minDuration, maxDuration, bitRate}));
   recorders_.erase(std::remove_if(recorders_.begin(), recorders_.end(), [](auto& w) { return w.expired(); }),
                    recorders_.end());
@@ -323,6 +365,7 @@ void RecordingKit::dropFile(const std::string& path) {
 RecorderViewController::RecorderViewController(RecorderParams params) : params_(params) {}
 
 RecorderViewController::~RecorderViewController() {
+  *cancelled_ = true;
   if (capturePid_ > 0) kill(capturePid_, SIGINT);
 }
 
@@ -496,7 +539,8 @@ bool RecorderViewController::record(RecorderSource source, const std::string& fi
       setStatus(lastError_);
       return false;
     }
-    captureFile_ = (recordingsFolder() / (freshStem() + "-camera.mkv")).string();
+    stem_ = (RecordingKit::recordingsFolder() / freshStem()).string();
+    captureFile_ = stem_ + "-camera.mkv";
     capturePid_ =
         spawn({kit.ffmpeg(), "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "v4l2", "-i", dev,
                "-t", fmt(params_.maxDuration), "-c:v", "libx264", "-preset", "ultrafast", captureFile_});
@@ -509,14 +553,15 @@ bool RecorderViewController::record(RecorderSource source, const std::string& fi
     busy_ = true;
     if (cameraButton) cameraButton->setTitle("停止");
     setStatus("正在拍摄…");
-    process(captureFile_, true);
+    process(captureFile_, true, false);
     return true;
   }
   busy_ = true;
+  stem_ = (RecordingKit::recordingsFolder() / freshStem()).string();
   setStatus(source == RecorderSource::TestClip ? "正在生成测试视频…"
                                                : "正在处理 " + fs::path(input).filename().string() + "…");
   if (source == RecorderSource::TestClip) input.clear();
-  process(input, false);
+  process(input, false, source == RecorderSource::File);
   return true;
 }
 
@@ -524,34 +569,34 @@ void RecorderViewController::stopCapture() {
   if (capturePid_ > 0) kill(capturePid_, SIGINT);
 }
 
-void RecorderViewController::process(std::string input, bool isCapture) {
+void RecorderViewController::process(std::string input, bool isCapture, bool imported) {
   auto& kit = RecordingKit::shared();
   Job job;
   job.ffmpeg = kit.ffmpeg();
   job.source = input.empty() ? RecorderSource::TestClip : RecorderSource::File;
   job.input = std::move(input);
+  job.imported = imported;
   if (selected_ && *selected_ < musics_.size()) {
     std::error_code ec;
     if (fs::exists(musics_[*selected_].audioPath, ec)) job.music = musics_[*selected_].audioPath;
   }
   if (kit.waterMaskEnabled && !kit.waterMaskImage.empty()) {
     if (auto img = gfx::Image::named(kit.waterMaskImage)) {
-      const fs::path mark = recordingsFolder() / (freshStem() + "-mark.png");
-      if (gfx::writePngFile(*img, mark.string())) job.watermark = mark.string();
+      const std::string mark = stem_ + "-mark.png";
+      if (gfx::writePngFile(*img, mark)) job.watermark = mark;
     }
   }
   job.watermarkPosition = kit.waterMaskPosition;
   job.params = params_;
   job.thumbnailQuality = kit.thumbnailQuality;
-  const std::string stem = (recordingsFolder() / freshStem()).string();
-  job.outVideo = stem + ".mp4";
-  job.outThumb = stem + ".jpg";
+  job.outVideo = stem_ + ".mp4";
+  job.outThumb = stem_ + ".jpg";
 
   std::weak_ptr<RecorderViewController> weak =
       std::static_pointer_cast<RecorderViewController>(shared_from_this());
   std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
   const pid_t capture = isCapture ? capturePid_ : -1;
-  std::thread([job = std::move(job), weak, loop, capture] {
+  std::thread([job = std::move(job), weak, loop, capture, cancelled = cancelled_] {
     Outcome out;
     if (capture > 0) {
       waitpid(capture, nullptr, 0);  // ends on stop (SIGINT) or at the maximum duration
@@ -564,7 +609,8 @@ void RecorderViewController::process(std::string input, bool isCapture) {
           }
         });
     }
-    out = make(job);
+    // A recording left with "取消" is not made at all (a stopped capture included).
+    if (!*cancelled) out = make(job);
     if (!job.watermark.empty()) {
       std::error_code ec;
       fs::remove(job.watermark, ec);
@@ -577,7 +623,12 @@ void RecorderViewController::process(std::string input, bool isCapture) {
     if (!l) return;
     l->post([weak, out] {
       auto s = weak.lock();
-      if (!s) return;
+      // Nobody takes a clip finished after its recorder was left: it is removed, not handed over.
+      if (!s || s->ended_) {
+        removeFiles({&out.video, &out.thumb});
+        if (s) s->busy_ = false;
+        return;
+      }
       s->busy_ = false;
       if (!out.video) {
         s->lastError_ = out.error;
@@ -592,6 +643,7 @@ void RecorderViewController::process(std::string input, bool isCapture) {
 }
 
 void RecorderViewController::cancel() {
+  *cancelled_ = true;
   if (capturePid_ > 0) kill(capturePid_, SIGINT);
   ended_ = true;
   std::weak_ptr<RecorderViewController> weak =
@@ -623,6 +675,8 @@ void RecorderViewController::finish(const std::optional<std::string>& videoPath,
 
 void RecorderViewController::deliver(const std::optional<std::string>& videoPath,
                                      const std::optional<std::string>& thumbnailPath) {
+  // A left recorder has said its last word (the cancel call or a completion without a video).
+  if (ended_) return;
   auto d = delegate_.lock();
   if (d) d->recorder(*this, videoPath, thumbnailPath);
 }

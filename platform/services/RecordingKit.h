@@ -2,12 +2,14 @@
 // The recording kit. This machine has no phone camera, so the kit is a stand-in that does what can be
 // done here for real: its recorder screen records from a V4L2 camera through FFmpeg when one is
 // attached, else takes a video file (the first of the videos folder, or one dropped on the window), or
-// generates a short test clip. It mixes the chosen music track in, keeps the clip within the recorder's
-// minimum and maximum duration, writes an MP4 with the watermark and a JPEG of the first frame, and
-// hands both paths to its delegate on the main loop. The upload tasks live in an UploadQueue.
+// generates a short test clip. It mixes the chosen music track in, refuses an imported file shorter
+// than the recorder's minimum duration and cuts one at the maximum, writes an MP4 with the watermark
+// and a JPEG of the first frame, and hands both paths to its delegate on the main loop. A recorder
+// left with "取消" hands nothing over and keeps no file. The upload tasks live in an UploadQueue.
 //
 // The work runs with the ffmpeg program on a thread of the kit's own; the screen stays usable.
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -106,6 +108,12 @@ class RecordingKit {
   // Recorders alive now (weakly held).
   std::vector<std::shared_ptr<RecorderViewController>> recorders();
 
+  // The folder the recorder writes its clips to (under the temporary folder).
+  static std::filesystem::path recordingsFolder();
+  // Removes the files of that folder that no upload task names and no recording under way is
+  // writing. Runs whenever a recorder is made.
+  void removeFinishedRecordings();
+
  private:
   std::vector<std::weak_ptr<RecorderViewController>> recorders_;
   std::shared_ptr<UploadQueue> uploads_;
@@ -155,7 +163,7 @@ class RecorderViewController : public ui::ViewController {
  private:
   friend class RecordingKit;
   void layoutMusic();
-  void process(std::string input, bool isCapture);
+  void process(std::string input, bool isCapture, bool imported);
   void deliver(const std::optional<std::string>& videoPath, const std::optional<std::string>& thumbnailPath);
   void setStatus(const std::string& text);
 
@@ -167,6 +175,10 @@ class RecorderViewController : public ui::ViewController {
   std::shared_ptr<ui::View> musicStrip_;
   bool busy_ = false;
   bool ended_ = false;
+  // Seen by the worker: a left recorder makes nothing more.
+  std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  // Path and name start of the files of the recording under way.
+  std::string stem_;
   int capturePid_ = -1;
   std::string captureFile_;
   std::string lastError_;

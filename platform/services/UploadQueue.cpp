@@ -36,6 +36,13 @@ long long fileSize(const std::string& path) {
   return ec ? 0 : static_cast<long long>(n);
 }
 
+// A file the transfer can send: there, a regular file, and not empty when `nonEmpty`.
+bool sendable(const std::string& path, bool nonEmpty) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec)) return false;
+  return !nonEmpty || fileSize(path) > 0;
+}
+
 // Runs `fn` on the main loop after the current call returns, so a caller never sees its callbacks
 // run inside start().
 void later(std::function<void()> fn) {
@@ -50,6 +57,12 @@ void UploadTask::setVideoPath(const std::string& path) {
   if (auto q = queue_.lock()) q->save();
 }
 
+void UploadTask::setTaskDescription(const std::string& text) {
+  if (text == taskDescription_) return;
+  taskDescription_ = text;
+  if (auto q = queue_.lock()) q->save();
+}
+
 std::shared_ptr<UploadQueue> UploadQueue::open(fs::path file, std::function<std::string()> storageHost,
                                                std::function<std::string()> token) {
   std::shared_ptr<UploadQueue> q(new UploadQueue());
@@ -61,6 +74,8 @@ std::shared_ptr<UploadQueue> UploadQueue::open(fs::path file, std::function<std:
 }
 
 void UploadQueue::load() {
+  // Saves cut short by a killed process leave their temporary files beside the list.
+  base::removeStaleTemporaries(file_);
   auto bytes = base::readFile(file_);
   if (!bytes) return;
   const base::Json root = base::parseJson(*bytes);
@@ -84,6 +99,7 @@ void UploadQueue::load() {
     t->thumbnailPath_ = base::Value::at(item, "thumbnail_path").text();
     t->remoteId_ = base::Value::at(item, "remote_id").text();
     t->videoLength_ = base::Value::at(item, "video_length").integerValue();
+    t->taskDescription_ = base::Value::at(item, "description").text();
     if (t->taskId_.empty() || find(t->taskId_)) continue;
     const std::string state = base::Value::at(item, "state").text();
     if (state == "finished" && !t->remoteId_.empty()) {
@@ -108,6 +124,7 @@ bool UploadQueue::save() {
                     {"thumbnail_path", t->thumbnailPath_},
                     {"remote_id", t->remoteId_},
                     {"video_length", t->videoLength_},
+                    {"description", t->taskDescription_},
                     {"state", stateName(t->state_)}});
   }
   base::Json root{{"next_id", nextId_}, {"tasks", list}};
@@ -148,10 +165,9 @@ void UploadQueue::start(const UploadTaskRef& task, UploadCallbacks callbacks) {
   if (task->isUploading()) return;
 
   const std::string id = task->taskId_;
-  auto video = base::readFile(task->videoPath_);
-  std::optional<std::string> cover;
-  if (!task->thumbnailPath_.empty()) cover = base::readFile(task->thumbnailPath_);
-  if (!video || video->empty() || (!task->thumbnailPath_.empty() && !cover)) {
+  // The transfer reads both files as it sends them; here they are only looked at.
+  const bool withCover = !task->thumbnailPath_.empty();
+  if (!sendable(task->videoPath_, true) || (withCover && !sendable(task->thumbnailPath_, false))) {
     task->state_ = UploadTask::State::Failed;
     save();
     std::weak_ptr<UploadQueue> weak = weak_from_this();
@@ -170,11 +186,11 @@ void UploadQueue::start(const UploadTaskRef& task, UploadCallbacks callbacks) {
   r.encoding = net::Encoding::Multipart;
   r.url = "http://" + (host_ ? host_() : std::string()) + "/v/upload";
   if (token_) r.fields.emplace_back("token", token_());
-  r.files.push_back(
-      {"video", fs::path(task->videoPath_).filename().string(), "video/mp4", std::move(*video)});
-  if (cover)
-    r.files.push_back(
-        {"cover", fs::path(task->thumbnailPath_).filename().string(), "image/jpeg", std::move(*cover)});
+  r.files.push_back({"video", fs::path(task->videoPath_).filename().string(), "video/mp4", std::string(),
+                     task->videoPath_});
+  if (withCover)
+    r.files.push_back({"cover", fs::path(task->thumbnailPath_).filename().string(), "image/jpeg",
+                       std::string(), task->thumbnailPath_});
   std::weak_ptr<UploadQueue> weak = weak_from_this();
   r.uploadProgress = [weak, id](long long sent, long long total) {
     auto q = weak.lock();

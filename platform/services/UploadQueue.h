@@ -1,10 +1,12 @@
 #pragma once
 // The recording kit's upload tasks: a recorded video with its thumbnail, uploaded to the kit's storage
-// as one multipart request (parts `video` and `cover`) whose reply names the stored upload by `id`.
+// as one multipart request (parts `video` and `cover`, sent from their files by the transfer) whose
+// reply names the stored upload by `id`.
 //
 // The list lives in one JSON file, written atomically at every change of state (created, started,
 // finished, failed, moved, removed). After a kill, a task that was uploading comes back unfinished; a
-// finished one keeps its remote id; an unreadable file is set aside and the list starts empty.
+// finished one keeps its remote id; an unreadable file is set aside and the list starts empty; the
+// temporary files of saves cut short are removed when the list is read.
 // Main thread only; callbacks run on the main loop.
 
 #include <filesystem>
@@ -39,11 +41,15 @@ class UploadTask {
   double progress() const { return progress_; }
   // Size of the video file in bytes when the task was made (0 when unreadable).
   long long videoLength() const { return videoLength_; }
+  // The app's own text about the task, kept with it in the list (saved at once); the queue does not
+  // read it.
+  const std::string& taskDescription() const { return taskDescription_; }
+  void setTaskDescription(const std::string& text);
 
  private:
   friend class UploadQueue;
   std::weak_ptr<UploadQueue> queue_;
-  std::string taskId_, videoPath_, thumbnailPath_, remoteId_;
+  std::string taskId_, videoPath_, thumbnailPath_, remoteId_, taskDescription_;
   State state_ = State::Idle;
   double progress_ = 0;
   long long videoLength_ = 0;

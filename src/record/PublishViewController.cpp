@@ -1,6 +1,7 @@
 #include "src/record/PublishViewController.h"
 
 #include <cstdio>
+#include <mutex>
 #include <system_error>
 
 #include <unicode/brkiter.h>
@@ -8,18 +9,22 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/record/CustomNavigationController.h"
+#include "src/record/MusicList.h"
+#include "src/record/VideoRegistration.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {
@@ -41,6 +46,16 @@ std::string copyInto(const fs::path& folder, const std::string& from) {
   }
   if (fs::exists(target, ec) || !fs::copy_file(source, target, ec) || ec) return from;
   return target.string();
+}
+
+// The kit's sample controls are for developers: shown only when the configuration asks for them.
+bool developerSamples() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    base::Settings::shared().declare({{"developer_samples", "VELMOR_DEVELOPER_SAMPLES", "0", false}});
+  });
+  const std::string v = base::Settings::shared().get("developer_samples");
+  return v == "1" || v == "true" || v == "yes" || v == "on";
 }
 
 std::shared_ptr<ui::TextField> sampleField(const gfx::Rect& frame, const std::string& placeholder,
@@ -79,7 +94,8 @@ void PublishViewController::viewDidLoad() {
   std::weak_ptr<PublishViewController> weak = me;
 
   // The form scrolls as one; the task table follows the hot tags inside it.
-  tableview = std::make_shared<ui::ScrollView>(gfx::Rect(0, 0, W, H - 56));
+  // The developers' sample strip, when shown, takes the bottom 56 points.
+  tableview = std::make_shared<ui::ScrollView>(gfx::Rect(0, 0, W, developerSamples() ? H - 56 : H));
   tableview->bounces = false;
   tableview->setAccessibilityIdentifier("tableview");
   view()->addSubview(tableview);
@@ -177,6 +193,21 @@ void PublishViewController::viewDidLoad() {
   placeTaskTable();
   requestData();
 
+  // A tap on the form (not on one of its controls or inputs) puts the keyboard away.
+  auto tap = std::make_shared<ui::TapGestureRecognizer>();
+  tap->setCancelsTouchesInView(false);
+  tap->addTarget([weak](ui::GestureRecognizer&) {
+    if (auto s = weak.lock()) s->tapGesture();
+  });
+  tableview->addGestureRecognizer(tap);
+
+  if (developerSamples()) addSampleControls();
+}
+
+void PublishViewController::addSampleControls() {
+  const auto screen = ui::Application::shared().screenSize();
+  const double W = screen.width, H = screen.height;
+  std::weak_ptr<PublishViewController> weak = self();
   // The kit sample: a recorder with typed parameters, and deleting the other tasks.
   const double fw = (W - 40) / 5;
   minDurationTextField = sampleField(gfx::Rect(10, H - 48, fw * 0.7, 36), "最短", "5");
@@ -403,8 +434,7 @@ void PublishViewController::didUpdateLocations(services::LocationManager& m,
                                                const std::vector<services::Location>& locations) {
   if (locations.empty()) return;
   m.stopUpdatingLocation();
-  if (!geocoder)
-    geocoder = std::make_shared<services::Geocoder>(fs::path(VELMOR_RESOURCES_DIR) / "places.json");
+  if (!geocoder) geocoder = std::make_shared<services::Geocoder>(appBundlePath() / "places.json");
   std::weak_ptr<PublishViewController> weak = self();
   geocoder->reverseGeocodeLocation(locations.back(), [weak](const std::vector<services::Placemark>& marks,
                                                             const std::optional<std::string>& error) {
@@ -448,10 +478,17 @@ void PublishViewController::tapGesture() {
 }
 
 std::string PublishViewController::coverAddress(const std::string& remoteId) {
-  std::string video = videoAddress(remoteId);
-  const auto at = video.find(".mp4?token=");
-  if (at != std::string::npos) video.replace(at, 4, ".jpg");
-  return video;
+  return VideoRegistration::coverAddress(remoteId);
+}
+
+api::AddVideoFields PublishViewController::registrationFields() const {
+  api::AddVideoFields f;
+  f.user_id = base::UserDefaults::standard().stringForKey("user_id");
+  f.description = textview->text();
+  f.size = size;
+  f.aitUserIds = friend_id;
+  f.status = type_btn;
+  return f;
 }
 
 void PublishViewController::upload() {
@@ -460,6 +497,8 @@ void PublishViewController::upload() {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ownTask->videoLength()) / 1048576.0);
   size = buf;
+  // The registration goes with the task: it is sent once the upload is done, screen or no screen.
+  VideoRegistration::prepare(*ownTask, registrationFields());
   if (ownTask->isFinished()) {
     video_url = videoAddress(ownTask->remoteId());
     cover_avatar = coverAddress(ownTask->remoteId());
@@ -480,9 +519,12 @@ void PublishViewController::upload() {
     s->la_shangchuan->setText(std::string(text) + "％");
     s->activity->startAnimating();
   };
-  callbacks.success = [weak](const std::string& remoteId) {
+  callbacks.success = [weak, task = ownTask](const std::string& remoteId) {
     auto s = weak.lock();
-    if (!s || s->phase_ != PublishPhase::Uploading) return;
+    if (!s || s->phase_ != PublishPhase::Uploading) {
+      VideoRegistration::send(task);
+      return;
+    }
     s->video_url = videoAddress(remoteId);
     s->cover_avatar = coverAddress(remoteId);
     s->activity->stopAnimating();
@@ -510,34 +552,37 @@ void PublishViewController::uploadFailed() {
 
 void PublishViewController::upload_video() {
   phase_ = PublishPhase::Registering;
-  api::AddVideoFields f;
-  f.user_id = base::UserDefaults::standard().stringForKey("user_id");
-  f.video_url = video_url;
-  f.description = textview->text();
-  f.cover_avatar = cover_avatar;
-  f.size = size;
-  f.aitUserIds = friend_id;
-  f.status = type_btn;
   std::weak_ptr<PublishViewController> weak = self();
-  api::addVideo(f).send([weak](const RequestError* error, const std::optional<std::string>& data) {
-    auto s = weak.lock();
-    if (!s) return;
-    // Whatever the answer, the form keeps what was typed; only success leaves.
-    s->phase_ = PublishPhase::Idle;
-    handleReply(
-        *s, error, data,
-        [&](const base::Json&) {
-          s->phase_ = PublishPhase::Published;
-          showHint(*s, "上传成功");
-          services::Analytics::shared().track("successStatistics");
-          base::RunLoop::main().after(0.5, [weak] {
-            auto page = weak.lock();
-            if (!page) return;
-            if (auto* nav = page->navigationController()) nav->popToRootViewController(true);
-          });
-        },
-        ReplyOptions().fixedFailureNotice("上传失败"));
-  });
+  const bool sent = VideoRegistration::send(
+      ownTask, [weak](const RequestError* error, const std::optional<std::string>& data) {
+        auto s = weak.lock();
+        if (!s) return;
+        // Whatever the answer, the form keeps what was typed; only success leaves.
+        s->phase_ = PublishPhase::Idle;
+        handleReply(
+            *s, error, data,
+            [&](const base::Json&) {
+              s->phase_ = PublishPhase::Published;
+              showHint(*s, "上传成功");
+              base::RunLoop::main().after(0.5, [weak] {
+                auto page = weak.lock();
+                if (!page) return;
+                if (auto* nav = page->navigationController()) nav->popToRootViewController(true);
+              });
+            },
+            ReplyOptions().fixedFailureNotice("上传失败"));
+        if (s->tableView) s->tableView->reloadData();
+      });
+  if (!sent) phase_ = PublishPhase::Idle;
+}
+
+void PublishViewController::registerFinishedUploads() {
+  std::weak_ptr<PublishViewController> weak = self();
+  for (const auto& task : taskArray) {
+    VideoRegistration::send(task, [weak](const RequestError*, const std::optional<std::string>&) {
+      if (auto s = weak.lock()) s->reloadSoon();
+    });
+  }
 }
 
 void PublishViewController::setupData() {
@@ -552,6 +597,8 @@ void PublishViewController::setupData() {
     }
     taskArray.push_back(task);
   }
+  // Uploads that finished while no screen was there to register them (left mid-upload, or a kill).
+  registerFinishedUploads();
 }
 
 services::UploadTaskRef PublishViewController::saveVideo(const std::string& videoPath,
@@ -599,29 +646,34 @@ void PublishViewController::commitEditingStyle(ui::TableView& t, ui::TableViewCe
 }
 
 std::string PublishViewController::videoAddress(const std::string& remoteId) {
-  if (remoteId.empty()) return "";
-  std::string token = base::UserDefaults::standard().stringForKey(defaults::accessToken);
-  // Without a token of the user's, the storage's own token from the settings.
-  if (token.empty()) token = services::RecordingKit::storageToken();
-  return "http://" + services::RecordingKit::storageHost() + "/v/" + net::percentEncode(remoteId) +
-         ".mp4?token=" + net::percentEncode(token);
+  return VideoRegistration::videoAddress(remoteId);
 }
 
 void PublishViewController::uploadButtonClicked(UploadTaskCell& cell) {
   auto task = cell.uploadTask;
   if (!task) return;
+  std::weak_ptr<PublishViewController> weak = self();
+  auto reload = [weak] {
+    if (auto s = weak.lock()) s->reloadSoon();
+  };
+  // Uploaded but not yet accepted by the server: the row sends the registration.
+  if (task->isFinished() && VideoRegistration::state(*task) == VideoRegistration::State::Pending) {
+    VideoRegistration::send(task,
+                            [reload](const RequestError*, const std::optional<std::string>&) { reload(); });
+    return;
+  }
   if (task->isFinished()) {
     const std::string address = videoAddress(task->remoteId());
     if (!address.empty()) ui::Application::shared().openURL(address);
     return;
   }
-  std::weak_ptr<PublishViewController> weak = self();
-  auto reload = [weak] {
-    if (auto s = weak.lock()) s->reloadSoon();
-  };
   services::UploadCallbacks callbacks;
   callbacks.progress = [reload](double) { reload(); };
-  callbacks.success = [reload](const std::string&) { reload(); };
+  callbacks.success = [reload, task](const std::string&) {
+    VideoRegistration::send(task,
+                            [reload](const RequestError*, const std::optional<std::string>&) { reload(); });
+    reload();
+  };
   callbacks.failure = [reload](const std::string&) { reload(); };
   services::RecordingKit::shared().uploads().start(task, std::move(callbacks));
 }
@@ -634,6 +686,18 @@ void PublishViewController::reloadSoon() {
 }
 
 void PublishViewController::deleteButtonClick() {
+  ui::Application::shared().tintColor = kTheme;
+  auto alert = std::make_shared<ui::AlertView>("温馨提示", "是否删除全部任务和视频",
+                                               std::weak_ptr<ui::AlertViewDelegate>{}, "取消",
+                                               std::vector<std::string>{"确定"});
+  std::weak_ptr<PublishViewController> weak = self();
+  alert->onButton = [weak](int buttonIndex) {
+    if (auto s = weak.lock(); s && buttonIndex == 1) s->deleteAll();
+  };
+  alert->show();
+}
+
+void PublishViewController::deleteAll() {
   auto& uploads = services::RecordingKit::shared().uploads();
   const auto all = uploads.tasks();
   for (const auto& task : all) {

@@ -4,8 +4,9 @@
 // the screen's own upload task, and offers the form: a description with hot tags and @-mentions,
 // public or private, and the publish button, which uploads the task and registers the video with the
 // server. Below the form it lists every upload task of the kit: a row starts its upload, or opens the
-// uploaded video once finished. Two sample actions start a recorder with typed parameters and delete
-// the other tasks with their copies.
+// uploaded video once finished, or registers an upload that finished without its registration. Two
+// sample actions, for developers, start a recorder with typed parameters and delete the other tasks
+// with their copies.
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewController.h"
+#include "src/net/Api.h"
 #include "src/record/FriendSearchController.h"
 #include "src/record/UploadTaskCell.h"
 #include "src/ui/keyboardTools.h"
@@ -102,8 +104,10 @@ class PublishViewController : public ui::ViewController,
   void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath&) override;
   void uploadButtonClicked(UploadTaskCell& cell) override;
 
-  // Sample actions.
+  // Sample actions (built only when the configuration's developer_samples is on). Delete-all asks
+  // first.
   void deleteButtonClick();
+  void deleteAll();
   void testButtonClick();
   // Kit callbacks while this screen is the kit's delegate (after testButtonClick).
   void recorder(services::RecorderViewController& recorder, const std::optional<std::string>& videoPath,
@@ -111,8 +115,8 @@ class PublishViewController : public ui::ViewController,
   bool answersRecorderCancel() const override { return true; }
   void recorderCancel(services::RecorderViewController& recorder) override;
 
-  // The address of a finished upload's video: storage host, remote id and token, the last two
-  // percent-encoded; "" without a remote id.
+  // The address of a finished upload's video: storage host and remote id, with the user's
+  // `accessToken` when one is stored (never the storage's own token); "" without a remote id.
   static std::string videoAddress(const std::string& remoteId);
 
   // ---- state ----
@@ -142,6 +146,11 @@ class PublishViewController : public ui::ViewController,
 
  private:
   std::shared_ptr<PublishViewController> self();
+  void addSampleControls();
+  // What the registration of this screen's video sends, as the form stands.
+  api::AddVideoFields registrationFields() const;
+  // Sends the registrations of listed uploads that finished without one.
+  void registerFinishedUploads();
   void reloadSoon();
   void uploadFailed();
   void placeTaskTable();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/ui/Window.h"
+#include "src/record/VideoRegistration.h"
 
 namespace velmor {
 
@@ -50,7 +51,9 @@ void UploadTaskCell::setUploadTask(services::UploadTaskRef task) {
   if (!uploadTask) return;
   filePathLabel->setText(uploadTask->taskId());
   cidLabel->setText(uploadTask->uploadId());
-  actionButton->setTitle(uploadTask->isFinished() ? "打开视频" : "上传");
+  // An upload whose registration the server has not accepted yet is not published: its row sends it.
+  const bool unregistered = VideoRegistration::state(*uploadTask) == VideoRegistration::State::Pending;
+  actionButton->setTitle(!uploadTask->isFinished() ? "上传" : unregistered ? "发布" : "打开视频");
   char progress[64];
   std::snprintf(progress, sizeof progress, "%f", uploadTask->progress());
   statusLabel->setText(progress);

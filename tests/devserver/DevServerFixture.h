@@ -44,6 +44,11 @@ inline std::string tinyMp4() {
       16);
 }
 
+// The field an upload to the kit storage carries its token in (the storage's default token).
+inline httplib::MultipartFormData kitToken() {
+  return {"token", Options{}.kitToken, "", ""};
+}
+
 // A loopback connection driven byte by byte, for requests no HTTP client would send.
 class RawConnection {
  public:

@@ -202,12 +202,25 @@ TEST_F(DevServerTest, UploadsStayInTheirFolder) {
   const std::string mp4 = devserver::test::tinyMp4();
   const std::string jpeg = devserver::test::tinyJpeg();  // 8 x 4
 
+  // Only an upload with the storage's token is taken; downloads below need none.
+  for (const std::string& token :
+       {std::string(), std::string("0000000000000000"), devserver::Options{}.kitToken + "0"}) {
+    httplib::MultipartFormDataItems items{{"video", mp4, "a.mp4", "video/mp4"}};
+    if (!token.empty()) items.push_back({"token", token, "", ""});
+    auto refused = client_->Post("/v/upload", items);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403) << token;
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / "data" / "storage"));
+
   auto bad = client_->Post("/v/upload",
-                           httplib::MultipartFormDataItems{{"video", mp4, "../../escape.mp4", "video/mp4"}});
+                           httplib::MultipartFormDataItems{devserver::test::kitToken(),
+                                                           {"video", mp4, "../../escape.mp4", "video/mp4"}});
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->status, 400);
   auto good =
-      client_->Post("/v/upload", httplib::MultipartFormDataItems{{"video", mp4, "a.mp4", "video/mp4"},
+      client_->Post("/v/upload", httplib::MultipartFormDataItems{devserver::test::kitToken(),
+                                                                 {"video", mp4, "a.mp4", "video/mp4"},
                                                                  {"cover", jpeg, "a.jpg", "image/jpeg"}});
   ASSERT_TRUE(good);
   ASSERT_EQ(good->status, 200) << good->body;

@@ -180,6 +180,7 @@ TEST_F(SlowClientTest, ClientsThatSendSlowlyOrNothingBlockNobody) {
 
 TEST_F(DevServerTest, StoredAddressesCarryNoCredentials) {
   auto up = client_->Post("/v/upload", httplib::MultipartFormDataItems{
+                                           devserver::test::kitToken(),
                                            {"video", devserver::test::tinyMp4(), "a.mp4", "video/mp4"},
                                            {"cover", devserver::test::tinyJpeg(), "a.jpg", "image/jpeg"}});
   ASSERT_TRUE(up);
@@ -271,6 +272,7 @@ TEST_F(DevServerTest, CoversMustDecodeAtAPlausibleSize) {
   huge.resize(200, '\0');
   for (const std::string* cover : {&huge, &truncated, &headerOnly}) {
     auto res = client_->Post("/v/upload", httplib::MultipartFormDataItems{
+                                              devserver::test::kitToken(),
                                               {"video", devserver::test::tinyMp4(), "a.mp4", "video/mp4"},
                                               {"cover", *cover, "a.jpg", "image/jpeg"}});
     ASSERT_TRUE(res);

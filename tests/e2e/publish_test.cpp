@@ -1,6 +1,7 @@
 // Publishing against devserver: a clip recorded through the app, described with a hot tag and a
 // mention picked in the friend picker, published with two quick presses, becomes one video that the
 // feeds list, whose cover the storage serves, and that the mentioned friend finds among @ messages.
+// A publish whose screen is left while the clip uploads still becomes a video.
 #include <algorithm>
 
 #include "E2eFixture.h"
@@ -15,6 +16,7 @@
 #include "src/net/Reply.h"
 #include "src/record/FriendSearchController.h"
 #include "src/record/PublishViewController.h"
+#include "src/record/VideoRegistration.h"
 
 namespace {
 
@@ -128,6 +130,56 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   EXPECT_TRUE(hot);
   base::UserDefaults::standard().setObject(chosen.friend_id.value_or(""), "user_id");
   EXPECT_TRUE(has(ids(call(velmor::api::queryAitInfo(chosen.friend_id.value_or(""), 1)), "info_list"), id));
+}
+
+TEST_F(PublishE2e, LeavingTheScreenWhileTheClipUploadsStillPublishesIt) {
+  auto login = call(velmor::api::validatePhoneLogin("13800000002", "123456"));
+  ASSERT_TRUE(login && velmor::statusIsSuccess(*login));
+  const std::string me = Value::at(*login, "user_id").description();
+  base::UserDefaults::standard().setObject(me, "user_id");
+
+  auto delegate = velmor::launchApp();
+  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
+      ui::Application::shared().window->rootViewControllerRef());
+  auto home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
+  home->btn->tap();
+  ASSERT_NE(home->navigation, nullptr);
+  auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
+      home->navigation->viewControllers().front());
+  ASSERT_NE(recorder, nullptr);
+  recorder->testClipButton->tap();
+  ASSERT_TRUE(waitFor([&] {
+    return home->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
+  })) << recorder->lastError();
+  std::weak_ptr<velmor::PublishViewController> screen =
+      std::dynamic_pointer_cast<velmor::PublishViewController>(home->navigation->viewControllers().back());
+  services::UploadTaskRef task;
+  {
+    auto publish = screen.lock();
+    ASSERT_NE(publish, nullptr);
+    publish->textview->setText("半路离开 " + me);
+    publish->uploadButton->tap();
+    task = publish->ownTask;
+    ASSERT_TRUE(task->isUploading());
+    // Back to the recorder before the upload's end reaches the app.
+    home->navigation->popViewController(false);
+  }
+  ASSERT_TRUE(waitFor([&] {
+    return task->state() == services::UploadTask::State::Failed ||
+           velmor::VideoRegistration::state(*task) == velmor::VideoRegistration::State::Registered;
+  }));
+  EXPECT_TRUE(screen.expired());
+  ASSERT_EQ(velmor::VideoRegistration::state(*task), velmor::VideoRegistration::State::Registered);
+
+  auto find = call(velmor::api::findList(1, me));
+  ASSERT_TRUE(find);
+  const base::Json list = Value::at(*find, "video_list").json();
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(Value::at(list[0], "video_nontag_desc").text(), "半路离开 " + me);
+  // The address it was registered under carries no secret of the storage.
+  const std::string address = Value::at(list[0], "video_url").text();
+  EXPECT_NE(address.find("/v/" + task->remoteId() + ".mp4"), std::string::npos) << address;
+  EXPECT_EQ(address.find(services::RecordingKit::storageToken()), std::string::npos) << address;
 }
 
 }  // namespace

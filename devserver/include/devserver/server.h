@@ -34,6 +34,9 @@ struct Options {
   std::string smsCode = "666666";         // the development SMS code every sendCode "sends"
   std::string samplePassword = "123456";  // password of the sample accounts
   std::string storeVersion = "1.0";       // version the store lookup answers
+  // The recording kit's storage token (the app's built-in one): an upload must carry it in its
+  // `token` field. Downloads need none: the storage serves its files as a public store does.
+  std::string kitToken = "3f8a61c07d2e4b95";
   int passwordIterations = 60000;         // PBKDF2 rounds; tests lower it to keep start-up quick
   bool quiet = false;                     // no log lines on stderr
   // A request's line and headers must arrive within this many seconds of its first byte (of the

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -186,21 +187,43 @@ TEST_F(HttpClientTest, RefusedConnectionGivesErrorWithoutStatus) {
 
 TEST_F(HttpClientTest, MultipartSendsFieldsThenFilesAsReceivedByTheServer) {
   const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00binary\r\n--tail", 22);
+  // A part sent from a file is read by the transfer, as it stands on disk.
+  std::string video(300 * 1024, 'v');
+  video.replace(1000, 8, std::string("\0\r\n--x\r\n", 8));
+  const auto file = home() / "clip.mp4";
+  std::ofstream(file, std::ios::binary) << video;
   Outcome out;
-  net::HttpClient::postMultipart(url("/upload"), {{"user_id", "42"}, {"nick_name", "张三"}},
-                                 {{"img", "img.png", "image/jpeg", jpeg}}, record(out));
+  net::HttpClient::postMultipart(
+      url("/upload"), {{"user_id", "42"}, {"nick_name", "张三"}},
+      {{"img", "img.png", "image/jpeg", jpeg}, {"video", "sent.mp4", "video/mp4", "ignored", file.string()}},
+      record(out));
   wait(out);
   ASSERT_EQ(out.data, "ok");
-  std::lock_guard lock(mutex_);
-  ASSERT_EQ(parts_.size(), 3u);
-  EXPECT_EQ(parts_[0].name, "user_id");
-  EXPECT_EQ(parts_[0].content, "42");
-  EXPECT_EQ(parts_[1].name, "nick_name");
-  EXPECT_EQ(parts_[1].content, "张三");
-  EXPECT_EQ(parts_[2].name, "img");
-  EXPECT_EQ(parts_[2].filename, "img.png");
-  EXPECT_EQ(parts_[2].contentType, "image/jpeg");
-  EXPECT_EQ(parts_[2].content, jpeg);
+  {
+    std::lock_guard lock(mutex_);
+    ASSERT_EQ(parts_.size(), 4u);
+    EXPECT_EQ(parts_[0].name, "user_id");
+    EXPECT_EQ(parts_[0].content, "42");
+    EXPECT_EQ(parts_[1].name, "nick_name");
+    EXPECT_EQ(parts_[1].content, "张三");
+    EXPECT_EQ(parts_[2].name, "img");
+    EXPECT_EQ(parts_[2].filename, "img.png");
+    EXPECT_EQ(parts_[2].contentType, "image/jpeg");
+    EXPECT_EQ(parts_[2].content, jpeg);
+    EXPECT_EQ(parts_[3].name, "video");
+    EXPECT_EQ(parts_[3].filename, "sent.mp4");
+    EXPECT_EQ(parts_[3].contentType, "video/mp4");
+    EXPECT_TRUE(parts_[3].content == video) << parts_[3].content.size();
+  }
+
+  // A file that is gone fails the request.
+  Outcome gone;
+  net::HttpClient::postMultipart(url("/upload"), {},
+                                 {{"video", "v.mp4", "video/mp4", "", (home() / "none.mp4").string()}},
+                                 record(gone));
+  wait(gone);
+  EXPECT_TRUE(gone.hasError);
+  EXPECT_FALSE(gone.data.has_value());
 }
 
 TEST_F(HttpClientTest, UploadProgressRunsOnTheMainLoopRisingToTheWholeBodyBeforeTheEnd) {

@@ -1,8 +1,11 @@
 // The recording kit stand-in: a generated clip and an imported file come out as an MP4 within the
-// recorder's durations with a JPEG of the first frame, with the chosen music mixed in; leaving hands
-// over no video; bad parameters are brought into range. Clips are a second or two, made with ffmpeg.
+// recorder's durations with a JPEG of the first frame, with the chosen music mixed in; an import
+// shorter than the minimum is refused; leaving hands over no video, even one being made, and keeps no
+// file; a new recorder clears finished clips; bad parameters are brought into range. Clips are a second or
+// two, made with ffmpeg.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,23 +124,34 @@ TEST_F(RecordingKitTest, ATestClipBecomesAnMp4WithAudioAndAJpegThumbnail) {
   EXPECT_EQ(picture->pixelWidth(), 320);
 }
 
-TEST_F(RecordingKitTest, AnImportedFileIsKeptWithinTheDurations) {
+TEST_F(RecordingKitTest, AnImportShorterThanTheMinimumIsRefusedAndALongerOneIsCutAtTheMaximum) {
   const fs::path videos = home() / "videos";
   fs::create_directories(videos);
   const fs::path clip = videos / "a.mp4";
   ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc2=size=96x64:rate=10:duration=1 -c:v libx264 -preset ultrafast '" +
                      clip.string() + "'"));
   setenv("VELMOR_VIDEOS", videos.c_str(), 1);
-  // One second of video is played again up to the two-second minimum.
+  // One second against a two-second minimum: nothing is handed over, the screen says why.
   auto r = make(2, 10);
   ASSERT_TRUE(r->record(RecorderSource::File));
-  ASSERT_TRUE(waitForCompletion(*r)) << r->lastError();
-  ASSERT_TRUE(delegate->video) << r->lastError();
+  loop().runUntil([&] { return !r->isBusy(); }, 20);
+  EXPECT_EQ(delegate->completions, 0);
+  EXPECT_NE(r->lastError().find("2"), std::string::npos) << r->lastError();
+  EXPECT_EQ(r->statusLabel->text(), r->lastError());
+  unsetenv("VELMOR_VIDEOS");
+
+  // Three seconds against a two-second maximum: cut to two.
+  const fs::path longer = home() / "long.mp4";
+  ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc2=size=96x64:rate=10:duration=3 -c:v libx264 -preset ultrafast '" +
+                     longer.string() + "'"));
+  auto cut = make(1, 2);
+  ASSERT_TRUE(cut->record(RecorderSource::File, longer.string()));
+  ASSERT_TRUE(waitForCompletion(*cut)) << cut->lastError();
+  ASSERT_TRUE(delegate->video) << cut->lastError();
   const Media m = inspect(*delegate->video);
   EXPECT_FALSE(m.audio);  // the file had none and no music was chosen
   EXPECT_NEAR(m.duration, 2.0, 0.3);
   EXPECT_TRUE(delegate->thumb);
-  unsetenv("VELMOR_VIDEOS");
 }
 
 TEST_F(RecordingKitTest, AFileThatIsNoVideoEndsNothing) {
@@ -172,6 +186,71 @@ TEST_F(RecordingKitTest, LeavingHandsOverNoVideoOrTheCancelCall) {
   runUntilIdle();
   EXPECT_EQ(delegate->cancels, 1);
   EXPECT_EQ(delegate->completions, 1);
+}
+
+// Files the recorder's folder holds.
+std::vector<std::string> recordings() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(RecordingKit::recordingsFolder()))
+    out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(RecordingKitTest, LeftWhileTheClipIsMadeOrTheCameraRunsHandsNothingOverAndKeepsNoFile) {
+  // A camera that stands in for /dev/video0: "ffmpeg" copies a clip as the capture and waits for the
+  // stop; anything else goes to the real ffmpeg.
+  const fs::path clip = home() / "capture-source.mkv";
+  ASSERT_TRUE(ffmpeg("-f lavfi -i testsrc2=size=64x64:rate=10:duration=1 -c:v libx264 -preset ultrafast '" +
+                     clip.string() + "'"));
+  const fs::path camera = home() / "video0", fake = home() / "ffmpeg";
+  std::ofstream(camera) << "";
+  std::ofstream(fake) << "#!/bin/sh\nfor a; do last=$a; done\ncase \"$*\" in *v4l2*) cp '" << clip.string()
+                      << "' \"$last\"; trap 'exit 0' INT; while :; do sleep 0.05; done;; esac\n"
+                         "exec ffmpeg \"$@\"\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  setenv("VELMOR_CAMERA", camera.c_str(), 1);
+  setenv("VELMOR_FFMPEG", fake.c_str(), 1);
+
+  for (const RecorderSource source : {RecorderSource::TestClip, RecorderSource::Camera}) {
+    SCOPED_TRACE(source == RecorderSource::Camera ? "camera" : "test clip");
+    delegate->completions = 0;
+    auto r = make(1, 5);
+    ASSERT_TRUE(r->record(source));
+    if (source == RecorderSource::Camera) {
+      ASSERT_TRUE(r->isCapturing());
+      // The capture has begun writing before the stop.
+      ASSERT_TRUE(loop().runUntil([&] { return recordings().size() == 1; }, 5));
+    }
+    r->cancelButton->tap();
+    ASSERT_TRUE(loop().runUntil([&] { return !r->isBusy(); }, 20));
+    runUntilIdle();
+    EXPECT_EQ(delegate->completions, 1);  // the cancel's, without a video
+    EXPECT_FALSE(delegate->video);
+    EXPECT_EQ(recordings(), std::vector<std::string>{});
+  }
+  unsetenv("VELMOR_CAMERA");
+  unsetenv("VELMOR_FFMPEG");
+}
+
+TEST_F(RecordingKitTest, ANewRecorderRemovesFinishedClipsButThoseATaskNamesAndTheOneBeingMade) {
+  const fs::path folder = RecordingKit::recordingsFolder();
+  for (const char* name : {"old.mp4", "old.jpg", "kept.mp4"}) std::ofstream(folder / name) << "x";
+  RecordingKit::shared().uploads().createTask((folder / "kept.mp4").string(), "");
+  // A recording under way, watermark and all, keeps its files.
+  RecordingKit::shared().waterMaskEnabled = true;
+  RecordingKit::shared().waterMaskImage = "水印";
+  auto busy = make(1, 5);
+  ASSERT_TRUE(busy->record(RecorderSource::TestClip));
+
+  auto next = make(1, 5);
+  const auto left = recordings();
+  EXPECT_EQ(std::count(left.begin(), left.end(), "kept.mp4"), 1);
+  EXPECT_EQ(std::count(left.begin(), left.end(), "old.mp4"), 0);
+  EXPECT_EQ(std::count(left.begin(), left.end(), "old.jpg"), 0);
+  ASSERT_TRUE(waitForCompletion(*busy)) << busy->lastError();
+  ASSERT_TRUE(delegate->video) << busy->lastError();
+  EXPECT_TRUE(fs::exists(*delegate->video));
 }
 
 TEST_F(RecordingKitTest, MusicIsAskedAtLoadAndAgainOnReloadAndMoreMusicGoesToTheDelegate) {

@@ -61,9 +61,12 @@ TEST_F(UploadQueueTest, StartPostsVideoAndCoverReportsProgressAndKeepsTheRemoteI
   ASSERT_EQ(r.files.size(), 2u);
   EXPECT_EQ(r.files[0].name, "video");
   EXPECT_EQ(r.files[0].filename, "clip.mp4");
-  EXPECT_EQ(r.files[0].bytes, "MP4-BYTES");
+  // Sent from the file by the transfer: nothing of it is read here.
+  EXPECT_EQ(r.files[0].path, video);
+  EXPECT_EQ(r.files[0].bytes, "");
   EXPECT_EQ(r.files[1].name, "cover");
   EXPECT_EQ(r.files[1].contentType, "image/jpeg");
+  EXPECT_EQ(r.files[1].path, thumb);
   EXPECT_TRUE(task->isUploading());
 
   ASSERT_TRUE(server->progress(0, 50, 100));
@@ -146,8 +149,13 @@ TEST_F(UploadQueueTest, AfterARestartAnUploadInFlightIsUnfinishedAndAFinishedOne
   queue->start(cut, {});  // still under way when the process dies
   ASSERT_TRUE(queue->remove(removed));
   done->setVideoPath((home() / "Test" / "clip.mp4").string());
+  done->setTaskDescription("the app's own");
+  // Saves cut short by the kill left their temporary files.
+  const fs::path stale = listFile().string() + ".tmp-4242";
+  std::ofstream(stale) << "half";
 
   auto again = reopen();
+  EXPECT_FALSE(fs::exists(stale));
   ASSERT_EQ(again->tasks().size(), 2u);
   const auto& a = again->tasks()[0];
   const auto& b = again->tasks()[1];
@@ -155,6 +163,7 @@ TEST_F(UploadQueueTest, AfterARestartAnUploadInFlightIsUnfinishedAndAFinishedOne
   EXPECT_TRUE(a->isFinished());
   EXPECT_EQ(a->remoteId(), "beef");
   EXPECT_EQ(a->videoPath(), (home() / "Test" / "clip.mp4").string());
+  EXPECT_EQ(a->taskDescription(), "the app's own");
   EXPECT_EQ(b->taskId(), cut->taskId());
   EXPECT_FALSE(b->isFinished());
   EXPECT_FALSE(b->isUploading());

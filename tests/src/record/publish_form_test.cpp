@@ -7,7 +7,9 @@
 #include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Responder.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/record/MusicList.h"
 #include "src/record/PublishViewController.h"
 #include "tests/src/feed/home_fixture.h"
 
@@ -234,7 +236,8 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   EXPECT_FALSE(p->ownTask->isFinished());
   EXPECT_EQ(p->textview->text(), "我的视频");
 
-  // The press restarts the upload; the token falls back to the storage's own.
+  // The press restarts the upload. Without a token of the user's, the address carries none: never the
+  // storage's own, a secret.
   p->uploadButton->tap();
   ASSERT_EQ(sent("/v/upload"), 2u);
   std::optional<size_t> second;
@@ -244,8 +247,9 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   runUntilIdle();
   ASSERT_EQ(addVideos(), 1u);
   EXPECT_EQ(server->request(*lastAddVideo()).field("video_url"),
-            "http://" + services::RecordingKit::storageHost() +
-                "/v/x.mp4?token=" + net::percentEncode(services::RecordingKit::storageToken()));
+            "http://" + services::RecordingKit::storageHost() + "/v/x.mp4");
+  EXPECT_EQ(server->request(*lastAddVideo()).field("cover_avatar"),
+            "http://" + services::RecordingKit::storageHost() + "/v/x.jpg");
 
   // Refused, then unanswered: each press re-sends only the registration, with the same addresses.
   const auto address = server->request(*lastAddVideo()).field("video_url");
@@ -262,6 +266,96 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   EXPECT_EQ(server->request(*lastAddVideo()).field("description"), "我的视频");
   EXPECT_EQ(nav->topViewController(), p.get());
   EXPECT_EQ(events("successStatistics"), 0u);
+}
+
+TEST_F(PublishFormTest, LeftMidUploadTheVideoIsStillRegisteredAndAFailedRegistrationIsSentOnTheNextLoad) {
+  std::weak_ptr<PublishViewController> gone;
+  std::string taskId;
+  {
+    auto p = open();
+    answerTags(tags(0));
+    p->textview->setText("走了");
+    p->privateButton->tap();
+    p->uploadButton->tap();
+    taskId = p->ownTask->taskId();
+    gone = p;
+    nav->popViewController(false);
+  }
+  runUntilIdle();
+  ASSERT_TRUE(gone.expired());  // no screen is left to take the upload's end
+  server->respondJson(uploadIndex(), {{"status", "1"}, {"id", "r9"}});
+  runUntilIdle();
+  ASSERT_EQ(addVideos(), 1u);
+  const auto& r = server->request(*lastAddVideo());
+  EXPECT_EQ(r.field("user_id"), "7");
+  EXPECT_EQ(r.field("description"), "走了");
+  EXPECT_EQ(r.field("status"), "0");
+  EXPECT_EQ(r.field("video_url"), "http://" + services::RecordingKit::storageHost() + "/v/r9.mp4");
+
+  // Unanswered; then the app is killed. The next list loads it and sends it again.
+  ASSERT_TRUE(server->fail(*lastAddVideo()));
+  runUntilIdle();
+  EXPECT_EQ(events("successStatistics"), 0u);
+  services::RecordingKit::reset();
+  auto q = open();
+  ASSERT_EQ(addVideos(), 2u);
+  EXPECT_EQ(server->request(*lastAddVideo()).field("description"), "走了");
+  // Not published until the server says so: its row offers the registration, not the video.
+  q->tableView->layoutIfNeeded();
+  auto row = std::dynamic_pointer_cast<UploadTaskCell>(
+      q->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->uploadTask->taskId(), taskId);
+  EXPECT_EQ(row->actionButton->currentTitle(), "发布");
+  row->actionButton->tap();  // already on its way: not sent twice
+  EXPECT_EQ(addVideos(), 2u);
+
+  ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
+  runUntilIdle();
+  EXPECT_EQ(events("successStatistics"), 1u);
+  row = std::dynamic_pointer_cast<UploadTaskCell>(
+      q->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+  EXPECT_EQ(row->actionButton->currentTitle(), "打开视频");
+  // Registered once: later loads send nothing.
+  nav->popViewController(false);
+  open();
+  EXPECT_EQ(addVideos(), 2u);
+}
+
+TEST_F(PublishFormTest, ATapOnTheFormPutsTheKeyboardAway) {
+  auto p = open();
+  answerTags(tags(0));
+  auto* window = ui::Application::shared().keyWindow();
+  ASSERT_NE(window, nullptr);
+  // A tap on the description takes the keyboard; a tap on the form beside it gives it up.
+  const auto field = p->textview->convertPointToView({20, 100}, nullptr);
+  ui::deliverTap(*window, field);
+  ASSERT_TRUE(p->textview->isFirstResponder());
+  const auto blank = p->headerview->convertPointToView({W - 20, 230}, nullptr);
+  ASSERT_EQ(window->hitTest(blank)->superview(), p->tableview.get()) << "a blank spot of the form";
+  ui::deliverTap(*window, blank);
+  EXPECT_FALSE(p->textview->isFirstResponder());
+  // The form's controls still take their taps.
+  ui::deliverTap(*window, p->privateButton->convertPointToView({10, 10}, nullptr));
+  EXPECT_EQ(p->type_btn, "0");
+}
+
+TEST_F(PublishFormTest, PlacesComeFromTheAppsResourcesFolder) {
+  const fs::path bundle = testsupport::PlatformTest::home() / "bundle";
+  file(bundle / "places.json",
+       R"([{"latitude": 10, "longitude": 20, "City": "甲市", "SubLocality": "乙区", "Street": "丙路"}])");
+  setAppBundlePath(bundle);
+  services::LocationDevice::reset();
+  auto& device = services::LocationDevice::shared();
+  device.servicesEnabled = true;
+  device.answer = services::AuthorizationStatus::AuthorizedAlways;
+  device.position = services::Location{10.001, 20.001};
+  auto p = open();
+  p->map->tap();
+  runUntilIdle();
+  EXPECT_EQ(p->map->currentTitle(), " 甲市乙区丙路    ");
+  setAppBundlePath({});
+  services::LocationDevice::reset();
 }
 
 TEST_F(PublishFormTest, ThePlaceButtonShowsWhereTheDeviceIs) {

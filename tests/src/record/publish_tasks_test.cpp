@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "platform/base/Folders.h"
+#include "platform/base/Settings.h"
 #include "platform/services/RecordingKit.h"
+#include "platform/ui/Alert.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/record/CustomNavigationController.h"
 #include "src/record/PublishViewController.h"
@@ -107,6 +109,7 @@ TEST_F(PublishTasksTest, ARowStartsItsUploadShowsProgressAndOpensTheFinishedVide
 }
 
 TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
+  base::Settings::shared().set("developer_samples", "1");
   const std::string keep = file(test() / "kept.mp4", "K");
   auto other = uploads().createTask(keep, "");
   auto second = uploads().createTask(file(test() / "second.mp4", "S"), "");
@@ -124,7 +127,21 @@ TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
   EXPECT_EQ(uploads().tasks().size(), 2u);
   EXPECT_TRUE(fs::exists(keep));  // the copy stays
 
+  // Delete-all asks first; "取消" deletes nothing.
   p->deleteButton->tap();
+  auto ask = ui::AlertView::topAlert();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->message(), "是否删除全部任务和视频");
+  ASSERT_EQ(ask->buttonTitleAtIndex(0), "取消");
+  ask->clickButtonAtIndex(0);
+  EXPECT_EQ(p->taskArray.size(), 2u);
+  EXPECT_EQ(uploads().tasks().size(), 2u);
+  EXPECT_TRUE(fs::exists(test() / "second.mp4"));
+
+  p->deleteButton->tap();
+  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
+  ASSERT_EQ(ui::AlertView::topAlert()->buttonTitleAtIndex(1), "确定");
+  ui::AlertView::topAlert()->clickButtonAtIndex(1);
   ASSERT_EQ(p->taskArray.size(), 1u);
   EXPECT_EQ(p->taskArray[0], p->ownTask);
   ASSERT_EQ(uploads().tasks().size(), 1u);
@@ -135,7 +152,22 @@ TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
   EXPECT_EQ(p->tableView->numberOfRowsInSection(0), 1);
 }
 
+TEST_F(PublishTasksTest, TheSampleControlsAreOnlyForDevelopers) {
+  auto p = open(file(dir() / "mine.mp4", "M"), "");
+  EXPECT_EQ(p->testButton, nullptr);
+  EXPECT_EQ(p->deleteButton, nullptr);
+  EXPECT_EQ(p->minDurationTextField, nullptr);
+  for (auto* b : p->view()->descendants<ui::Button>())
+    EXPECT_TRUE(b->currentTitle() != "测试" && b->currentTitle() != "全部删除") << b->currentTitle();
+  nav->popViewController(false);
+  base::Settings::shared().set("developer_samples", "1");
+  auto dev = open(file(dir() / "mine2.mp4", "M"), "");
+  ASSERT_NE(dev->testButton, nullptr);
+  EXPECT_EQ(dev->testButton->superview(), dev->view().get());
+}
+
 TEST_F(PublishTasksTest, TheSampleRecorderTakesTypedParametersAndAddsItsVideo) {
+  base::Settings::shared().set("developer_samples", "1");
   auto p = open(file(dir() / "mine.mp4", "M"), "");
   p->minDurationTextField->setText("abc");
   p->maxDurationTextField->setText("20");

@@ -49,7 +49,9 @@ TEST_F(SampleScreensTest, DemoUploadShowsProgressThenTheRemoteIdAndOpensIt) {
   EXPECT_EQ(demo->remoteIdLabel->text(), "c0ffee");
   demo->openButtonClicked();
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
-  EXPECT_NE(ui::Application::shared().openedURLs()[0].find("/v/c0ffee.mp4?token="), std::string::npos);
+  // No token of the user's: the address carries none (never the storage's own).
+  EXPECT_EQ(ui::Application::shared().openedURLs()[0],
+            "http://" + services::RecordingKit::storageHost() + "/v/c0ffee.mp4");
 }
 
 }  // namespace
