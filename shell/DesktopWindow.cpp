@@ -11,12 +11,12 @@
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/DesktopServices.h"
 #include "shell/KeyboardHost.h"
 #include "shell/Renderer.h"
 #include "shell/TextInputEvents.h"
-#include "shell/TouchRouter.h"
 
 #ifdef VELMOR_HAVE_SDL2
 #include <SDL.h>
@@ -97,11 +97,11 @@ int runDesktopWindow(double scale, std::string* error) {
 
   auto& loop = base::RunLoop::main();
   loop.setPostHook(wakeWindow);
-  TouchRouter router(app.keyWindowRef());
+  ui::TouchDispatcher dispatcher(app.keyWindowRef());
   // The keyboard lies over the key window and takes the touches that land on it.
   KeyboardHost keyboard;
-  TouchRouter keyboardRouter(std::weak_ptr<ui::View>{});
-  TouchRouter* touching = &router;
+  ui::TouchDispatcher keyboardDispatcher(std::weak_ptr<ui::View>{});
+  ui::TouchDispatcher* touching = &dispatcher;
   gfx::Point touchOrigin;  // the touched window's origin on the screen
   TextInputEvents typing;
   bool running = true, dirty = true, mouseDown = false, textInput = false;
@@ -110,7 +110,7 @@ int runDesktopWindow(double scale, std::string* error) {
   auto inWindow = [&](gfx::Point p) { return gfx::Point{p.x - touchOrigin.x, p.y - touchOrigin.y}; };
 
   auto handle = [&](const SDL_Event& e) {
-    router.setRoot(app.keyWindowRef());
+    dispatcher.setRoot(app.keyWindowRef());
     switch (e.type) {
       case SDL_QUIT:
         running = false;
@@ -121,11 +121,11 @@ int runDesktopWindow(double scale, std::string* error) {
           const gfx::Point p = toPoints(e.button.x, e.button.y);
           auto host = keyboard.window();
           if (host && keyboard.contains(p)) {
-            keyboardRouter.setRoot(host);
-            touching = &keyboardRouter;
+            keyboardDispatcher.setRoot(host);
+            touching = &keyboardDispatcher;
             touchOrigin = host->frame().origin;
           } else {
-            touching = &router;
+            touching = &dispatcher;
             touchOrigin = {0, 0};
           }
           touching->touchBegan(inWindow(p));
@@ -149,7 +149,7 @@ int runDesktopWindow(double scale, std::string* error) {
           dy = -dy;
         }
         if (SDL_GetModState() & KMOD_SHIFT) std::swap(dx, dy);
-        router.scroll(toPoints(mx, my), dx, dy);
+        dispatcher.scroll(toPoints(mx, my), dx, dy);
         break;
       }
       case SDL_TEXTEDITING:
@@ -159,7 +159,7 @@ int runDesktopWindow(double scale, std::string* error) {
       case SDL_KEYDOWN: {
         if (typing.handle(e)) break;
         if (e.key.keysym.sym == SDLK_ESCAPE) {
-          if (auto root = app.keyWindowRef()) TouchRouter::swipeBack(*root);
+          if (auto root = app.keyWindowRef()) ui::TouchDispatcher::swipeBack(*root);
         }
         break;
       }

@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/feed/ComplaintController.h"
 #include "support/Fixture.h"
@@ -88,7 +88,7 @@ TEST_F(ComplaintScreenshot, ATapOnTheHintGivesTheTextViewTheKeyboard) {
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(
       server->respondJsonTo("addCommentAccuseInit", {{"status", "1"}, {"list", base::Json::array()}}));
-  shell::TouchRouter touches(window);
+  ui::TouchDispatcher touches(window);
   const gfx::Point onHint = screen->miaoshu_label->convertPointToView({10, 10}, nullptr);
   touches.touchBegan(onHint);
   touches.touchEnded(onHint);

@@ -18,7 +18,7 @@
 #include "shell/KeyboardHost.h"
 #include "shell/Renderer.h"
 #include "shell/TextInputEvents.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/richtext/STEmojiKeyboard.h"
 #include "src/richtext/STEmojiView.h"
 #include "src/richtext/STInputBar.h"
@@ -49,7 +49,7 @@ class KeyboardWindowTest : public testsupport::PlatformTest {
   }
   std::shared_ptr<ui::Window> window;
   std::unique_ptr<shell::KeyboardHost> host;
-  std::unique_ptr<shell::TouchRouter> router;
+  std::unique_ptr<ui::TouchDispatcher> router;
 };
 
 TEST_F(KeyboardWindowTest, HostHoldsTheInputViewOrAPanelWithTheAccessoryOnTopAndGoesOnResign) {
@@ -93,7 +93,7 @@ TEST_F(KeyboardWindowTest, TappingTheBarBringsEitherKeyboardAndTheBarRidesOnIt) 
   bar->setCenter({375 / 2.0, 667 - 25});
   bar->setFitWhenKeyboardShowOrHide(true);
   window->addSubview(bar);
-  router = std::make_unique<shell::TouchRouter>(window);
+  router = std::make_unique<ui::TouchDispatcher>(window);
   router->touchBegan({200, 642});
   router->touchEnded({200, 642});
   ASSERT_TRUE(bar->textView()->isFirstResponder());
@@ -121,7 +121,7 @@ class KeyboardTouchTest : public KeyboardWindowTest {
     keyboard->setTextView(textView);
     ASSERT_TRUE(textView->becomeFirstResponder());
     ASSERT_TRUE(host->update());
-    router = std::make_unique<shell::TouchRouter>(host->window());
+    router = std::make_unique<ui::TouchDispatcher>(host->window());
   }
   Point emoji(size_t section, int column, int row) {
     auto& grid = *keyboard->emojiPageView();
@@ -159,7 +159,7 @@ TEST_F(KeyboardTouchTest, RestPreviewsSlidePicksQuickTapPicksDragScrolls) {
   const auto& people = keyboard->emojiData()[0].emojis;
 
   router->touchBegan(emoji(0, 0, 0));
-  advance(shell::TouchRouter::kLiveDelay);
+  advance(ui::TouchDispatcher::kLiveDelay);
   EXPECT_TRUE(grid.isTouching());
   advance(0.01);
   ASSERT_FALSE(grid.emojiPreview()->isHidden());

@@ -16,7 +16,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/social/FollowLists.h"
 #include "support/Fixture.h"
@@ -85,7 +85,7 @@ TEST_F(FollowListScreenshots, TheBarButtonsTakeAClick) {
   auto vc = ui::Storyboard("Mine").instantiate("Care");
   nav->pushViewController(vc, false);
   server->respondJson(server->last(), {{"status", 1}, {"list", base::Json::array()}});
-  shell::TouchRouter router(window);
+  ui::TouchDispatcher router(window);
   // The right button opens the user search (a placeholder screen for now).
   router.touchBegan({350, 42});
   router.touchEnded({350, 42});

@@ -14,7 +14,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/JKSideSlipView.h"
 #include "src/feed/titleView.h"
@@ -148,7 +148,7 @@ TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt)
   EXPECT_FALSE(near(before->colorAt(threeQuarters), open->colorAt(threeQuarters)));
 
   // A tap on the strip of home screen beside the drawer, over a card: the drawer closes, nothing opens.
-  shell::TouchRouter router(ui::Application::shared().keyWindowRef());
+  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const Point strip{width + (375 - width) / 2, 300};
   router.touchBegan(strip);
   router.touchEnded(strip);
@@ -232,14 +232,14 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   EXPECT_GT(ink, 100);
 
   // A tap on the second card opens the video page.
-  shell::TouchRouter router(ui::Application::shared().keyWindowRef());
+  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   auto centre = cardCentre(1);
   ASSERT_TRUE(centre);
   router.touchBegan(*centre);
   router.touchEnded(*centre);
   ASSERT_EQ(nav().viewControllers().size(), 2u);
   EXPECT_EQ(nav().topViewController()->storyboardIdentifier(), "player");
-  EXPECT_TRUE(shell::TouchRouter::swipeBack(window()));
+  EXPECT_TRUE(ui::TouchDispatcher::swipeBack(window()));
   ASSERT_EQ(nav().viewControllers().size(), 1u);
 
   // A flick to the left turns the pager to the second type, whose page is asked for.

@@ -18,7 +18,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/messages/CommentViewController.h"
 #include "src/messages/SystemNotesViewController.h"
@@ -92,7 +92,7 @@ TEST_F(MessageScreenshots, ALeftwardDragShowsDeleteAndAClickDeletes) {
   ASSERT_TRUE(server->respondJsonTo("queryNewInfo", {{"status", 1}}));
   ASSERT_TRUE(server->respondJsonTo("queryCommentInfo", {{"status", 1}, {"info_list", rows}}));
   window->layoutIfNeeded();
-  shell::TouchRouter router(window);
+  ui::TouchDispatcher router(window);
   router.touchBegan({250, 84 + 40});
   router.touchMoved({200, 84 + 41});
   router.touchMoved({120, 84 + 42});

@@ -14,7 +14,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/AppDelegate.h"
 #include "src/feed/ViewController.h"
 #include "src/record/FriendSearchController.h"
@@ -110,7 +110,7 @@ TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
   const double n = static_cast<double>(table.sectionIndexTitles().size());
   const double lastY = (index.height() - n * ui::TableView::kSectionIndexEntryHeight) / 2 +
                        (n - 0.5) * ui::TableView::kSectionIndexEntryHeight;
-  shell::TouchRouter router(ui::Application::shared().keyWindowRef());
+  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const auto at = table.convertPointToView({index.x() + 8, index.y() + lastY}, nullptr);
   router.touchBegan(at);
   router.touchEnded(at);

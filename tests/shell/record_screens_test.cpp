@@ -15,7 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/AppDelegate.h"
 #include "src/feed/ViewController.h"
 #include "src/record/MoreMusicViewController.h"
@@ -117,7 +117,7 @@ TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
   EXPECT_GT(ink(*row, gfx::Rect(status.x, status.y, 80, 22), Color::whiteColor()), 30);
 
   // A leftward drag over the other task's row shows its delete action; a tap on it deletes the task.
-  shell::TouchRouter router(ui::Application::shared().keyWindowRef());
+  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const auto start = publish->tableView->convertPointToView({250, 100}, nullptr);
   router.touchBegan(start);
   for (int i = 1; i <= 5; ++i) router.touchMoved({start.x - 30 * i, start.y});

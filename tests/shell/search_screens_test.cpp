@@ -18,7 +18,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/search/MarkViewController.h"
 #include "src/search/SearchVideoViewController.h"
@@ -77,7 +77,7 @@ TEST_F(SearchScreenshots, TheVideoSearchWhileEditing) {
   auto vc = ui::Storyboard("Mine").instantiateAs<velmor::SearchVideoViewController>("search");
   ASSERT_NE(vc, nullptr);
   nav->pushViewController(vc, false);
-  shell::TouchRouter router(window);
+  ui::TouchDispatcher router(window);
   // A click on the bar begins editing; the keys type.
   window->layoutIfNeeded();
   router.touchBegan({100, 86});

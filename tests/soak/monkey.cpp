@@ -1,5 +1,5 @@
 // The monkey: the app launched as the program launches it, against devserver in this process, fed
-// seeded random events through the window's touch router (taps on touchable views and on random
+// seeded random events through the window's touch dispatcher (taps on touchable views and on random
 // points, drags, drags from the left edge, cancelled touches, the wheel, back, typing into the first
 // responder), with the run loop advanced between events and a frame drawn now and then. With
 // --faults, a loopback proxy between the app and devserver answers some requests with a 500, a stall,
@@ -40,6 +40,7 @@
 #include "platform/services/SocialKit.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EventGenerator.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TableView.h"
@@ -48,7 +49,6 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "shell/TouchRouter.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/Config.h"
 
@@ -201,8 +201,8 @@ class Monkey {
   const char* step() {
     auto window = ui::Application::shared().keyWindowRef();
     if (!window) return "none";
-    if (!router_) router_ = std::make_unique<shell::TouchRouter>(window);
-    router_->setRoot(window);
+    auto& router = touches_.dispatcher();
+    router.setRoot(window);
     const auto b = window->bounds();
     auto anywhere = [&] { return Point{uniform(0, b.width()), uniform(0, b.height())}; };
     // With a keyboard up, typing is likely: it is the only way text gets in.
@@ -232,11 +232,11 @@ class Monkey {
       return "cancel";
     }
     if (kind < 83) {
-      router_->scroll(anywhere(), 0, uniform(-400, 400));
+      router.scroll(anywhere(), 0, uniform(-400, 400));
       return "wheel";
     }
     if (kind < 88) {
-      shell::TouchRouter::swipeBack(*window);
+      ui::TouchDispatcher::swipeBack(*window);
       return "back";
     }
     if (type()) return "type";
@@ -279,30 +279,30 @@ class Monkey {
     }
     if (views.empty()) return std::nullopt;
     auto* v = views[static_cast<size_t>(roll(static_cast<int>(views.size())))];
-    const auto bounds = v->bounds();
-    const Point p = v->convertPointToView({bounds.midX(), bounds.midY()}, nullptr);
-    if (!window.bounds().contains(p)) return std::nullopt;
-    return p;
+    // The centre of its part that shows, where a person would touch it.
+    const auto visible = touches_.visibleRect(*v);
+    if (visible.isEmpty()) return std::nullopt;
+    return Point{visible.midX(), visible.midY()};
   }
 
   void tap(Point p) {
-    router_->touchBegan(p);
+    touches_.dispatcher().touchBegan(p);
     if (roll(4) == 0) settle(uniform(0.05, 0.6));  // a held finger now and then
-    router_->touchEnded(p);
+    touches_.dispatcher().touchEnded(p);
   }
 
   void drag(Point from, Point to, bool cancel) {
-    router_->touchBegan(from);
+    touches_.dispatcher().touchBegan(from);
     const int steps = 2 + roll(8);
     for (int i = 1; i <= steps; ++i) {
       settle(1.0 / 60);
       const double t = static_cast<double>(i) / steps;
-      router_->touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      touches_.dispatcher().touchMoved({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
     }
     if (cancel)
-      router_->touchCancelled();
+      touches_.dispatcher().touchCancelled();
     else
-      router_->touchEnded(to);
+      touches_.dispatcher().touchEnded(to);
   }
 
   bool type() {
@@ -335,7 +335,9 @@ class Monkey {
 
   std::mt19937_64 rng_;
   std::shared_ptr<base::RunLoop> loop_;
-  std::unique_ptr<shell::TouchRouter> router_;
+  // The window's own dispatcher under the tests' event generator; the monkey drives it directly, as
+  // it also holds fingers down and cancels touches.
+  ui::EventGenerator touches_;
 };
 
 bool parse(int argc, char** argv, Options& o) {

@@ -67,6 +67,7 @@ void ScriptedServerTest::SetUp() {
 }
 
 void PlatformTest::TearDown() {
+  touch_.reset();  // its timers live on the loop
   ui::Storyboard::setUnknownSceneHandler(nullptr);
   net::HttpClient::resetTransport();
   services::RecordingKit::reset();

@@ -9,6 +9,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/net/ScriptedTransport.h"
+#include "support/Touch.h"
 
 namespace testsupport {
 
@@ -21,9 +22,15 @@ class PlatformTest : public ::testing::Test {
   void advance(double seconds) { loop_->advance(seconds); }
   void runUntilIdle() { loop_->runUntilIdle(); }
   const std::filesystem::path& home() const { return home_; }
+  // Touches and typing as a person makes them, on the key window (made at the first use).
+  EventGenerator& touch() {
+    if (!touch_) touch_ = std::make_unique<EventGenerator>();
+    return *touch_;
+  }
 
  private:
   std::filesystem::path home_;
+  std::unique_ptr<EventGenerator> touch_;
   std::shared_ptr<base::RunLoop> loop_;
 };
 

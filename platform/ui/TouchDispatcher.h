@@ -1,5 +1,7 @@
 #pragma once
-// Turns one pointer (the desktop mouse) into touches on a view tree, in the root's coordinates:
+// The one touch dispatcher: turns one finger (the desktop's mouse, or a test's EventGenerator) into
+// touches on a view tree, in the root's coordinates. The shell only turns its mouse, wheel and keys
+// into calls on it, so the window and the tests hit-test and track touches the same way:
 //
 // - A press finds the deepest visible, interactive view (through transforms). A control under it is
 //   highlighted and gets TouchDown; lifting inside sends TouchUpInside (a text input then takes the
@@ -27,18 +29,16 @@
 #include "platform/ui/View.h"
 
 namespace ui {
+
 class Control;
 class PanGestureRecognizer;
-}  // namespace ui
 
-namespace shell {
-
-class TouchRouter {
+class TouchDispatcher {
  public:
   // Touches go to `root` (normally the key window); it is not owned.
-  explicit TouchRouter(std::weak_ptr<ui::View> root) : root_(std::move(root)) {}
-  ~TouchRouter();
-  void setRoot(std::weak_ptr<ui::View> root) { root_ = std::move(root); }
+  explicit TouchDispatcher(std::weak_ptr<View> root) : root_(std::move(root)) {}
+  ~TouchDispatcher();
+  void setRoot(std::weak_ptr<View> root) { root_ = std::move(root); }
 
   void touchBegan(gfx::Point p);
   void touchMoved(gfx::Point p);
@@ -47,7 +47,7 @@ class TouchRouter {
   // Wheel movement in points (positive dy shows content further down).
   void scroll(gfx::Point at, double dx, double dy);
   // Pops the top navigation stack when it holds a pushed screen.
-  static bool swipeBack(ui::View& root);
+  static bool swipeBack(View& root);
 
   // A scroll view is still moving on its own (deceleration or wheel settling).
   bool isAnimating() const { return !animations_.empty() || wheelTimer_ != nullptr; }
@@ -64,40 +64,40 @@ class TouchRouter {
   };
   struct Animation;
 
-  std::shared_ptr<ui::View> root() const { return root_.lock(); }
+  std::shared_ptr<View> root() const { return root_.lock(); }
   void startDrag(gfx::Point p);
   void cancelControl();
-  gfx::Point localDelta(const ui::ScrollView& sv, gfx::Point from, gfx::Point to) const;
-  void settle(const std::shared_ptr<ui::ScrollView>& sv, gfx::Point velocity);
-  void animate(const std::shared_ptr<ui::ScrollView>& sv, gfx::Point to, double duration);
-  void stopAnimation(const ui::ScrollView* sv);
+  gfx::Point localDelta(const ScrollView& sv, gfx::Point from, gfx::Point to) const;
+  void settle(const std::shared_ptr<ScrollView>& sv, gfx::Point velocity);
+  void animate(const std::shared_ptr<ScrollView>& sv, gfx::Point to, double duration);
+  void stopAnimation(const ScrollView* sv);
   void step();
   void beginLive();
   void endLive(bool cancelled, gfx::Point p);
 
-  std::weak_ptr<ui::View> root_;
+  std::weak_ptr<View> root_;
   Mode mode_ = Mode::None;
   gfx::Point start_, last_;
-  std::weak_ptr<ui::View> hit_;
-  std::weak_ptr<ui::View> control_;
-  std::vector<std::weak_ptr<ui::View>> chain_;  // hit view up to the root
-  std::weak_ptr<ui::ScrollView> scrolling_;
+  std::weak_ptr<View> hit_;
+  std::weak_ptr<View> control_;
+  std::vector<std::weak_ptr<View>> chain_;  // hit view up to the root
+  std::weak_ptr<ScrollView> scrolling_;
   gfx::Point scrollStartOffset_;
   gfx::Point pageStart_;
   std::vector<Sample> samples_;
-  std::weak_ptr<ui::View> panView_;
-  std::shared_ptr<ui::PanGestureRecognizer> pan_;
+  std::weak_ptr<View> panView_;
+  std::shared_ptr<PanGestureRecognizer> pan_;
   bool stoppedAnimation_ = false;  // the press caught a moving scroll view: no tap
   bool controlInside_ = false;     // the finger on the control it pressed
 
-  std::weak_ptr<ui::View> live_;  // the view following this touch live
+  std::weak_ptr<View> live_;  // the view following this touch live
   bool liveBegan_ = false;
   base::TimerRef liveTimer_;
 
   std::vector<std::shared_ptr<Animation>> animations_;
   base::TimerRef frameTimer_;
-  std::weak_ptr<ui::ScrollView> wheelView_;
+  std::weak_ptr<ScrollView> wheelView_;
   base::TimerRef wheelTimer_;
 };
 
-}  // namespace shell
+}  // namespace ui

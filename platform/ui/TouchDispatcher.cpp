@@ -1,4 +1,4 @@
-#include "shell/TouchRouter.h"
+#include "platform/ui/TouchDispatcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
-namespace shell {
+namespace ui {
 
 using gfx::Point;
 
@@ -37,40 +37,40 @@ double rubber(double v, double lo, double hi) {
   return v;
 }
 
-ui::NavigationController* topNavigation(ui::View& root) {
-  auto* window = dynamic_cast<ui::Window*>(&root);
-  ui::ViewController* top = window ? window->topViewController() : nullptr;
+NavigationController* topNavigation(View& root) {
+  auto* window = dynamic_cast<Window*>(&root);
+  ViewController* top = window ? window->topViewController() : nullptr;
   if (!top) return nullptr;
-  if (auto* nav = dynamic_cast<ui::NavigationController*>(top)) return nav;
+  if (auto* nav = dynamic_cast<NavigationController*>(top)) return nav;
   return top->navigationController();
 }
 
 }  // namespace
 
-struct TouchRouter::Animation {
-  std::weak_ptr<ui::ScrollView> view;
+struct TouchDispatcher::Animation {
+  std::weak_ptr<ScrollView> view;
   Point from, to;
   double start = 0, duration = 0;
 };
 
-TouchRouter::~TouchRouter() {
+TouchDispatcher::~TouchDispatcher() {
   if (frameTimer_) frameTimer_->invalidate();
   if (wheelTimer_) wheelTimer_->invalidate();
   if (liveTimer_) liveTimer_->invalidate();
 }
 
-void TouchRouter::beginLive() {
+void TouchDispatcher::beginLive() {
   if (liveTimer_) liveTimer_->invalidate();
   liveTimer_.reset();
   auto v = live_.lock();
   auto r = root();
-  auto* resp = dynamic_cast<ui::Responder*>(v.get());
+  auto* resp = dynamic_cast<Responder*>(v.get());
   if (!resp || !r || liveBegan_) return;
   liveBegan_ = true;
   resp->touchBegan(v->convertPointFromView(last_, r.get()));
 }
 
-void TouchRouter::endLive(bool cancelled, Point p) {
+void TouchDispatcher::endLive(bool cancelled, Point p) {
   if (liveTimer_) liveTimer_->invalidate();
   liveTimer_.reset();
   auto v = live_.lock();
@@ -78,7 +78,7 @@ void TouchRouter::endLive(bool cancelled, Point p) {
   const bool began = liveBegan_;
   liveBegan_ = false;
   auto r = root();
-  auto* resp = dynamic_cast<ui::Responder*>(v.get());
+  auto* resp = dynamic_cast<Responder*>(v.get());
   if (!began || !resp || !r) return;
   if (cancelled) {
     resp->touchCancelled();
@@ -87,15 +87,15 @@ void TouchRouter::endLive(bool cancelled, Point p) {
   }
 }
 
-bool TouchRouter::swipeBack(ui::View& root) {
+bool TouchDispatcher::swipeBack(View& root) {
   auto* nav = topNavigation(root);
   if (!nav || nav->viewControllers().size() < 2 || !nav->interactivePopEnabled) return false;
   return nav->swipeBack();
 }
 
-Point TouchRouter::localDelta(const ui::ScrollView& sv, Point from, Point to) const {
+Point TouchDispatcher::localDelta(const ScrollView& sv, Point from, Point to) const {
   auto r = root();
-  const ui::View* parent = sv.superview();
+  const View* parent = sv.superview();
   Point a = from, b = to;
   if (parent && r) {
     a = parent->convertPointFromView(from, r.get());
@@ -108,7 +108,7 @@ Point TouchRouter::localDelta(const ui::ScrollView& sv, Point from, Point to) co
   return {inv.a * d.x + inv.c * d.y, inv.b * d.x + inv.d * d.y};
 }
 
-void TouchRouter::touchBegan(Point p) {
+void TouchDispatcher::touchBegan(Point p) {
   auto r = root();
   if (!r) return;
   if (mode_ != Mode::None) touchCancelled();
@@ -124,15 +124,14 @@ void TouchRouter::touchBegan(Point p) {
   liveTimer_.reset();
   live_.reset();
   liveBegan_ = false;
-  ui::View* hit = r->hitTest(p);
-  hit_ = hit ? hit->weak_from_this() : std::weak_ptr<ui::View>();
+  View* hit = r->hitTest(p);
+  hit_ = hit ? hit->weak_from_this() : std::weak_ptr<View>();
   mode_ = Mode::Tap;
-  for (ui::View* v = hit; v; v = v == r.get() ? nullptr : v->superview())
-    chain_.push_back(v->weak_from_this());
+  for (View* v = hit; v; v = v == r.get() ? nullptr : v->superview()) chain_.push_back(v->weak_from_this());
 
   // A finger on a moving scroll view stops it, and that touch is no tap.
   for (auto& w : chain_) {
-    if (auto sv = std::dynamic_pointer_cast<ui::ScrollView>(w.lock())) {
+    if (auto sv = std::dynamic_pointer_cast<ScrollView>(w.lock())) {
       if (sv->isDecelerating() || sv.get() == wheelView_.lock().get()) {
         stopAnimation(sv.get());
         stoppedAnimation_ = true;
@@ -143,12 +142,12 @@ void TouchRouter::touchBegan(Point p) {
 
   for (auto& w : chain_) {
     auto v = w.lock();
-    auto* c = dynamic_cast<ui::Control*>(v.get());
+    auto* c = dynamic_cast<Control*>(v.get());
     // A scroll view keeps the touches in it from a control it lies in (a list on a dimming button).
-    if ((!c || !c->isEnabled()) && dynamic_cast<ui::ScrollView*>(v.get())) break;
+    if ((!c || !c->isEnabled()) && dynamic_cast<ScrollView*>(v.get())) break;
     if (!c || !c->isEnabled()) continue;
     control_ = v;
-    if (auto* slider = dynamic_cast<ui::Slider*>(c)) {
+    if (auto* slider = dynamic_cast<Slider*>(c)) {
       mode_ = Mode::Slider;
       slider->beginTracking();
       slider->trackTo(slider->valueForLocation(slider->convertPointFromView(p, r.get())));
@@ -157,7 +156,7 @@ void TouchRouter::touchBegan(Point p) {
     c->setHighlighted(true);
     c->setNeedsDisplay();
     controlInside_ = true;
-    c->sendActions(ui::ControlEvent::TouchDown);
+    c->sendActions(ControlEvent::TouchDown);
     return;
   }
 
@@ -167,11 +166,11 @@ void TouchRouter::touchBegan(Point p) {
   for (auto& w : chain_) {
     auto v = w.lock();
     if (!live_.lock()) {
-      auto* resp = dynamic_cast<ui::Responder*>(v.get());
+      auto* resp = dynamic_cast<Responder*>(v.get());
       if (resp && resp->followsLiveTouches()) live_ = v;
     }
     if (live_.lock()) {
-      auto* sv = dynamic_cast<ui::ScrollView*>(v.get());
+      auto* sv = dynamic_cast<ScrollView*>(v.get());
       if (sv && sv->scrollEnabled && (sv->canScrollHorizontally() || sv->canScrollVertically()))
         scrollable = true;
     }
@@ -187,16 +186,16 @@ void TouchRouter::touchBegan(Point p) {
   });
 }
 
-void TouchRouter::cancelControl() {
+void TouchDispatcher::cancelControl() {
   auto v = control_.lock();
   control_.reset();
-  if (auto* c = dynamic_cast<ui::Control*>(v.get())) {
+  if (auto* c = dynamic_cast<Control*>(v.get())) {
     c->setHighlighted(false);
-    c->sendActions(ui::ControlEvent::TouchCancel);
+    c->sendActions(ControlEvent::TouchCancel);
   }
 }
 
-void TouchRouter::startDrag(Point p) {
+void TouchDispatcher::startDrag(Point p) {
   auto r = root();
   if (!r) return;
   const double dx = p.x - start_.x, dy = p.y - start_.y;
@@ -214,7 +213,7 @@ void TouchRouter::startDrag(Point p) {
     auto v = w.lock();
     if (!v) continue;
     for (auto& g : v->gestureRecognizers()) {
-      auto pan = std::dynamic_pointer_cast<ui::PanGestureRecognizer>(g);
+      auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
       if (!pan || !pan->isEnabled()) continue;
       cancelControl();
       mode_ = Mode::Pan;
@@ -223,10 +222,10 @@ void TouchRouter::startDrag(Point p) {
       pan->setLocation(v->convertPointFromView(p, r.get()));
       pan->setTranslation({0, 0});
       pan->setVelocity({0, 0});
-      pan->fire(ui::GestureState::Began);
+      pan->fire(GestureState::Began);
       return;
     }
-    auto sv = std::dynamic_pointer_cast<ui::ScrollView>(v);
+    auto sv = std::dynamic_pointer_cast<ScrollView>(v);
     if (!sv || !sv->scrollEnabled) continue;
     const Point d = localDelta(*sv, start_, p);
     const bool alongX = std::fabs(d.x) > std::fabs(d.y);
@@ -245,13 +244,13 @@ void TouchRouter::startDrag(Point p) {
   hit_.reset();  // no tap at the end
 }
 
-void TouchRouter::touchMoved(Point p) {
+void TouchDispatcher::touchMoved(Point p) {
   auto r = root();
   if (!r || mode_ == Mode::None) return;
   last_ = p;
   if (stoppedAnimation_) return;
   if (mode_ == Mode::Slider) {
-    if (auto* s = dynamic_cast<ui::Slider*>(control_.lock().get()))
+    if (auto* s = dynamic_cast<Slider*>(control_.lock().get()))
       s->trackTo(s->valueForLocation(s->convertPointFromView(p, r.get())));
     return;
   }
@@ -283,21 +282,21 @@ void TouchRouter::touchMoved(Point p) {
       const Point a = v->convertPointFromView(start_, r.get()), b = v->convertPointFromView(p, r.get());
       pan_->setLocation(b);
       pan_->setTranslation({b.x - a.x, b.y - a.y});
-      pan_->fire(ui::GestureState::Changed);
+      pan_->fire(GestureState::Changed);
       break;
     }
     case Mode::Tap:
       if (auto v = control_.lock()) {
-        auto* c = static_cast<ui::Control*>(v.get());
+        auto* c = static_cast<Control*>(v.get());
         const bool inside = v->pointInside(v->convertPointFromView(p, r.get()));
         c->setHighlighted(inside);
         if (inside != controlInside_) {
           controlInside_ = inside;
-          c->sendActions(inside ? ui::ControlEvent::TouchDragEnter : ui::ControlEvent::TouchDragExit);
+          c->sendActions(inside ? ControlEvent::TouchDragEnter : ControlEvent::TouchDragExit);
         }
       } else if (liveBegan_) {
         if (auto v = live_.lock()) {
-          if (auto* resp = dynamic_cast<ui::Responder*>(v.get()))
+          if (auto* resp = dynamic_cast<Responder*>(v.get()))
             resp->touchMoved(v->convertPointFromView(p, r.get()));
         }
       }
@@ -307,7 +306,7 @@ void TouchRouter::touchMoved(Point p) {
   }
 }
 
-void TouchRouter::touchEnded(Point p) {
+void TouchDispatcher::touchEnded(Point p) {
   auto r = root();
   const Mode mode = mode_;
   mode_ = Mode::None;
@@ -326,7 +325,7 @@ void TouchRouter::touchEnded(Point p) {
   switch (mode) {
     case Mode::Slider:
       if (auto v = control_.lock()) {
-        auto* s = static_cast<ui::Slider*>(v.get());
+        auto* s = static_cast<Slider*>(v.get());
         s->endTracking(v->pointInside(v->convertPointFromView(p, r.get())));
       }
       break;
@@ -350,7 +349,7 @@ void TouchRouter::touchEnded(Point p) {
     case Mode::Pan:
       if (pan_) {
         pan_->setVelocity({0, 0});
-        pan_->fire(ui::GestureState::Ended);
+        pan_->fire(GestureState::Ended);
       }
       pan_.reset();
       break;
@@ -359,13 +358,13 @@ void TouchRouter::touchEnded(Point p) {
       break;
     case Mode::Tap: {
       if (auto v = control_.lock()) {
-        auto* c = static_cast<ui::Control*>(v.get());
+        auto* c = static_cast<Control*>(v.get());
         const bool inside = v->pointInside(v->convertPointFromView(p, r.get()));
         c->setHighlighted(false);
         c->setNeedsDisplay();
         control_.reset();
-        c->sendActions(inside ? ui::ControlEvent::TouchUpInside : ui::ControlEvent::TouchUpOutside);
-        if (auto* resp = dynamic_cast<ui::Responder*>(c); inside && resp && resp->canBecomeFirstResponder())
+        c->sendActions(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
+        if (auto* resp = dynamic_cast<Responder*>(c); inside && resp && resp->canBecomeFirstResponder())
           resp->becomeFirstResponder();
         break;
       }
@@ -373,13 +372,13 @@ void TouchRouter::touchEnded(Point p) {
         // A drag that nothing scrolled: a swipe for a recogniser that wants one.
         const double dx = p.x - start_.x, dy = p.y - start_.y;
         if (std::max(std::fabs(dx), std::fabs(dy)) < 30) break;
-        ui::SwipeDirection dir = std::fabs(dx) > std::fabs(dy)
-                                     ? (dx > 0 ? ui::SwipeDirection::Right : ui::SwipeDirection::Left)
-                                     : (dy > 0 ? ui::SwipeDirection::Down : ui::SwipeDirection::Up);
+        SwipeDirection dir = std::fabs(dx) > std::fabs(dy)
+                                 ? (dx > 0 ? SwipeDirection::Right : SwipeDirection::Left)
+                                 : (dy > 0 ? SwipeDirection::Down : SwipeDirection::Up);
         // A leftward swipe on a table row opens the row's actions.
-        if (dir == ui::SwipeDirection::Left) {
+        if (dir == SwipeDirection::Left) {
           for (auto& w : chain_) {
-            if (auto* t = dynamic_cast<ui::TableView*>(w.lock().get())) {
+            if (auto* t = dynamic_cast<TableView*>(w.lock().get())) {
               if (t->swipeRowAtPoint(t->convertPointFromView(start_, r.get()))) return;
               break;
             }
@@ -389,7 +388,7 @@ void TouchRouter::touchEnded(Point p) {
           auto v = w.lock();
           if (!v) continue;
           for (auto& g : v->gestureRecognizers()) {
-            auto* s = dynamic_cast<ui::SwipeGestureRecognizer*>(g.get());
+            auto* s = dynamic_cast<SwipeGestureRecognizer*>(g.get());
             if (s && s->isEnabled() && (static_cast<int>(s->direction) & static_cast<int>(dir))) {
               auto hold = g;
               s->setLocation(v->convertPointFromView(p, r.get()));
@@ -403,16 +402,16 @@ void TouchRouter::touchEnded(Point p) {
       // A tap: the nearest table or collection hands it to its row (touch order of the platform).
       for (auto& w : chain_) {
         auto v = w.lock();
-        if (auto* t = dynamic_cast<ui::TableView*>(v.get())) {
+        if (auto* t = dynamic_cast<TableView*>(v.get())) {
           t->tapRowAtPoint(t->convertPointFromView(start_, r.get()));
           return;
         }
-        if (auto* c = dynamic_cast<ui::CollectionView*>(v.get())) {
+        if (auto* c = dynamic_cast<CollectionView*>(v.get())) {
           c->tapItemAtPoint(c->convertPointFromView(start_, r.get()));
           return;
         }
       }
-      ui::deliverTap(*r, start_);
+      deliverTap(*r, start_);
       break;
     }
     default:
@@ -420,23 +419,23 @@ void TouchRouter::touchEnded(Point p) {
   }
 }
 
-void TouchRouter::touchCancelled() {
+void TouchDispatcher::touchCancelled() {
   const Mode mode = mode_;
   mode_ = Mode::None;
   endLive(true, last_);
   if (mode == Mode::Slider) {
-    if (auto* s = dynamic_cast<ui::Slider*>(control_.lock().get())) s->endTracking(false);
+    if (auto* s = dynamic_cast<Slider*>(control_.lock().get())) s->endTracking(false);
   } else if (mode == Mode::Scroll) {
     if (auto sv = scrolling_.lock()) settle(sv, {0, 0});
   } else if (mode == Mode::Pan && pan_) {
-    pan_->fire(ui::GestureState::Cancelled);
+    pan_->fire(GestureState::Cancelled);
     pan_.reset();
   } else {
     cancelControl();
   }
 }
 
-void TouchRouter::settle(const std::shared_ptr<ui::ScrollView>& sv, Point velocity) {
+void TouchDispatcher::settle(const std::shared_ptr<ScrollView>& sv, Point velocity) {
   const Point cur = sv->contentOffset();
   Point projected{cur.x + velocity.x * 0.4, cur.y + velocity.y * 0.4};
   const gfx::Size page = sv->bounds().size;
@@ -463,7 +462,7 @@ void TouchRouter::settle(const std::shared_ptr<ui::ScrollView>& sv, Point veloci
   animate(sv, *rest, duration);
 }
 
-void TouchRouter::animate(const std::shared_ptr<ui::ScrollView>& sv, Point to, double duration) {
+void TouchDispatcher::animate(const std::shared_ptr<ScrollView>& sv, Point to, double duration) {
   stopAnimation(sv.get());
   auto a = std::make_shared<Animation>();
   a->view = sv;
@@ -475,7 +474,7 @@ void TouchRouter::animate(const std::shared_ptr<ui::ScrollView>& sv, Point to, d
   if (!frameTimer_) frameTimer_ = loop().schedule(kFrame, true, [this](base::Timer&) { step(); });
 }
 
-void TouchRouter::stopAnimation(const ui::ScrollView* sv) {
+void TouchDispatcher::stopAnimation(const ScrollView* sv) {
   if (auto w = wheelView_.lock(); w && w.get() == sv) {
     if (wheelTimer_) wheelTimer_->invalidate();
     wheelTimer_.reset();
@@ -494,7 +493,7 @@ void TouchRouter::stopAnimation(const ui::ScrollView* sv) {
   }
 }
 
-void TouchRouter::step() {
+void TouchDispatcher::step() {
   const double now = loop().now();
   auto copy = animations_;
   for (auto& a : copy) {
@@ -514,20 +513,20 @@ void TouchRouter::step() {
   }
 }
 
-void TouchRouter::scroll(Point at, double dx, double dy) {
+void TouchDispatcher::scroll(Point at, double dx, double dy) {
   auto r = root();
   if (!r || (dx == 0 && dy == 0)) return;
-  ui::View* hit = r->hitTest(at);
-  std::shared_ptr<ui::ScrollView> target;
+  View* hit = r->hitTest(at);
+  std::shared_ptr<ScrollView> target;
   Point delta;
-  for (ui::View* v = hit; v; v = v == r.get() ? nullptr : v->superview()) {
-    auto* sv = dynamic_cast<ui::ScrollView*>(v);
+  for (View* v = hit; v; v = v == r.get() ? nullptr : v->superview()) {
+    auto* sv = dynamic_cast<ScrollView*>(v);
     if (!sv || !sv->scrollEnabled) continue;
     // The wheel's movement in the scroll view's own axes (a turned pager turns it too).
     Point d = localDelta(*sv, {0, 0}, {dx, dy});
     const bool alongX = std::fabs(d.x) > std::fabs(d.y);
     if (alongX ? !sv->canScrollHorizontally() : !sv->canScrollVertically()) continue;
-    target = std::static_pointer_cast<ui::ScrollView>(sv->shared_from_this());
+    target = std::static_pointer_cast<ScrollView>(sv->shared_from_this());
     delta = d;
     break;
   }
@@ -558,4 +557,4 @@ void TouchRouter::scroll(Point at, double dx, double dy) {
   });
 }
 
-}  // namespace shell
+}  // namespace ui

@@ -1,0 +1,44 @@
+#pragma once
+// The event generator for GoogleTest: the same touches as ui::EventGenerator, answered as assertion
+// results, so that EXPECT_TRUE(touch().tap(button)) prints which view took the touch instead.
+
+#include <memory>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/EventGenerator.h"
+
+namespace testsupport {
+
+class EventGenerator : public ui::EventGenerator {
+ public:
+  using ui::EventGenerator::EventGenerator;
+
+  static ::testing::AssertionResult check(const ui::TouchResult& r) {
+    if (r) return ::testing::AssertionSuccess() << r.message;
+    return ::testing::AssertionFailure() << r.message;
+  }
+  ::testing::AssertionResult tap(ui::View& v) { return check(ui::EventGenerator::tap(v)); }
+  ::testing::AssertionResult tap(const std::shared_ptr<ui::View>& v) {
+    return check(ui::EventGenerator::tap(v));
+  }
+  template <class T>
+  ::testing::AssertionResult tap(const std::shared_ptr<T>& v) {
+    return tap(std::static_pointer_cast<ui::View>(v));
+  }
+  ::testing::AssertionResult tapAt(ui::Point p) { return check(ui::EventGenerator::tapAt(p)); }
+  ::testing::AssertionResult drag(ui::Point from, ui::Point to, int steps = 10,
+                                  double stepSeconds = 1.0 / 60) {
+    return check(ui::EventGenerator::drag(from, to, steps, stepSeconds));
+  }
+  ::testing::AssertionResult swipeBack() { return check(ui::EventGenerator::swipeBack()); }
+  ::testing::AssertionResult typeText(std::string_view text) {
+    return check(ui::EventGenerator::typeText(text));
+  }
+  ::testing::AssertionResult reach(ui::View& v, ui::Point* at = nullptr) {
+    return check(ui::EventGenerator::reach(v, at));
+  }
+};
+
+}  // namespace testsupport
