@@ -240,6 +240,8 @@ std::shared_ptr<ui::TableViewCell> VideoListViewController::cellForRowAtIndexPat
   wire(*cell->fucos_btn, VideoRowActions::tagFor(A::Follow, r), weak, &VideoListViewController::click_btn);
   wire(*cell->comment_btn, r, weak, &VideoListViewController::comment_click);
   cell->delegate = std::static_pointer_cast<PraiseCellDelegete>(self);
+  // The description band follows the description, as the row height does.
+  cell->lab_heigth = PraiseCell::descriptionBand(item.video_describe);
   cell->refreshUI(item, PraiseCell::kWideCover);
   return cell;
 }

@@ -273,8 +273,34 @@ void PlayerViewController::viewDidLoad() {
   share->coverButton()->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->hidePhotosview();
   });
+  arrangeViews();
 
   requestData();
+}
+
+void PlayerViewController::arrangeViews() {
+  auto root = view();
+  // The page's own back button is the way out only while the end view hides the player's controls;
+  // otherwise it would lie over the player's back button.
+  if (back_btn && end_view) back_btn->setHidden(end_view->isHidden());
+  // Bottom to top: the player with the end view over it, the details and comments, the back button,
+  // then the cover, the input bar, the share panel and the comment sheet, whatever opened or closed
+  // last. At full size the player (and its own controls) lies over all of them.
+  std::vector<std::shared_ptr<ui::View>> order = {tableView, back_btn};
+  if (share) order.push_back(share->coverButton());
+  order.push_back(inputBar);
+  if (share) order.push_back(share->photoshentView());
+  order.push_back(commentview);
+  const bool full = player && player->isFullScreen();
+  order.insert(full ? order.end() : order.begin(), {player, end_view});
+  std::erase_if(order, [&](const auto& v) { return !v || v->superview() != root.get(); });
+  // Into the places these views hold now: views of their own (a hint) keep theirs.
+  std::vector<std::shared_ptr<ui::View>> wanted = root->subviews();
+  size_t next = 0;
+  for (auto& v : wanted)
+    if (std::find(order.begin(), order.end(), v) != order.end()) v = order[next++];
+  for (size_t i = 0; i < wanted.size(); ++i)
+    if (root->subviews()[i] != wanted[i]) root->insertSubview(wanted[i], i);
 }
 
 void PlayerViewController::createUI() {
@@ -282,8 +308,7 @@ void PlayerViewController::createUI() {
                                          std::weak_ptr<CDPVideoPlayerDelegate>(self()), true);
   player->setTitle("");
   view()->addSubview(player);
-  // The end view stays just above the player.
-  if (end_view) view()->addSubview(end_view);
+  arrangeViews();
 }
 
 void PlayerViewController::viewWillAppear(bool animated) {
@@ -409,12 +434,9 @@ void PlayerViewController::ct_textDisplayView(CTTextDisplayView&, const CTTextTa
   push(vc);
 }
 
-void PlayerViewController::hidetext(bool fullScreen) {
-  if (!inputBar) return;
-  if (fullScreen)
-    view()->sendSubviewToBack(inputBar.get());
-  else
-    view()->bringSubviewToFront(inputBar.get());
+void PlayerViewController::hidetext(bool) {
+  // The player knows its size already: at full size it goes over the input bar and everything else.
+  arrangeViews();
 }
 
 void PlayerViewController::switchSizeClick() {
@@ -424,10 +446,9 @@ void PlayerViewController::switchSizeClick() {
 }
 
 void PlayerViewController::playFinishedWithItem(const std::shared_ptr<media::PlayerItem>&) {
+  // The end view lies over the player; the page's back button stays above it.
   end_view->setHidden(false);
-  view()->bringSubviewToFront(end_view.get());
-  // The end view covers the player, not the way out: the page's back button stays on top.
-  if (back_btn) view()->bringSubviewToFront(back_btn.get());
+  arrangeViews();
 }
 
 void PlayerViewController::backClick() {
@@ -447,6 +468,7 @@ void PlayerViewController::img_btn(long tag) {
   is_select = true;
   is_bool = true;
   end_view->setHidden(true);
+  arrangeViews();
   ++generation_;
   pager_.reset();
   url = base::valueAt(next, "video_url").text();
@@ -568,8 +590,7 @@ void PlayerViewController::showPhotosview() {
   if (type == 1) return;  // the share panel opens through its own component
   const auto size = screen();
   commentview->setHidden(false);
-  view()->bringSubviewToFront(share->coverButton().get());
-  view()->bringSubviewToFront(commentview.get());
+  arrangeViews();
   std::weak_ptr<PlayerViewController> weak = self();
   ui::View::animate(
       VideoShare::kAnimation,
@@ -585,6 +606,10 @@ void PlayerViewController::showPhotosview() {
 void PlayerViewController::hidePhotosview() {
   if (inputBar) inputBar->close();
   share->hidePhotosview();
+  parkCommentSheet();
+}
+
+void PlayerViewController::parkCommentSheet() {
   const auto size = screen();
   std::weak_ptr<PlayerViewController> weak = self();
   ui::View::animate(
@@ -601,6 +626,9 @@ void PlayerViewController::hidePhotosview() {
 void PlayerViewController::CommentviewClickedButonCount(int tag) {
   switch (tag) {
     case 1:
+      // The reply is written in the input bar over the keyboard, where the sheet would lie over it:
+      // the sheet makes way; the cover stays, so a tap beside the bar still puts everything away.
+      parkCommentSheet();
       if (inputBar) inputBar->open();
       break;
     case 2: {

@@ -120,7 +120,7 @@ class PlayerViewController : public ui::ViewController,
   void playFinishedWithItem(const std::shared_ptr<media::PlayerItem>& item) override;
   void ct_textDisplayView(CTTextDisplayView& view, const CTTextTapInfo& obj) override;
   void STInputBarclick() override;
-  bool shouldAutorotate() const { return !(player && player->isSwitch()); }
+  bool shouldAutorotate() override { return !(player && player->isSwitch()); }
 
   int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(dataArr.size()); }
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
@@ -136,6 +136,9 @@ class PlayerViewController : public ui::ViewController,
   void push(const std::shared_ptr<ui::ViewController>& vc);
   bool needUser();
   void applyDetails(const base::Json& root);
+  void arrangeViews();
+  // Slides the comment sheet below the screen and hides it.
+  void parkCommentSheet();
   void restoreComment(const std::string& text, const std::string& replyTo, const std::string& byContent);
 
   std::unique_ptr<LikeCore> likes_;

@@ -3,7 +3,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/settings/HelpTopics.h"
-#include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
@@ -45,8 +44,8 @@ void UsageDetailViewController::viewWillAppear(bool) {
   content_Lb->setFrame(gfx::Rect(content_Lb->frame().origin, content_Lb->sizeThatFits({width, 0})));
   content_Lb->setTextColor(gfx::Color::rgb(98, 98, 98));
 
-  // The box is measured without the line spacing, at the system font of 17 points.
-  heigth_contans = ToolClassController::setTitle(content_Lb->text(), {width, 10000}, 17) + kPadding;
+  // The box holds the text as the label draws it, line spacing included.
+  heigth_contans = content_Lb->frame().height() + kPadding;
   gfx::Rect box = content_view->frame();
   box.size.height = heigth_contans;
   content_view->setFrame(box);

@@ -381,8 +381,8 @@ TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
 
   auto row = std::dynamic_pointer_cast<PraiseCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(row, nullptr);
-  row->fucos_btn->tap();
-  row->fucos_btn->tap();
+  ASSERT_TRUE(touch().tap(row->fucos_btn));
+  ASSERT_TRUE(touch().tap(row->fucos_btn));
   EXPECT_EQ(sent("addConcern"), 1u);
   EXPECT_EQ(server->lastRequest().field("guest_id"), "9");
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
@@ -391,7 +391,7 @@ TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
   EXPECT_EQ(imageName(row->fucos_btn->imageForState(ui::StateNormal)), "已关注-1");
   EXPECT_EQ(events("focus"), 1u);
 
-  row->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(row->PraiseBut));
   EXPECT_EQ(server->lastRequest().field("by_user_id"), "9");
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
   EXPECT_EQ(row->PraiseNumberLb->text(), "6");
@@ -405,6 +405,15 @@ TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
   auto author = std::dynamic_pointer_cast<FriendPageViewController>(top());
   ASSERT_NE(author, nullptr);
   EXPECT_EQ(author->user_id, "9");
+  nav->popViewController(false);
+
+  // The row without a description is drawn within its height: its strip of buttons is touched there,
+  // not through the next row.
+  vc->tableView->scrollToRowAtIndexPath({0, 1}, ui::TableViewScrollPosition::Top, false);
+  vc->tableView->layoutIfNeeded();
+  auto bare = std::dynamic_pointer_cast<PraiseCell>(vc->tableView->cellForRowAtIndexPath({0, 1}));
+  ASSERT_NE(bare, nullptr);
+  for (auto& b : {bare->PraiseBut, bare->share_btn, bare->comment_btn}) EXPECT_TRUE(touch().reach(*b));
 }
 
 TEST_F(MineTest, UserPageHeaderAndFollowInEitherReplyOrder) {

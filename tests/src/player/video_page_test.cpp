@@ -12,6 +12,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
+#include "platform/ui/EventGenerator.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"
@@ -114,6 +115,13 @@ class VideoPageTest : public testsupport::ScriptedServerTest {
   }
   std::string topScene() const { return nav->topViewController()->storyboardIdentifier(); }
   std::string barText() const { return page->inputBar->textView()->text(); }
+  // A touch on the picture brings the player's controls up, as a person does before switching size.
+  void showPlayerControls() {
+    if (page->player->switchButton()->alpha() > 0.5) return;
+    const auto f = page->player->frame();
+    EXPECT_TRUE(touch().tapAt({f.maxX() - 60, f.midY()}));
+    advance(0.5);
+  }
 
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<services::RecordingAnalyticsSink> sink;
@@ -436,6 +444,97 @@ TEST_F(VideoPageTest, CommentSheetOffersDeleteForOwnCommentsAndReportsTheComment
   EXPECT_EQ(nav->topViewController()->value("comment_id").text(), "2");
   // The player only pauses under the pushed screen.
   EXPECT_NE(page->player, nullptr);
+}
+
+// ---- as a person touches the page ----
+
+TEST_F(VideoPageTest, CommentsAndRepliesAreSentByTouchWhateverSheetWasOpenedBefore) {
+  signIn("5");
+  openWithDetails(details({comment(1, "一", 4, 0, 7), comment(2, "二", 4, 0, 8)}));
+  advance(1);
+  auto row = [&](int i) { return page->tableView->cellForRowAtIndexPath(ui::IndexPath{0, i}); };
+  auto send = [&](const std::string& text) {
+    EXPECT_TRUE(touch().tap(page->inputBar->textView()));
+    EXPECT_TRUE(touch().typeText(text));
+    EXPECT_TRUE(touch().tap(page->inputBar->sendButton()));
+    advance(1);
+  };
+
+  // A sheet opened and put away by its "取消": a plain comment still goes out.
+  ASSERT_TRUE(touch().tap(row(0)));
+  advance(1);
+  ASSERT_TRUE(touch().tap(*page->commentview->viewWithTag(5)));
+  advance(1);
+  send("看完了");
+  ASSERT_TRUE(server->findPending("addComment"));
+  EXPECT_EQ(server->request(*server->findPending("addComment")).field("content"), "看完了");
+  ASSERT_TRUE(server->respondJsonTo("addComment", {{"status", 1}}));
+  ASSERT_TRUE(server->respondJsonTo(
+      "queryCommentList", {{"status", 1},
+                           {"comment_num", 2},
+                           {"comment_list", {comment(1, "一", 4, 0, 7), comment(2, "二", 4, 0, 8)}}}));
+  advance(1);
+
+  // "回复" on another's comment: the reply goes out answering it.
+  ASSERT_TRUE(touch().tap(row(1)));
+  advance(1);
+  ASSERT_EQ(page->commentview->delete_btn->currentTitle(), "回复");
+  ASSERT_TRUE(touch().tap(page->commentview->delete_btn));
+  advance(1);
+  EXPECT_TRUE(touch().typeText("同意"));
+  EXPECT_TRUE(touch().tap(page->inputBar->sendButton()));
+  const auto sentReply = server->findPending("addComment");
+  ASSERT_TRUE(sentReply);
+  EXPECT_EQ(server->request(*sentReply).field("content"), "同意");
+  EXPECT_EQ(server->request(*sentReply).field("reply_id"), "8");
+  EXPECT_EQ(server->request(*sentReply).field("by_content"), "二");
+}
+
+TEST_F(VideoPageTest, ThePlayerAtFullSizeLiesOverThePageAndTheSharePanelCancelsByTouch) {
+  signIn("5");
+  openWithDetails(details({comment(1, "一"), comment(2, "二")}));
+  advance(1);
+  // The share panel's "取消" lies over the input bar.
+  ASSERT_TRUE(touch().tap(page->share_btn));
+  advance(1);
+  ASSERT_FALSE(page->share->photoshentView()->isHidden());
+  ASSERT_TRUE(touch().tap(*page->share->photoshentView()->buttonWithTag(8)));
+  advance(1);
+  EXPECT_TRUE(page->share->photoshentView()->isHidden());
+
+  // At full size a touch anywhere on the screen lands on the player or its controls; back at the
+  // small size the comments take touches again.
+  showPlayerControls();
+  ASSERT_TRUE(touch().tap(page->player->switchButton()));
+  advance(1);
+  ASSERT_TRUE(page->player->isFullScreen());
+  for (ui::Point p : {ui::Point{187, 333}, ui::Point{40, 300}, ui::Point{300, 600}, ui::Point{20, 20}}) {
+    ui::View* hit = window->hitTest(p);
+    EXPECT_TRUE(hit && (hit == page->player.get() || hit->isDescendantOf(page->player.get())))
+        << "at (" << p.x << "," << p.y << "): " << ui::EventGenerator::describe(hit);
+  }
+  auto firstRow = page->tableView->cellForRowAtIndexPath(ui::IndexPath{0, 0});
+  ASSERT_NE(firstRow, nullptr);
+  EXPECT_FALSE(touch().reach(*firstRow));
+  showPlayerControls();
+  ASSERT_TRUE(touch().tap(page->player->switchButton()));
+  advance(1);
+  EXPECT_FALSE(page->player->isFullScreen());
+  EXPECT_TRUE(touch().reach(*page->player->switchButton()));
+  EXPECT_TRUE(touch().reach(*firstRow));
+}
+
+TEST_F(VideoPageTest, RotationIsAskedOfThePageThroughThePlatform) {
+  openWithDetails();
+  ui::ViewController& asked = *page;
+  EXPECT_TRUE(asked.shouldAutorotate());
+  showPlayerControls();
+  ASSERT_TRUE(touch().tap(page->player->switchButton()));
+  // During the size switch the page refuses to turn, and the navigation stack asks the page.
+  EXPECT_FALSE(asked.shouldAutorotate());
+  EXPECT_FALSE(nav->shouldAutorotate());
+  advance(1);
+  EXPECT_TRUE(nav->shouldAutorotate());
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(HelpTest, EvenRowsTwoToTwentyTwoLessEightOpenTheirTopic) {
             "进入自己的个人空间，点击视频右下角的【⋯】按钮就可以选择删除该视频哦。");
 }
 
-TEST_F(HelpTest, TopicTextIsSpacedAndItsBoxMeasuredWithoutTheSpacing) {
+TEST_F(HelpTest, TopicTextIsSpacedAndItsBoxHoldsTheSpacedLines) {
   list->tableView()->layoutIfNeeded();
   ASSERT_TRUE(list->tableView()->tapRow(ui::IndexPath::forRow(10, 0)));
   auto detail = std::dynamic_pointer_cast<UsageDetailViewController>(nav->viewControllers().back());
@@ -61,10 +61,13 @@ TEST_F(HelpTest, TopicTextIsSpacedAndItsBoxMeasuredWithoutTheSpacing) {
   EXPECT_EQ(detail->content_Lb->textColor(), gfx::Color::rgb(98, 98, 98));
   const double measured = ToolClassController::setTitle(text, {375 - 16, 10000}, 17);
   EXPECT_GT(measured, 40);  // several lines
-  EXPECT_EQ(detail->heigth_contans, measured + 40);
-  EXPECT_EQ(detail->content_view->frame().height(), measured + 40);
-  // The label itself fits the spaced lines.
-  EXPECT_GT(detail->content_Lb->frame().height(), measured);
+  // The label fits the spaced lines, and the white box holds the label with 20 points above and below:
+  // measured without the spacing, the last lines hung below it.
+  const double label = detail->content_Lb->frame().height();
+  EXPECT_GT(label, measured);
+  EXPECT_EQ(detail->heigth_contans, label + 40);
+  EXPECT_EQ(detail->content_view->frame().height(), label + 40);
+  EXPECT_LE(detail->content_Lb->frame().maxY(), detail->content_view->bounds().height());
 }
 
 TEST_F(HelpTest, AnUnknownTopicKeepsTheLabelsOwnText) {
@@ -74,7 +77,7 @@ TEST_F(HelpTest, AnUnknownTopicKeepsTheLabelsOwnText) {
   detail->content_Lb->setText("说明");
   nav->pushViewController(detail, false);
   EXPECT_EQ(detail->content_Lb->text(), "说明");
-  EXPECT_EQ(detail->heigth_contans, ToolClassController::setTitle("说明", {375 - 16, 10000}, 17) + 40);
+  EXPECT_EQ(detail->heigth_contans, detail->content_Lb->frame().height() + 40);
 }
 
 TEST_F(HelpTest, TopicsFileThatIsMissingOrOddGivesOnlyTheGoodEntries) {
