@@ -1,0 +1,323 @@
+// Every scene of the storyboards, opened in its main states (filled with sample rows, empty, with the
+// keyboard up, with its sheets and panels open, the player at full size), checked as a person meets
+// it: each visible control and row is reached by a touch at its visible centre, lies inside the
+// window and its parents, rows do not overlap, labels hold their text (auditScreen).
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/UserDefaults.h"
+#include "platform/media/SimulatedEngine.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
+#include "src/app/Scenes.h"
+#include "src/net/Api.h"
+#include "src/player/CDPVideoPlayer.h"
+#include "src/player/PlayerViewController.h"
+#include "support/Fixture.h"
+#include "support/ScreenAudit.h"
+
+namespace velmor {
+namespace {
+
+// ---- sample replies, made from what the screens read in each operation's reply ----
+
+base::Json sampleField(std::string_view key, FieldKind kind, int row) {
+  auto has = [&](std::string_view part) { return key.find(part) != std::string_view::npos; };
+  if (kind == FieldKind::Number) {
+    if (has("time")) return 1'699'990'000 - row * 3600;
+    if (key.substr(0, 3) == "is_") return 0;
+    return 10 + row;
+  }
+  if (has("avatar") || has("cover") || has("url") || has("img") || has("pic") || has("image")) return "";
+  if (has("time")) return std::to_string(1'699'990'000 - row * 3600);
+  if (key.size() >= 2 && key.substr(key.size() - 2) == "id") return std::to_string(10 + row);
+  // The second row has none: rows without a description are laid out differently.
+  if (has("describe") || has("content") || has("desc") || has("signature"))
+    return row == 1 ? "" : "今天去海边拍的一段视频 #旅行# 风很大[微笑]";
+  if (has("name")) return "样例用户" + std::to_string(row + 1);
+  return "样例" + std::to_string(row + 1);
+}
+
+base::Json sampleReply(api::Op op, bool empty) {
+  base::Json reply = {{"status", 1}, {"msg", "成功"}};
+  for (const auto& reads : api::replyItemReads(op)) {
+    auto item = [&](int row) {
+      base::Json o = base::Json::object();
+      for (const auto& f : reads.fields) o[std::string(f.key)] = sampleField(f.key, f.kind, row);
+      return o;
+    };
+    if (reads.list) {
+      base::Json list = base::Json::array();
+      for (int row = 0; !empty && row < 3; ++row) list.push_back(item(row));
+      reply[std::string(reads.key)] = list;
+    } else if (reads.key.empty()) {
+      const base::Json fields = item(0);
+      for (auto& [k, v] : fields.items()) reply[k] = v;
+    } else {
+      reply[std::string(reads.key)] = item(0);
+    }
+  }
+  return reply;
+}
+
+// ---- the scenes and their states ----
+
+class ReachabilityTest;
+
+struct State {
+  std::string name;
+  // Brings the opened screen into the state (through touches); false when the screen has no such
+  // state.
+  std::function<bool(ReachabilityTest&)> enter;
+};
+
+struct Scene {
+  std::string storyboard, identifier;
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<State> states;  // beside loaded, empty and keyboard
+  // Faults accepted as laid out, each with the reason (a part of the fault's text, then why).
+  std::vector<std::pair<std::string, std::string>> accepted = {};
+};
+
+class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testing::WithParamInterface<Scene> {
+ public:
+  using PlatformTest::advance;
+  using PlatformTest::touch;
+
+  void SetUp() override {
+    ScriptedServerTest::SetUp();
+    sim = media::SimulatedEngine::install();
+  }
+  void TearDown() override {
+    window.reset();
+    screen.reset();
+    media::Engine::setFactory(nullptr);
+    sim.reset();
+    ScriptedServerTest::TearDown();
+  }
+
+  // Answers every request (and those its answers bring) with sample rows, or with empty lists.
+  void answer(bool empty) {
+    for (int round = 0; round < 6; ++round) {
+      auto waiting = server->pending();
+      if (waiting.empty()) break;
+      for (size_t i : waiting) {
+        const std::string url = server->request(i).url;
+        bool known = false;
+        for (const auto& info : api::operationTable()) {
+          if (url.find(api::operationPath(info.op)) == std::string::npos) continue;
+          server->respondJson(i, sampleReply(info.op, empty));
+          known = true;
+          break;
+        }
+        // Pictures and other addresses: nothing comes back, the placeholders stay.
+        if (!known) server->fail(i);
+      }
+      runUntilIdle();
+    }
+    advance(1);
+  }
+
+  void open(const Scene& s, bool empty) {
+    auto* current = ui::Responder::current();
+    if (current) current->resignFirstResponder();
+    ui::Application::reset();
+    server->clear();
+    ui::Application::shared().setScreenSize({375, 667});
+    base::UserDefaults::standard().setObject("1", "user_id");
+    registerScenes();
+    auto vc = ui::Storyboard(s.storyboard).instantiate(s.identifier);
+    ASSERT_NE(vc, nullptr);
+    for (const auto& [k, v] : s.values) vc->setValue(k, base::Value(v));
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    if (std::dynamic_pointer_cast<ui::NavigationController>(vc)) {
+      window->setRootViewController(vc);
+    } else {
+      auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
+      window->setRootViewController(nav);
+      nav->pushViewController(vc, false);
+    }
+    window->makeKeyAndVisible();
+    screen = vc;
+    runUntilIdle();
+    answer(empty);
+  }
+
+  // The first text input a person can see, tapped: the keyboard comes up.
+  bool showKeyboard() {
+    for (auto* input : window->descendants<ui::TextInput>()) {
+      auto& v = input->responderView();
+      if (!v.isVisibleOnScreen() || !touch().reach(v)) continue;
+      EXPECT_TRUE(touch().tap(v));
+      advance(1);
+      return ui::Responder::current() != nullptr;
+    }
+    return false;
+  }
+
+  template <class T>
+  std::shared_ptr<T> screenAs() const {
+    return std::dynamic_pointer_cast<T>(screen);
+  }
+
+  void audit(const std::string& state) {
+    for (const auto& fault : testsupport::auditScreen(touch())) {
+      bool known = false;
+      for (const auto& accepted : GetParam().accepted)
+        known = known || fault.find(accepted.first) != std::string::npos;
+      if (!known)
+        ADD_FAILURE() << GetParam().storyboard << "/" << GetParam().identifier << " (" << state
+                      << "): " << fault;
+    }
+  }
+
+  std::shared_ptr<media::SimulatedEngine> sim;
+  std::shared_ptr<ui::Window> window;
+  std::shared_ptr<ui::ViewController> screen;
+};
+
+// The video page's own states: each opens through touches, so the way in is checked too.
+std::vector<State> videoPageStates() {
+  auto page = [](ReachabilityTest& t) { return t.screenAs<PlayerViewController>(); };
+  auto firstRow = [page](ReachabilityTest& t) -> std::shared_ptr<ui::TableViewCell> {
+    auto cells = page(t)->tableView->visibleCells();
+    return cells.empty() ? nullptr : cells.front();
+  };
+  return {
+      {"comment sheet",
+       [firstRow](ReachabilityTest& t) {
+         EXPECT_TRUE(t.touch().tap(firstRow(t)));
+         t.advance(1);
+         return true;
+       }},
+      {"replying after the comment sheet",
+       [page, firstRow](ReachabilityTest& t) {
+         EXPECT_TRUE(t.touch().tap(firstRow(t)));
+         t.advance(1);
+         EXPECT_TRUE(t.touch().tap(page(t)->commentview->delete_btn));
+         t.advance(1);
+         return true;
+       }},
+      {"comment sheet closed, then typing",
+       [page, firstRow](ReachabilityTest& t) {
+         EXPECT_TRUE(t.touch().tap(firstRow(t)));
+         t.advance(1);
+         auto* cancel = page(t)->commentview->viewWithTag(5);
+         if (!cancel) return false;
+         EXPECT_TRUE(t.touch().tap(*cancel));
+         t.advance(1);
+         EXPECT_TRUE(t.touch().tap(page(t)->inputBar->textView()));
+         t.advance(1);
+         return true;
+       }},
+      {"share panel",
+       [page](ReachabilityTest& t) {
+         EXPECT_TRUE(t.touch().tap(page(t)->share_btn));
+         t.advance(1);
+         return true;
+       }},
+      {"full size",
+       [page](ReachabilityTest& t) {
+         // The controls come up at a touch on the picture.
+         const auto f = page(t)->player->frame();
+         EXPECT_TRUE(t.touch().tapAt({f.maxX() - 60, f.midY()}));
+         t.advance(0.5);
+         EXPECT_TRUE(t.touch().tap(page(t)->player->switchButton()));
+         t.advance(1);
+         return true;
+       }},
+  };
+}
+
+TEST_P(ReachabilityTest, EveryControlAndRowIsReachedInEveryState) {
+  const Scene& s = GetParam();
+  std::vector<State> states = {
+      {"loaded", [](ReachabilityTest&) { return true; }},
+      {"keyboard", [](ReachabilityTest& t) { return t.showKeyboard(); }},
+  };
+  states.insert(states.end(), s.states.begin(), s.states.end());
+  for (const auto& state : states) {
+    SCOPED_TRACE(state.name);
+    open(s, false);
+    if (HasFatalFailure()) return;
+    if (state.enter(*this)) audit(state.name);
+  }
+  open(s, true);
+  audit("empty");
+}
+
+// The search mask is as tall as the screen from below the 64-point header; its last 64 points lie
+// past the bottom edge, where nothing of it is drawn or touched (the result table on it ends at the
+// edge).
+constexpr const char* kMaskReason = "mask laid 64 points down at the screen's full height";
+
+const std::vector<Scene>& scenes() {
+  static const std::vector<Scene> table = {
+      {"Main", "home", {}, {}},
+      {"Main",
+       "player",
+       {{"url", "http://v/42.mp4"}, {"video_id", "42"}},
+       videoPageStates(),
+       // The open comment sheet and share panel lie over the input bar's keyboard button; the bar
+       // is back when they close.
+       {{"at (25,642) reached ui::Button \"取消\"", "sheet over the input bar while open"},
+        // The player's play and size buttons stand 60 points high on its 40-point bottom bar, as the
+        // player lays them out; their last 10 points pass the picture's edge.
+        {"runs out of its parent velmor::CDPVideoPlayer", "player's bottom-bar buttons"}}},
+      {"Main", "complaint", {{"type", "1"}, {"video_id", "42"}}, {}},
+      {"Main", "Publish", {}, {}},
+      {"Main", "main", {}, {}},
+      {"Mine", "Login", {}, {}},
+      {"Mine", "Register", {}, {}},
+      {"Mine", "AddDate", {{"user_id", "1"}}, {}},
+      {"Mine", "MyDate", {}, {}},
+      {"Mine", "Nick", {}, {}},
+      {"Mine", "Age", {}, {}},
+      {"Mine", "Kidney", {}, {}},
+      {"Mine", "Setter", {}, {}},
+      {"Mine", "Feedback", {}, {}},
+      {"Mine", "UsageMethods", {}, {}},
+      {"Mine", "UsageDetail", {{"lb_num", "4"}}, {}},
+      {"Mine", "Praise", {}, {}},
+      {"Mine", "SystemNotes", {}, {}},
+      {"Mine", "Comment", {{"user_id", "1"}}, {}},
+      {"Mine", "MyVideo", {}, {}},
+      {"Mine", "Care", {{"user_id", "1"}}, {}},
+      {"Mine", "Fans", {{"user_id", "1"}}, {}},
+      {"Mine", "Findfriend", {}, {}, {{"'maskView'", kMaskReason}}},
+      {"Mine", "FriendPage", {{"user_id", "12"}}, {}},
+      {"Mine", "FriendCare", {{"user_id", "12"}}, {}},
+      {"Mine", "FriendDate", {{"user_id", "12"}}, {}},
+      {"Mine", "Mark", {{"searchType", "1"}, {"searchText", "旅行"}}, {}},
+      {"Mine", "search", {}, {}, {{"'maskView'", kMaskReason}}},
+  };
+  return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ReachabilityTest, ::testing::ValuesIn(scenes()),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                           return info.param.storyboard + "_" + info.param.identifier;
+                         });
+
+// A scene added to the storyboards joins the table above, or this fails.
+TEST(ReachabilityTable, CoversEveryDeclaredScene) {
+  registerScenes();
+  std::set<std::pair<std::string, std::string>> covered;
+  for (const auto& s : scenes()) covered.insert({s.storyboard, s.identifier});
+  for (const auto& declared : ui::Storyboard::declaredScenes())
+    EXPECT_TRUE(covered.count(declared)) << declared.first << "/" << declared.second;
+}
+
+}  // namespace
+}  // namespace velmor
