@@ -69,9 +69,20 @@ class VideoPageE2e : public e2e::E2eTest {
       if (h->isVisibleOnScreen() && h->labelText() == t) return true;
     return false;
   }
+  // A finger on the row (brought into view first), as a person opens its sheet.
   void tapRow(size_t row) {
-    ASSERT_TRUE(page->tableView->tapRow(ui::IndexPath::forRow(static_cast<int>(row), 0)));
+    const auto ip = ui::IndexPath::forRow(static_cast<int>(row), 0);
+    page->tableView->scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::None, false);
+    page->tableView->layoutIfNeeded();
+    ASSERT_TRUE(touch().tap(page->tableView->cellForRowAtIndexPath(ip)));
     advance(velmor::VideoShare::kAnimation);
+  }
+  // Typed into the input bar and sent with its button.
+  void sendComment(const std::string& text) {
+    ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+    ASSERT_TRUE(touch().typeText(text));
+    ASSERT_TRUE(touch().tap(page->inputBar->sendButton()));
+    advance(velmor::VideoShare::kAnimation);  // the keyboard and the cover go away
   }
 
   std::shared_ptr<velmor::AppDelegate> delegate;
@@ -82,7 +93,7 @@ class VideoPageE2e : public e2e::E2eTest {
 TEST_F(VideoPageE2e, ACommentIsPostedUnchangedAnsweredLikedAndDeleted) {
   open();
   const std::string text = "评论 😀 测试👍🏽 ok";
-  page->updateMessage(text);
+  sendComment(text);
   ASSERT_TRUE(waitFor([&] { return rowOf(text).has_value(); })) << "the comment never came back";
   auto stored = serverComments();
   ASSERT_FALSE(stored.empty());
@@ -92,8 +103,9 @@ TEST_F(VideoPageE2e, ACommentIsPostedUnchangedAnsweredLikedAndDeleted) {
   // The own comment's sheet offers delete; cancelled, the next comment still answers it.
   tapRow(*rowOf(text));
   EXPECT_EQ(page->commentview->delete_btn->tag(), 100);
-  page->commentview->viewWithTagAs<ui::Button>(5)->tap();
-  page->updateMessage("回复一下");
+  ASSERT_TRUE(touch().tap(*page->commentview->viewWithTag(5)));
+  advance(velmor::VideoShare::kAnimation);
+  sendComment("回复一下");
   ASSERT_TRUE(waitFor([&] { return rowOf("回复一下").has_value(); }));
   stored = serverComments();
   EXPECT_EQ(base::Value::at(stored[0], "by_content").text(), text);
@@ -104,7 +116,7 @@ TEST_F(VideoPageE2e, ACommentIsPostedUnchangedAnsweredLikedAndDeleted) {
   auto cell = std::dynamic_pointer_cast<velmor::commentCell>(
       page->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(row), 0)));
   ASSERT_NE(cell, nullptr);
-  cell->like_num->tap();
+  ASSERT_TRUE(touch().tap(cell->like_num));
   ASSERT_TRUE(waitFor([&] { return page->dataArr[row].is_like == "1"; }));
   EXPECT_EQ(page->dataArr[row].like_nums, "1");
   for (const auto& c : serverComments()) {
@@ -114,7 +126,7 @@ TEST_F(VideoPageE2e, ACommentIsPostedUnchangedAnsweredLikedAndDeleted) {
   }
 
   tapRow(row);
-  page->commentview->delete_btn->tap();
+  ASSERT_TRUE(touch().tap(page->commentview->delete_btn));
   ASSERT_TRUE(waitFor([&] { return !rowOf(text); })) << "the comment stayed";
   EXPECT_TRUE(toastShown("删除成功"));
   for (const auto& c : serverComments()) EXPECT_NE(base::Value::at(c, "com_id").text(), comId);
@@ -123,7 +135,7 @@ TEST_F(VideoPageE2e, ACommentIsPostedUnchangedAnsweredLikedAndDeleted) {
 TEST_F(VideoPageE2e, TheVideoIsLikedAndAWeChatShareRecordsOneShare) {
   open();
   const auto before = base::integerValueOfText(page->like_nums->text());
-  page->like_btn->tap();
+  ASSERT_TRUE(touch().tap(page->like_btn));
   ASSERT_TRUE(waitFor([&] { return page->like == 1; }));
   EXPECT_EQ(base::integerValueOfText(page->like_nums->text()), before + 1);
   auto details = call(velmor::api::queryDetails(id, "1"));
@@ -131,10 +143,10 @@ TEST_F(VideoPageE2e, TheVideoIsLikedAndAWeChatShareRecordsOneShare) {
   EXPECT_EQ(base::Value::at(*details, "is_like").integerValue(), 1);
   EXPECT_EQ(base::Value::at(*details, "like_nums").integerValue(), before + 1);
 
-  page->share_btn->tap();
+  ASSERT_TRUE(touch().tap(page->share_btn));
   advance(velmor::VideoShare::kAnimation);
   ASSERT_FALSE(page->share->photoshentView()->isHidden());
-  page->share->photoshentView()->buttonWithTag(1)->tap();
+  ASSERT_TRUE(touch().tap(*page->share->photoshentView()->buttonWithTag(1)));
   const auto video = base::integerValueOfText(id);
   ASSERT_TRUE(waitFor([&] { return server().sharesOf(video).size() == 1; }));
   EXPECT_EQ(server().sharesOf(video)[0].platform, "weixin");

@@ -122,7 +122,7 @@ TEST_F(ComplaintTest, AVideoAndACommentReportAskAndSendTheirOwnOperations) {
     EXPECT_TRUE(server->request(0).fields.empty());
     choose(1);
     type("不良内容😀\n第二行");
-    nav->navigationBar()->rightButton()->tap();
+    ASSERT_TRUE(touch().tap(nav->navigationBar()->rightButton()));
     ASSERT_EQ(sent(c.report), 1u);
     const auto& r = server->lastRequest();
     EXPECT_NE(r.url.find(c.report), std::string::npos);

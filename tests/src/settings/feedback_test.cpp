@@ -63,7 +63,7 @@ TEST_F(FeedbackTest, TypeListOpenedTwiceShowsEachTypeOnceAndTheThirdRowSendsThre
 
   page->advise_field->setText("播放时卡顿");
   page->contact_field->setText("qq 12345");
-  page->save_btn->tap();
+  ASSERT_TRUE(touch().tap(page->save_btn));
   ASSERT_EQ(sends(), 1u);
   const auto& sent = server->lastRequest();
   EXPECT_EQ(sent.method, net::Method::Post);
