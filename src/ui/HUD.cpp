@@ -31,6 +31,23 @@ ui::View* keyWindow() {
   return ui::Application::shared().keyWindow();
 }
 
+// The short notice on the key window.
+void notice(const std::string& text, double yOffset) {
+  ui::View* window = keyWindow();
+  if (!window) return;
+  auto hud = std::make_shared<ui::ProgressHud>();
+  hud->setBlocksTouches(false);
+  hud->setMode(ui::ProgressHud::Mode::Text);
+  hud->setLabelText(text);
+  hud->setMargin(10);
+  const double shift = ui::Application::shared().screenSize().height == 568 ? 200 : 150;
+  hud->setYOffset(shift + yOffset);
+  hud->removeFromSuperViewOnHide = true;
+  window->addSubview(hud);
+  hud->show(true);
+  hud->hide(true, kNoticeDuration);
+}
+
 }  // namespace
 
 void showHudInView(ui::ViewController& vc, ui::View& view, const std::string& hint, gfx::Color color) {
@@ -56,19 +73,11 @@ void showErrorHint(ui::ViewController&, const std::string& text) {
 }
 
 void showHintYOffset(ui::ViewController&, const std::string& text, double yOffset) {
-  ui::View* window = keyWindow();
-  if (!window) return;
-  auto hud = std::make_shared<ui::ProgressHud>();
-  hud->setBlocksTouches(false);
-  hud->setMode(ui::ProgressHud::Mode::Text);
-  hud->setLabelText(text);
-  hud->setMargin(10);
-  const double shift = ui::Application::shared().screenSize().height == 568 ? 200 : 150;
-  hud->setYOffset(shift + yOffset);
-  hud->removeFromSuperViewOnHide = true;
-  window->addSubview(hud);
-  hud->show(true);
-  hud->hide(true, kNoticeDuration);
+  notice(text, yOffset);
+}
+
+void showNotice(const std::string& text) {
+  notice(text, 0);
 }
 
 void showHint(ui::ViewController& vc, const std::string& text) {
