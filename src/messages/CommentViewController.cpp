@@ -138,9 +138,10 @@ void CommentViewController::loadView() {
   for (int i = 0; i < 3; ++i) {
     auto b = std::make_shared<ui::Button>(gfx::Rect(third * i, 0, third, 44));
     b->setTitle(titles[i]);
-    b->setTitleColor(gfx::Color::rgb(51, 51, 51));
-    // The current tab reads white on the yellow bar, as its underline does.
-    b->setTitleColor(gfx::Color::whiteColor(), ui::StateSelected);
+    // The current tab stands out in black over the others' grey, with a dark underline: both read on
+    // the yellow bar, where an underline in the theme colour is lost.
+    b->setTitleColor(gfx::Color::rgb(120, 120, 120));
+    b->setTitleColor(gfx::Color::black(), ui::StateSelected);
     b->setFont(text::Font::systemFont(16));
     b->setAccessibilityIdentifier(ids[i]);
     barView->addSubview(b);
@@ -152,7 +153,7 @@ void CommentViewController::loadView() {
     *badges[i] = badge;
   }
   sc_Lb = std::make_shared<ui::Label>(gfx::Rect(30, 40, 42, 2));
-  sc_Lb->setBackgroundColor(gfx::Color::whiteColor());
+  sc_Lb->setBackgroundColor(gfx::Color::rgb(51, 51, 51));
   sc_Lb->setAccessibilityIdentifier("sc_Lb");
   barView->addSubview(sc_Lb);
   commentBtn->setSelected(true);
