@@ -32,9 +32,9 @@ ui::View* keyWindow() {
 }
 
 // The short notice on the key window.
-void notice(const std::string& text, double yOffset) {
+std::shared_ptr<ui::ProgressHud> notice(const std::string& text, double yOffset) {
   ui::View* window = keyWindow();
-  if (!window) return;
+  if (!window) return nullptr;
   auto hud = std::make_shared<ui::ProgressHud>();
   hud->setBlocksTouches(false);
   hud->setMode(ui::ProgressHud::Mode::Text);
@@ -46,6 +46,7 @@ void notice(const std::string& text, double yOffset) {
   window->addSubview(hud);
   hud->show(true);
   hud->hide(true, kNoticeDuration);
+  return hud;
 }
 
 }  // namespace
@@ -77,7 +78,12 @@ void showHintYOffset(ui::ViewController&, const std::string& text, double yOffse
 }
 
 void showNotice(const std::string& text) {
-  notice(text, 0);
+  if (auto hud = notice(text, 0)) {
+    // An address is read in full: it wraps rather than being cut.
+    hud->label().setNumberOfLines(0);
+    hud->label().setLineBreakMode(ui::LineBreakMode::CharWrap);
+    hud->setNeedsLayout();
+  }
 }
 
 void showHint(ui::ViewController& vc, const std::string& text) {

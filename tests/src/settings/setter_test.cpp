@@ -6,6 +6,8 @@
 
 #include "platform/base/Settings.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppInfo.h"
@@ -165,8 +167,18 @@ TEST_F(SetterTest, UpdateShowsTheStoreAddressWhenNothingCanOpenIt) {
     ASSERT_TRUE(topAlert()->clickButtonAtIndex(1));
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), storePageURL());
     std::vector<std::string> notices;
-    for (auto* hud : ui::Application::shared().keyWindow()->descendants<ui::ProgressHud>())
-      if (hud->isVisible()) notices.push_back(hud->labelText());
+    for (auto* hud : ui::Application::shared().keyWindow()->descendants<ui::ProgressHud>()) {
+      if (!hud->isVisible()) continue;
+      notices.push_back(hud->labelText());
+      // The address is shown whole: wrapped within the screen, never cut.
+      hud->layoutIfNeeded();
+      const ui::Label& label = hud->label();
+      EXPECT_LE(label.frame().width(), 375);
+      EXPECT_GE(label.frame().height(), label.sizeThatFits({label.frame().width(), 0}).height);
+      if (text::measureWidth(label.text(), label.font()) > label.frame().width() + 1) {
+        EXPECT_GT(label.frame().height(), 1.5 * text::fontMetrics(label.font()).lineHeight);
+      }
+    }
     EXPECT_EQ(std::count(notices.begin(), notices.end(), storePageURL()), opens ? 0 : 1);
     advance(3);  // the notice goes
     nav->popViewController(false);
