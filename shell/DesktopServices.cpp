@@ -8,6 +8,7 @@
 
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
+#include "platform/services/UrlOpener.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -64,6 +65,14 @@ void installKitSheet() {
 
 void removeKitSheet() {
   services::SocialKit::shared().confirmShare = nullptr;
+}
+
+void installUrlOpener() {
+  ui::Application::shared().urlOpener = services::UrlOpener::desktop(services::UrlOpener::find());
+}
+
+void removeUrlOpener() {
+  ui::Application::shared().urlOpener = nullptr;
 }
 
 #ifdef VELMOR_HAVE_SDL2

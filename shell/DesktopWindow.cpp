@@ -93,6 +93,7 @@ int runDesktopWindow(double scale, std::string* error) {
   // Shares ask in a sheet; a copied address reaches the desktop's clipboard.
   installKitSheet();
   installClipboardBridge();
+  installUrlOpener();
   SDL_StopTextInput();
 
   auto& loop = base::RunLoop::main();
@@ -242,6 +243,7 @@ int runDesktopWindow(double scale, std::string* error) {
   }
   if (textInput) SDL_StopTextInput();
   removeClipboardBridge();
+  removeUrlOpener();
   removeKitSheet();
   SDL_DestroyTexture(texture);
   SDL_DestroyRenderer(renderer);

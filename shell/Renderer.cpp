@@ -304,7 +304,7 @@ void drawNavigationBar(ui::NavigationBar& bar, gfx::DrawContext& c) {
                 ui::LineBreakMode::TruncateTail);
   if (nav->viewControllers().size() > 1 && !bar.leftButton()) {
     // The back chevron, unless the screen shows its own left button.
-    const Color tint = bar.tintColor.value_or(ui::Application::shared().tintColor);
+    const Color tint = bar.itemTint();
     const double cy = area.midY();
     c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy - 8}, tint, 2.5);
     c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy + 8}, tint, 2.5);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -43,28 +44,36 @@ pid_t spawn(const std::string& ffmpeg, const Job& job, const std::filesystem::pa
   return pid;
 }
 
+std::string readRecipe(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
 std::vector<Job> missingJobs(const std::filesystem::path& dir) {
   std::vector<Job> jobs;
   auto want = [&](const std::string& path, std::vector<std::string> args) {
     auto out = dir / std::filesystem::path(path).filename();
     if (!std::filesystem::exists(out)) jobs.push_back({out, std::move(args)});
   };
-  const std::string secs = std::to_string(kSampleClipSeconds);
   for (int i = 0; i < kSampleClipCount; ++i) {
     const auto& c = kSampleClips[i];
+    const std::string secs = std::to_string(c.seconds);
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     const std::string hue = "hue=h=" + std::to_string(c.hue);
     want(sampleClipPath(i + 1),
          {"-f",         "lavfi",
-          "-i",         "testsrc2=size=" + size + ":rate=15:duration=" + secs,
+          "-i",         "testsrc2=size=" + size + ":rate=10:duration=" + secs,
           "-f",         "lavfi",
           "-i",         "sine=frequency=" + std::to_string(c.tone) + ":duration=" + secs,
           "-vf",        hue,
           "-c:v",       "libx264",
           "-preset",    "ultrafast",
+          "-crf",       "35",
           "-pix_fmt",   "yuv420p",
           "-c:a",       "aac",
-          "-b:a",       "48k",
+          "-b:a",       "32k",
           "-shortest",  "-movflags",
           "+faststart", "-f",
           "mp4"});
@@ -88,10 +97,18 @@ void makeSampleMedia(const std::filesystem::path& dir, const std::string& ffmpeg
                      const std::function<void(const std::string&)>& log, const std::string& only) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  const auto recipe = dir / "clips.recipe";
+  if (only.empty() && readRecipe(recipe) != kSampleClipRecipe) {
+    for (int i = 0; i < kSampleClipCount; ++i)
+      std::filesystem::remove(dir / std::filesystem::path(sampleClipPath(i + 1)).filename(), ec);
+  }
   auto jobs = missingJobs(dir);
   if (!only.empty())
     std::erase_if(jobs, [&](const Job& j) { return j.out.filename().string() != only; });
-  if (jobs.empty()) return;
+  if (jobs.empty()) {
+    if (only.empty()) std::ofstream(recipe) << kSampleClipRecipe;
+    return;
+  }
   log("making " + std::to_string(jobs.size()) + " sample media files with " + ffmpeg);
 
   constexpr std::size_t kParallel = 4;
@@ -140,6 +157,7 @@ void makeSampleMedia(const std::filesystem::path& dir, const std::string& ffmpeg
     log("made " + std::to_string(made) + " of " + std::to_string(jobs.size()) + " sample media files");
   else
     log("sample media ready in " + dir.string());
+  if (only.empty() && !missingTool && made == jobs.size()) std::ofstream(recipe) << kSampleClipRecipe;
 }
 
 }  // namespace devserver

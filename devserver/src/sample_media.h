@@ -13,18 +13,21 @@ struct ClipSpec {
   int height;
   int hue;   // degrees, gives each clip its own colours
   int tone;  // Hz of the sound track
+  int seconds;
 };
 
-// Varied sizes, so that the waterfall's cards differ in height; covers share their clip's size.
+// Varied sizes, so that the waterfall's cards differ in height; covers share their clip's size. Long
+// enough to pause, seek and turn to full size before the end view comes.
 inline constexpr ClipSpec kSampleClips[] = {
-    {320, 180, 0, 440},   {240, 240, 60, 523},  {180, 320, 120, 330},
-    {320, 240, 180, 392}, {240, 300, 240, 587}, {288, 160, 300, 494},
+    {320, 180, 0, 440, 15},   {240, 240, 60, 523, 30},  {180, 320, 120, 330, 20},
+    {320, 240, 180, 392, 24}, {240, 300, 240, 587, 18}, {288, 160, 300, 494, 27},
 };
 inline constexpr int kSampleClipCount = static_cast<int>(std::size(kSampleClips));
 inline constexpr const char* kSampleAvatarColours[] = {"0xE57373", "0x64B5F6", "0x81C784", "0xFFB74D",
                                                        "0xBA68C8", "0x4DB6AC", "0xF06292", "0x90A4AE"};
 inline constexpr int kSampleAvatarCount = static_cast<int>(std::size(kSampleAvatarColours));
-inline constexpr int kSampleClipSeconds = 2;
+// Written beside the clips; clips made to another recipe (older, shorter ones) are made again.
+inline constexpr const char* kSampleClipRecipe = "clips 15-30 s, 10 fps, crf 35";
 
 // Paths under the server's address (index from 1).
 inline std::string sampleClipPath(int i) {

@@ -191,7 +191,7 @@ void seedSampleData(sql::Db& db, const Options& options, std::int64_t now) {
         "?14, ?15)",
         id, author, static_cast<std::int64_t>(t.type), sampleClipPath(clip + 1), sampleCoverPath(clip + 1),
         text, nontag, static_cast<std::int64_t>(kSampleClips[clip].width),
-        static_cast<std::int64_t>(kSampleClips[clip].height), static_cast<std::int64_t>(kSampleClipSeconds),
+        static_cast<std::int64_t>(kSampleClips[clip].height), static_cast<std::int64_t>(kSampleClips[clip].seconds),
         std::string("0.10"),
         std::to_string(kSampleClips[clip].width) + "*" + std::to_string(kSampleClips[clip].height),
         static_cast<std::int64_t>(i == 3 || i == 20 ? 0 : 1), 100 + rng.below(20000), created);
@@ -216,7 +216,7 @@ void seedSampleData(sql::Db& db, const Options& options, std::int64_t now) {
              "?11, ?12)",
              id, author, sampleClipPath(1), sampleCoverPath(1), text, nontag,
              static_cast<std::int64_t>(kSampleClips[0].width), static_cast<std::int64_t>(kSampleClips[0].height),
-             static_cast<std::int64_t>(kSampleClipSeconds),
+             static_cast<std::int64_t>(kSampleClips[0].seconds),
              std::to_string(kSampleClips[0].width) + "*" + std::to_string(kSampleClips[0].height),
              static_cast<std::int64_t>(320), created);
     for (const auto& label : topicsOf(text))

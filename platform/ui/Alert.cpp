@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Log.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -65,6 +66,8 @@ void ButtonPanel::present(View* host) {
   removeAllSubviews();
   buttonViews_.clear();
   buildViews();
+  // A panel takes the keyboard down: its buttons would lie under it.
+  if (host) endEditing(host->window() ? static_cast<View&>(*host->window()) : *host);
   visible_ = true;
   record(true);
   if (host) host->addSubview(shared_from_this());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -9,13 +10,13 @@ namespace ui {
 namespace {
 constexpr double kBarButtonSize = 44;
 
-std::shared_ptr<Button> barButton(const std::shared_ptr<BarButtonItem>& item) {
+std::shared_ptr<Button> barButton(const std::shared_ptr<BarButtonItem>& item, Color tint) {
   if (!item) return nullptr;
   auto b = std::make_shared<Button>();
   if (item->image) b->setImage(item->image);
   if (!item->title.empty()) {
     b->setTitle(item->title);
-    b->setTitleColor(Application::shared().tintColor);
+    b->setTitleColor(tint);
   }
   b->setAccessibilityIdentifier(item->accessibilityIdentifier);
   std::weak_ptr<BarButtonItem> weak = item;
@@ -31,8 +32,8 @@ void NavigationBar::showItemsOf(ViewController* top) {
   for (auto* b : {static_cast<View*>(left_.get()), static_cast<View*>(right_.get()), title_.get()}) {
     if (b) b->removeFromSuperview();
   }
-  left_ = top ? barButton(top->navigationItem().leftBarButtonItem) : nullptr;
-  right_ = top ? barButton(top->navigationItem().rightBarButtonItem) : nullptr;
+  left_ = top ? barButton(top->navigationItem().leftBarButtonItem, itemTint()) : nullptr;
+  right_ = top ? barButton(top->navigationItem().rightBarButtonItem, itemTint()) : nullptr;
   title_ = top ? top->navigationItem().titleView : nullptr;
   if (left_) addSubview(left_);
   if (right_) addSubview(right_);
@@ -40,8 +41,16 @@ void NavigationBar::showItemsOf(ViewController* top) {
   layoutSubviews();
 }
 
+Color NavigationBar::itemTint() const {
+  return tintColor.value_or(Application::shared().tintColor);
+}
+
 void NavigationBar::layoutSubviews() {
   View::layoutSubviews();
+  // The tint may be set after the items were shown (a screen paints the bar as it appears).
+  for (auto* b : {left_.get(), right_.get()}) {
+    if (b && !b->titleForState(StateNormal).empty()) b->setTitleColor(itemTint());
+  }
   const Rect b = bounds();
   const double top = b.height() >= 64 ? 20 : 0;
   const double h = std::min(kBarButtonSize, b.height() - top);
@@ -105,6 +114,8 @@ void NavigationController::install(ViewController& vc) {
 void NavigationController::transition(const std::shared_ptr<ViewController>& from,
                                       const std::shared_ptr<ViewController>& to, bool animated) {
   const bool live = isAppearing();
+  // The screen going out of sight gives up the keyboard, so typing never lands in a hidden field.
+  if (from && from != to && from->isViewLoaded()) endEditing(*from->view());
   if (live && from) from->beginAppearance(false, animated);
   if (to) {
     if (live) to->beginAppearance(true, animated);

@@ -13,8 +13,10 @@ namespace ui {
 class NavigationBar : public View {
  public:
   using View::View;
-  // The colour of the back chevron; unset, the app's tint colour.
+  // The colour of the back chevron and the bar buttons' titles; unset, the app's tint colour. Set,
+  // it wins over the app-wide tint, which confirmation alerts change.
   std::optional<Color> tintColor;
+  Color itemTint() const;
   // The touch area of the back chevron (left end of the bar), shown while a screen lies below the top
   // one and that screen has no left button of its own; a tap pops the top screen.
   const std::shared_ptr<Button>& backButton() const { return backButton_; }

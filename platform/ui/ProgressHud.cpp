@@ -122,11 +122,16 @@ void ProgressHud::relayout() {
   }
   const bool hasText = !label_->text().empty();
   const double maxLabel = std::max(0.0, area.width - 4 * margin_);
-  // The box fits its text, measured with the label's own font.
-  Size text = hasText
-                  ? Size{std::min(std::ceil(text::measureWidth(label_->text(), label_->font())), maxLabel),
-                         std::ceil(text::fontMetrics(label_->font()).lineHeight)}
-                  : Size{};
+  // The box fits its text, measured with the label's own font; a label allowed more lines wraps
+  // within the box's widest.
+  Size text;
+  if (hasText && label_->numberOfLines() != 1) {
+    text = label_->sizeThatFits({maxLabel, 0});
+    text.width = std::min(text.width, maxLabel);
+  } else if (hasText) {
+    text = {std::min(std::ceil(text::measureWidth(label_->text(), label_->font())), maxLabel),
+            std::ceil(text::fontMetrics(label_->font()).lineHeight)};
+  }
   const double gap = top.height > 0 && hasText ? kContentGap : 0;
   const double contentW = std::max(top.width, text.width);
   const double contentH = top.height + gap + text.height;

@@ -134,6 +134,17 @@ void TableViewCell::setHighlighted(bool highlighted, bool) {
   if (selectedBackgroundView_) selectedBackgroundView_->setHidden(!(selected_ || highlighted_));
 }
 
+void TableViewCell::setRevealedActionsWidth(double width, bool animated) {
+  width = std::max(0.0, width);
+  if (width == revealed_) return;
+  revealed_ = width;
+  if (animated) {
+    View::animate(0.25, [this] { layoutSubviews(); });
+  } else {
+    layoutSubviews();
+  }
+}
+
 void TableViewCell::layoutSubviews() {
   Rect b = bounds();
   double accessory = 0;
@@ -146,9 +157,11 @@ void TableViewCell::layoutSubviews() {
     accessory = kAccessoryWidth;
   }
   // setFrame keeps a transformed content view's own bounds and only centres it.
-  contentView_->setFrame(Rect(0, 0, std::max(0.0, b.width() - accessory), b.height()));
-  if (backgroundView_) backgroundView_->setFrame(b);
-  if (selectedBackgroundView_) selectedBackgroundView_->setFrame(b);
+  contentView_->setFrame(Rect(-revealed_, 0, std::max(0.0, b.width() - accessory), b.height()));
+  if (accessoryView_) accessoryView_->setFrame(accessoryView_->frame().offsetBy(-revealed_, 0));
+  const Rect slid = b.offsetBy(-revealed_, 0);
+  if (backgroundView_) backgroundView_->setFrame(slid);
+  if (selectedBackgroundView_) selectedBackgroundView_->setFrame(slid);
   separator_->setFrame(Rect(separatorInset.left, b.height() - 0.5,
                             std::max(0.0, b.width() - separatorInset.left - separatorInset.right), 0.5));
   bringSubviewToFront(separator_.get());
@@ -856,9 +869,12 @@ bool TableView::swipeRow(const IndexPath& ip) {
     b->addTarget(ControlEvent::TouchUpInside, [weak, i](Control&) {
       if (auto t = weak.lock()) t->tapRowAction(i);
     });
-    cell->addSubview(b);
+    // Under the row's content, which slides off them.
+    cell->insertSubviewBelow(b, cell->contentView().get());
     actionButtons_.push_back(b);
   }
+  // The row slides aside to reveal its actions rather than having them drawn over it.
+  cell->setRevealedActionsWidth(kActionWidth * static_cast<double>(actions.size()), true);
   openRow_ = ip;
   openActions_ = std::move(actions);
   return true;
@@ -882,7 +898,10 @@ bool TableView::tapRowAction(size_t index) {
 
 void TableView::closeRowActions() {
   if (!openRow_) return;
-  for (auto& b : actionButtons_) b->removeFromSuperview();
+  for (auto& b : actionButtons_) {
+    if (auto* cell = dynamic_cast<TableViewCell*>(b->superview())) cell->setRevealedActionsWidth(0, false);
+    b->removeFromSuperview();
+  }
   actionButtons_.clear();
   openActions_.clear();
   openRow_.reset();

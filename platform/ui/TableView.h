@@ -99,6 +99,11 @@ class TableViewCell : public View {
 
   void layoutSubviews() override;
 
+  // The width the row's open actions take at its right end: the row's content slides left by it to
+  // reveal them (0 when closed). The table sets it.
+  double revealedActionsWidth() const { return revealed_; }
+  void setRevealedActionsWidth(double width, bool animated);
+
  private:
   TableViewCellStyle style_;
   std::string reuseIdentifier_;
@@ -108,6 +113,7 @@ class TableViewCell : public View {
   std::shared_ptr<View> accessoryView_, backgroundView_, selectedBackgroundView_, separator_;
   bool selected_ = false;
   bool highlighted_ = false;
+  double revealed_ = 0;
 };
 
 using TableViewCellRef = std::shared_ptr<TableViewCell>;

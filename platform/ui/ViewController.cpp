@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -103,6 +104,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> vc, b
   vc->view()->setFrame(Application::shared().screenBounds());
   Window* w = view()->window();
   if (!w) w = Application::shared().keyWindow();
+  // The covered screens give up the keyboard.
+  endEditing(w ? static_cast<View&>(*w) : *view());
   bool onScreen = appeared_;
   if (onScreen) beginAppearance(false, animated);
   if (w) w->addSubview(vc->view());

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Window.h"
 #include "src/app/Config.h"
+#include "src/ui/HUD.h"
 
 #ifndef VELMOR_VERSION
 #error "VELMOR_VERSION is set by the build from the project's version"
@@ -18,7 +19,9 @@ std::string storePageURL() {
 }
 
 void openStorePage() {
-  ui::Application::shared().openURL(storePageURL());
+  const std::string url = storePageURL();
+  // Where nothing can open it, the address is shown so that a person can go there.
+  if (!ui::Application::shared().openURL(url)) showNotice(url);
 }
 
 }  // namespace velmor

@@ -12,7 +12,7 @@ std::string appVersion();
 // The app's page in the store, for the configured store identifier.
 std::string storePageURL();
 
-// Opens the app's page in the store outside the app.
+// Opens the app's page in the store outside the app; shows its address when nothing can open it.
 void openStorePage();
 
 }  // namespace velmor

@@ -140,6 +140,8 @@ void MineHesderCell::refreshUI() {
     red_lb->setHidden(defaults.objectForKey(defaults::newInfo) == std::optional<std::string>("0"));
   } else {
     name->setText("未登录");
+    // A reused header would otherwise keep the previous account's like count.
+    count->setText("");
     countview->setHidden(true);
     red_lb->setHidden(true);
   }

@@ -20,9 +20,17 @@ bool isUsableUserId(const base::Value& id) {
   return !text.empty() && text != "(null)" && text != "<null>";
 }
 
+namespace {
+// Emptied rather than removed, as the signed-out values are written elsewhere.
+void clearPerUserKeys(base::UserDefaults& d) {
+  for (const char* key : defaults::perUserKeys) d.setObject(std::string(), key);
+}
+}  // namespace
+
 bool signIn(const base::Value& id) {
   if (!isUsableUserId(id)) return false;
   auto& d = base::UserDefaults::standard();
+  clearPerUserKeys(d);
   d.setObject(id.description(), defaults::user_id);
   d.synchronize();  // a sign-in is written at once
   return true;
@@ -30,6 +38,7 @@ bool signIn(const base::Value& id) {
 
 void signOut() {
   auto& d = base::UserDefaults::standard();
+  clearPerUserKeys(d);
   d.setObject(std::string(), defaults::user_id);
   d.synchronize();
 }

@@ -20,10 +20,11 @@ bool isUsableUserId(const base::Value& id);
 
 // Stores `id` as the signed-in user, as text ("%@" of a number or text). Refuses an id that names
 // nobody (absent, null, empty, "(null)", "<null>", an object or an array): nothing is stored and
-// false comes back, so the caller shows its failure and stays.
+// false comes back, so the caller shows its failure and stays. The previous account's values
+// (defaults::perUserKeys) are emptied.
 bool signIn(const base::Value& id);
 
-// Signs out: the stored `user_id` becomes "".
+// Signs out: the stored `user_id` and every per-user value become "".
 void signOut();
 
 }  // namespace velmor

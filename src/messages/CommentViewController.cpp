@@ -36,7 +36,6 @@ namespace {
 
 using VC = CommentViewController;
 const gfx::Color kTableGrey = gfx::Color::rgb(231, 231, 231);
-const gfx::Color kTheme = gfx::Color::rgb(244, 186, 11);
 constexpr double kBarHeight = 64;
 constexpr const char* kCellId = "cell";
 
@@ -139,7 +138,10 @@ void CommentViewController::loadView() {
   for (int i = 0; i < 3; ++i) {
     auto b = std::make_shared<ui::Button>(gfx::Rect(third * i, 0, third, 44));
     b->setTitle(titles[i]);
-    b->setTitleColor(gfx::Color::rgb(51, 51, 51));
+    // The current tab stands out in black over the others' grey, with a dark underline: both read on
+    // the yellow bar, where an underline in the theme colour is lost.
+    b->setTitleColor(gfx::Color::rgb(120, 120, 120));
+    b->setTitleColor(gfx::Color::black(), ui::StateSelected);
     b->setFont(text::Font::systemFont(16));
     b->setAccessibilityIdentifier(ids[i]);
     barView->addSubview(b);
@@ -151,9 +153,10 @@ void CommentViewController::loadView() {
     *badges[i] = badge;
   }
   sc_Lb = std::make_shared<ui::Label>(gfx::Rect(30, 40, 42, 2));
-  sc_Lb->setBackgroundColor(kTheme);
+  sc_Lb->setBackgroundColor(gfx::Color::rgb(51, 51, 51));
   sc_Lb->setAccessibilityIdentifier("sc_Lb");
   barView->addSubview(sc_Lb);
+  commentBtn->setSelected(true);
 }
 
 std::shared_ptr<ui::TableView> CommentViewController::makeTable(int tab) {
@@ -292,6 +295,9 @@ void CommentViewController::showTab(const NoticeTab<Model>& t) {
     table->setHidden(!shown);
   }
   sc_Lb->setFrame(gfx::Rect(t.underlineX(barView->bounds().width()), 40, 42, 2));
+  commentBtn->setSelected(t.tab == kComments);
+  praiseBtn->setSelected(t.tab == kLikes);
+  atBtn->setSelected(t.tab == kAt);
   requestNewInfo();
   if ((*this).*t.loaded != 1) requestPage(t, ((*this).*t.pager).refresh());
 }

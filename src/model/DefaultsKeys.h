@@ -23,6 +23,10 @@ inline constexpr const char* thumbnailPath = "thumbnailPath";
 inline constexpr const char* accessToken = "accessToken";
 // "1" / "0": whether the viewer follows the user whose page is open.
 inline constexpr const char* is_concern = "is_concern";
+// What belongs to the signed-in user: emptied when someone signs in or out, so nothing of the
+// previous account shows until the new one's values are fetched or saved.
+inline constexpr const char* perUserKeys[] = {user_avatar,  nick_name,    praise_num, video_num, attention_num,
+                                              followed_num, newInfo,      age,        signature, is_concern};
 // "1" while a rich-text span is touched, "" when the touch ends.
 inline constexpr const char* click_title = "click_title";
 

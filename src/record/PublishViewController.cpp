@@ -1,5 +1,6 @@
 #include "src/record/PublishViewController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
@@ -84,8 +86,11 @@ void PublishViewController::viewDidLoad() {
   auto& defaults = base::UserDefaults::standard();
   const std::string thumbnail = defaults.stringForKey(defaults::thumbnailPath);
   ownTask = saveVideo(defaults.stringForKey(defaults::videoPath), thumbnail);
-  if (auto* nav = navigationController(); nav && nav->navigationBar())
+  if (auto* nav = navigationController(); nav && nav->navigationBar()) {
     nav->navigationBar()->setBackgroundColor(kTheme);
+    // The back chevron reads white on the yellow bar, whatever the app-wide tint is.
+    nav->navigationBar()->tintColor = gfx::Color::whiteColor();
+  }
 
   const auto screen = ui::Application::shared().screenSize();
   const double W = screen.width, H = screen.height;
@@ -363,14 +368,19 @@ std::string PublishViewController::cutDescription(const std::string& text) {
 
 void PublishViewController::textViewDidBeginEditing(ui::TextView& tv) {
   label->setHidden(true);
-  const double H = ui::Application::shared().screenSize().height;
-  if (H == 480)
-    tableview->setContentOffset({0, 150}, true);
-  else if (H == 568)
-    tableview->setContentOffset({0, 100}, true);
-  else if (H == 667)
-    tableview->setContentOffset({0, 50}, true);
   if (keyboardtools) tv.setInputAccessoryView(keyboardtools);
+  // The form rises only as far as the keyboard (and its toolbar) needs, and never takes the field's
+  // top under the navigation bar: the text being typed stays in sight on every screen height.
+  const double H = ui::Application::shared().screenSize().height;
+  const double keyboardTop =
+      H - ui::kKeyboardHeight - (keyboardtools ? keyboardtools->frame().height() : 0.0);
+  double barBottom = 0;
+  if (auto* nav = navigationController(); nav && nav->navigationBar() && !nav->isNavigationBarHidden())
+    barBottom = nav->navigationBar()->frame().maxY();
+  const gfx::Rect field = tv.convertRectToView(tv.bounds(), tableview.get());
+  const double top = field.minY() - barBottom;  // in content coordinates, offset 0 at the screen's top
+  const double rise = std::clamp(field.maxY() - keyboardTop, 0.0, std::max(0.0, top));
+  tableview->setContentOffset({0, rise}, true);
 }
 
 bool PublishViewController::shouldChangeTextInRange(ui::TextView& tv, text::Range range,

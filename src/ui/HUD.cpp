@@ -31,6 +31,24 @@ ui::View* keyWindow() {
   return ui::Application::shared().keyWindow();
 }
 
+// The short notice on the key window.
+std::shared_ptr<ui::ProgressHud> notice(const std::string& text, double yOffset) {
+  ui::View* window = keyWindow();
+  if (!window) return nullptr;
+  auto hud = std::make_shared<ui::ProgressHud>();
+  hud->setBlocksTouches(false);
+  hud->setMode(ui::ProgressHud::Mode::Text);
+  hud->setLabelText(text);
+  hud->setMargin(10);
+  const double shift = ui::Application::shared().screenSize().height == 568 ? 200 : 150;
+  hud->setYOffset(shift + yOffset);
+  hud->removeFromSuperViewOnHide = true;
+  window->addSubview(hud);
+  hud->show(true);
+  hud->hide(true, kNoticeDuration);
+  return hud;
+}
+
 }  // namespace
 
 void showHudInView(ui::ViewController& vc, ui::View& view, const std::string& hint, gfx::Color color) {
@@ -56,19 +74,16 @@ void showErrorHint(ui::ViewController&, const std::string& text) {
 }
 
 void showHintYOffset(ui::ViewController&, const std::string& text, double yOffset) {
-  ui::View* window = keyWindow();
-  if (!window) return;
-  auto hud = std::make_shared<ui::ProgressHud>();
-  hud->setBlocksTouches(false);
-  hud->setMode(ui::ProgressHud::Mode::Text);
-  hud->setLabelText(text);
-  hud->setMargin(10);
-  const double shift = ui::Application::shared().screenSize().height == 568 ? 200 : 150;
-  hud->setYOffset(shift + yOffset);
-  hud->removeFromSuperViewOnHide = true;
-  window->addSubview(hud);
-  hud->show(true);
-  hud->hide(true, kNoticeDuration);
+  notice(text, yOffset);
+}
+
+void showNotice(const std::string& text) {
+  if (auto hud = notice(text, 0)) {
+    // An address is read in full: it wraps rather than being cut.
+    hud->label().setNumberOfLines(0);
+    hud->label().setLineBreakMode(ui::LineBreakMode::CharWrap);
+    hud->setNeedsLayout();
+  }
 }
 
 void showHint(ui::ViewController& vc, const std::string& text) {

@@ -29,6 +29,8 @@ void showErrorHint(ui::ViewController& vc, const std::string& text);
 void showHint(ui::ViewController& vc, const std::string& text);
 // The notice with `yOffset` added to its shift.
 void showHintYOffset(ui::ViewController& vc, const std::string& text, double yOffset);
+// The notice for what belongs to no screen (an address nothing on this machine can open).
+void showNotice(const std::string& text);
 
 // The toast operations of the overlay. A missing view means the key window (or, for showMessage,
 // the app's last window); with no window at all nothing is shown and nullptr is returned.

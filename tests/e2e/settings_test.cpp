@@ -77,26 +77,26 @@ TEST_F(SettingsE2e, FeedbackIsStoredOnceTheVersionCheckAsksTheStoreAndSignOutEmp
   nav->popViewController(false);
   auto settings = open<SetterTableViewController>("Setter");
 
-  // This server's store answers its default version, not the app's: an update is offered.
-  ASSERT_NE(server().options().storeVersion, velmor::appVersion());
-  auto offer = checkVersion(*settings, server().baseUrl() + "/lookup");
+  // The bundled server's store answers the app's own version: nothing to update.
+  ASSERT_EQ(server().options().storeVersion, velmor::appVersion());
+  auto latest = checkVersion(*settings, server().baseUrl() + "/lookup");
+  ASSERT_NE(latest, nullptr);
+  EXPECT_EQ(latest->message(), "已经是最新版本了");
+  latest->clickButtonAtIndex(0);
+
+  // A store with another version (compared as text: "1.0" is not "1.0.0"): an update is offered.
+  devserver::Options o = server().options();
+  o.dataDir = home() / "store";
+  o.port = 0;
+  o.storeVersion = "1.0";
+  devserver::Server store(o);
+  ASSERT_GT(store.start(), 0) << store.lastError();
+  auto offer = checkVersion(*settings, store.baseUrl() + "/lookup");
   ASSERT_NE(offer, nullptr);
   EXPECT_EQ(offer->message(), "商店有新版本了");
   ASSERT_TRUE(offer->clickButtonAtIndex(1));
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
   EXPECT_EQ(ui::Application::shared().openedURLs()[0], velmor::storePageURL());
-
-  // A store that knows the app's own version.
-  devserver::Options o = server().options();
-  o.dataDir = home() / "store";
-  o.port = 0;
-  o.storeVersion = velmor::appVersion();
-  devserver::Server store(o);
-  ASSERT_GT(store.start(), 0) << store.lastError();
-  auto latest = checkVersion(*settings, store.baseUrl() + "/lookup");
-  ASSERT_NE(latest, nullptr);
-  EXPECT_EQ(latest->message(), "已经是最新版本了");
-  latest->clickButtonAtIndex(0);
   store.stop();
 
   settings->OutButton->tap();

@@ -1,5 +1,6 @@
 // Pictures of the three follow lists as the window draws them: the title in the bar with its back
-// button, 60-point rows with round avatars, and the follow image and (in my follows) its label.
+// button, 60-point rows with round avatars, and the follow pill with its word and (in my follows)
+// its label.
 // VELMOR_SCREENSHOT_DIR, when set, keeps the PNGs for a person to look at.
 #include <gtest/gtest.h>
 
@@ -68,6 +69,8 @@ TEST_F(FollowListScreenshots, TheThreeLists) {
       EXPECT_TRUE(near(c->colorAt({16, top + 8.5}), white));          // round: its corner is the row
       EXPECT_GT(inkIn(*c, Rect(70, top + 10, 100, 20), white), 30);   // the nick name
       EXPECT_GT(inkIn(*c, Rect(290, top + 16, 70, 28), white), 100);  // the follow image
+      // Its word, inside the pill's outline, in every list (those without a label too).
+      EXPECT_GT(inkIn(*c, Rect(305, top + 23, 40, 14), white), 60);
     }
     EXPECT_EQ(inkIn(*c, Rect(0, 330, 375, 100), Color::rgb(246, 246, 246)), 0);  // under the footer
     if (l.label) {

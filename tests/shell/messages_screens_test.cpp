@@ -60,10 +60,17 @@ TEST_F(MessageScreenshots, TheCentreWithItsTabsBadgeAndRows) {
   EXPECT_GT(inkIn(*c, Rect(bar.minX(), 24, bar.width() / 3, 30), barGrey), 50);  // "评论"
   EXPECT_GT(inkIn(*c, Rect(bar.minX() + bar.width() * 2 / 3, 24, bar.width() / 3, 30), barGrey),
             30);  // "@我"
-  // The underline under the first tab, in the theme colour.
-  EXPECT_TRUE(near(c->colorAt({bar.minX() + 30 + 21, 20 + 41}), Color::rgb(244, 186, 11), 0.1));
+  // The underline under the first tab, dark so that it reads on the app's yellow bar too; the first
+  // tab's title is the selected one.
+  EXPECT_TRUE(near(c->colorAt({bar.minX() + 30 + 21, 20 + 41}), Color::rgb(51, 51, 51), 0.1));
   EXPECT_FALSE(
-      near(c->colorAt({bar.minX() + bar.width() / 3 + 25 + 21, 20 + 41}), Color::rgb(244, 186, 11), 0.1));
+      near(c->colorAt({bar.minX() + bar.width() / 3 + 25 + 21, 20 + 41}), Color::rgb(51, 51, 51), 0.1));
+  EXPECT_TRUE(vc->commentBtn->isSelected());
+  EXPECT_FALSE(vc->praiseBtn->isSelected() || vc->atBtn->isSelected());
+  vc->praiseBtn->tap();
+  EXPECT_TRUE(vc->praiseBtn->isSelected());
+  EXPECT_FALSE(vc->commentBtn->isSelected() || vc->atBtn->isSelected());
+  vc->commentBtn->tap();
   // The likes badge: red.
   const Rect badge = vc->pra_Lb->convertRectToView(vc->pra_Lb->bounds(), window.get());
   EXPECT_TRUE(near(c->colorAt({badge.midX(), badge.midY()}), Color::rgb(255, 0, 0), 0.1));

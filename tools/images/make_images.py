@@ -4,7 +4,9 @@
 Standard library only. Each image is a list of layers painted in order; a layer is a shape (a test of
 a point, in points) and a colour (RGBA 0-255, or a function of the point). Pixels are 3x3 supersampled.
 
-    tools/images/make_images.py [output folder]
+    tools/images/make_images.py [output folder [name ...]]
+
+Names limit the run to those images. Texts are drawn in the app's CJK font (glyphs.py).
 """
 
 import math
@@ -12,6 +14,9 @@ import os
 import struct
 import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import glyphs  # noqa: E402
 
 SCALE = 2
 SAMPLES = 3
@@ -199,8 +204,10 @@ IMAGES = {
                     (polyline([(4, 11), (4, 19.5), (18, 19.5), (18, 11)], 1.6), GREY)]),
     "关注-1": (50, 22, [(rrect(0, 0, 50, 22, 11), THEME), (plus(25, 11, 5, 2), WHITE)]),
     "已关注-1": (50, 22, [(rrect(0, 0, 50, 22, 11), LIGHT), (check(25, 11, 5, 2), WHITE)]),
-    "加关注": (60, 26, [(rrect_outline(0, 0, 60, 26, 13, 1), THEME)]),
-    "已关注": (60, 26, [(rrect_outline(0, 0, 60, 26, 13, 1), (180, 180, 180, 255))]),
+    # The follow pills carry their word: most lists show no label of their own on them.
+    "加关注": (60, 26, [(rrect_outline(0, 0, 60, 26, 13, 1), THEME), (glyphs.text("加关注", 12, 30, 13), THEME)]),
+    "已关注": (60, 26, [(rrect_outline(0, 0, 60, 26, 13, 1), (180, 180, 180, 255)),
+                     (glyphs.text("已关注", 12, 30, 13), GREY)]),
     "主页加关注": (14, 14, [(plus(7, 7, 5.5, 2), WHITE)]),
     # Title bar and search.
     "个人中心": (29, 29, person(14.5, 15.5, 24, WHITE)),
@@ -306,7 +313,10 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "resources", "images")
     os.makedirs(out, exist_ok=True)
+    only = set(sys.argv[2:])
     for name, (w, h, layers) in IMAGES.items():
+        if only and name not in only:
+            continue
         pw, ph, pixels = render(w, h, layers)
         with open(os.path.join(out, name + "@2x.png"), "wb") as f:
             f.write(png(pw, ph, pixels))

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef DEVSERVER_APP_VERSION
+#error "DEVSERVER_APP_VERSION is set by the build from the project's version"
+#endif
+
 namespace devserver {
 
 // Fixed page size of every paged list (`page_no` counts from 1).
@@ -33,7 +37,7 @@ struct Options {
   std::string publicUrl;
   std::string smsCode = "666666";         // the development SMS code every sendCode "sends"
   std::string samplePassword = "123456";  // password of the sample accounts
-  std::string storeVersion = "1.0";       // version the store lookup answers
+  std::string storeVersion = DEVSERVER_APP_VERSION;  // version the store lookup answers: the app's own
   // The recording kit's storage token (the app's built-in one): an upload must carry it in its
   // `token` field. Downloads need none: the storage serves its files as a public store does.
   std::string kitToken = "3f8a61c07d2e4b95";

@@ -1,10 +1,15 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/base/NotificationCenter.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/Fixture.h"
 
@@ -127,6 +132,74 @@ TEST_F(NavigationTest, AnimationCompletesWhenTheClockPassesItsDuration) {
   advance(0.02);
   EXPECT_TRUE(done);
   EXPECT_EQ(v->runningAnimations(), 0);
+}
+
+// Whatever covers a screen takes its keyboard down: typing never goes on into a field nobody sees.
+TEST_F(NavigationTest, PushPresentAlertAndSheetEndEditingOnTheCoveredScreen) {
+  struct Case {
+    const char* name;
+    std::function<void(NavigationController&)> cover;
+  };
+  const Case cases[] = {
+      {"push", [](NavigationController& nav) { nav.pushViewController(std::make_shared<ViewController>(), true); }},
+      {"present",
+       [](NavigationController& nav) {
+         nav.topViewController()->presentViewController(std::make_shared<ViewController>(), true);
+       }},
+      {"alert",
+       [](NavigationController&) {
+         std::make_shared<AlertView>("t", "m", std::weak_ptr<AlertViewDelegate>{}, "取消")->show();
+       }},
+      {"sheet",
+       [](NavigationController& nav) {
+         std::make_shared<ActionSheet>("t", std::weak_ptr<ActionSheetDelegate>{}, "取消")
+             ->showInView(*nav.topViewController()->view());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Application::reset();
+    auto home = std::make_shared<ViewController>();
+    auto nav = std::make_shared<NavigationController>(home);
+    auto window = std::make_shared<Window>(Application::shared().screenBounds());
+    window->setRootViewController(nav);
+    window->makeKeyAndVisible();
+    auto field = std::make_shared<TextField>(Rect(10, 100, 300, 40));
+    home->view()->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(Responder::isKeyboardVisible());
+    int hides = 0;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        kKeyboardWillHide, nullptr, [&](const base::Notification&) { ++hides; });
+    c.cover(*nav);
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_FALSE(Responder::isKeyboardVisible());
+    EXPECT_EQ(hides, 1);
+    base::NotificationCenter::defaultCenter().removeObserver(token);
+  }
+}
+
+// Items in a navigation bar take the bar's tint, which the app sets; a confirmation alert changes the
+// app-wide tint, and the bar's items keep the bar's.
+TEST_F(NavigationTest, BarItemsTakeTheBarsTintOverTheAppWideOne) {
+  auto screen = std::make_shared<ViewController>();
+  auto item = std::make_shared<BarButtonItem>();
+  item->title = "保存";
+  screen->navigationItem().rightBarButtonItem = item;
+  auto nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
+  nav->view();
+  const Color accent = Color::rgb(244, 186, 11);
+  Application::shared().tintColor = accent;
+  nav->pushViewController(screen, false);
+  EXPECT_EQ(nav->navigationBar()->rightButton()->currentTitleColor(), accent);  // no bar tint: the app's
+
+  nav->navigationBar()->tintColor = Color::whiteColor();
+  nav->navigationBar()->layoutSubviews();
+  EXPECT_EQ(nav->navigationBar()->rightButton()->currentTitleColor(), Color::whiteColor());
+  nav->popViewController(false);
+  nav->pushViewController(screen, false);
+  EXPECT_EQ(nav->navigationBar()->rightButton()->currentTitleColor(), Color::whiteColor());
+  EXPECT_EQ(nav->navigationBar()->itemTint(), Color::whiteColor());
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ TEST_F(RowActionsTest, ASwipeShowsTheActionsAndATapRunsOneWithItsRow) {
   // The buttons sit at the row's right end, first action leftmost.
   EXPECT_EQ(table->rowActionButtons()[1]->frame().maxX(), 320);
   EXPECT_LT(table->rowActionButtons()[0]->frame().x(), table->rowActionButtons()[1]->frame().x());
+  // The row's content slides aside to uncover them, and comes back when the row closes.
+  auto cell = table->cellForRowAtIndexPath(IndexPath::forRow(2, 0));
+  EXPECT_EQ(cell->contentView()->frame().maxX(), table->rowActionButtons()[0]->frame().x());
 
   // A tap on the button, as the window delivers it through the table.
   const Point onDelete{300, 2 * 50 + 25};
@@ -74,6 +77,7 @@ TEST_F(RowActionsTest, ASwipeShowsTheActionsAndATapRunsOneWithItsRow) {
   EXPECT_EQ(source->log, std::vector<std::string>{"delete 2"});
   EXPECT_FALSE(table->rowWithOpenActions());
   EXPECT_TRUE(table->rowActionButtons().empty());
+  EXPECT_EQ(cell->contentView()->frame().x(), 0);
 
   // A row without actions does not open.
   EXPECT_FALSE(table->swipeRow(IndexPath::forRow(3, 0)));

@@ -3,6 +3,7 @@
 #include "account_fixture.h"
 #include "platform/services/SocialKit.h"
 #include "src/app/Session.h"
+#include "src/model/DefaultsKeys.h"
 
 namespace velmor::testing {
 namespace {
@@ -48,6 +49,27 @@ TEST_F(SessionSignIn, RefusesIdsThatNameNobodyAndStoresOthersAsText) {
   }
   signOut();
   EXPECT_EQ(base::UserDefaults::standard().objectForKey(defaults::user_id), "");
+  EXPECT_FALSE(isLoggedIn());
+}
+
+TEST_F(SessionSignIn, SigningInOrOutEmptiesEveryValueOfThePreviousAccount) {
+  auto& d = base::UserDefaults::standard();
+  auto fill = [&] {
+    for (const char* key : defaults::perUserKeys) d.setObject(std::string("old ") + key, key);
+  };
+  auto expectEmpty = [&](const char* when) {
+    for (const char* key : defaults::perUserKeys) EXPECT_EQ(d.stringForKey(key), "") << when << ": " << key;
+  };
+  fill();
+  ASSERT_TRUE(signIn(base::Value(base::Json("7"))));
+  expectEmpty("sign-in");
+  fill();
+  // A refused sign-in changes nothing.
+  ASSERT_FALSE(signIn(base::Value(base::Json(nullptr))));
+  EXPECT_EQ(d.stringForKey(defaults::praise_num), "old praise_num");
+  EXPECT_EQ(d.stringForKey(defaults::user_id), "7");
+  signOut();
+  expectEmpty("sign-out");
   EXPECT_FALSE(isLoggedIn());
 }
 

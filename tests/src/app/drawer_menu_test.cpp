@@ -128,7 +128,7 @@ TEST_F(MenuTest, HeaderForASignedOutUser) {
   EXPECT_EQ(cell->name->text(), "未登录");
   EXPECT_TRUE(cell->countview->isHidden());
   EXPECT_TRUE(cell->red_lb->isHidden());
-  EXPECT_EQ(cell->count->text(), "12");  // left as it was
+  EXPECT_EQ(cell->count->text(), "");  // no previous account's like count
   EXPECT_EQ(cell->videocount_lab->text(), "");
   EXPECT_EQ(cell->img->imageName(), "默认头像");
   EXPECT_EQ(server->count(), requests);  // an empty address fetches nothing

@@ -7,6 +7,7 @@
 #include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/record/MusicList.h"
@@ -102,6 +103,22 @@ TEST_F(PublishFormTest, HotTagsMakeRowsOfFourEndingWithMore) {
   EXPECT_FALSE(p->privateButton->isSelected());
 }
 
+TEST_F(PublishFormTest, TheDescriptionBeingTypedStaysBetweenTheBarAndTheKeyboard) {
+  for (const double height : {480.0, 568.0, 667.0}) {
+    SCOPED_TRACE(height);
+    ui::Application::shared().setScreenSize({320, height});
+    auto p = open();
+    answerTags(tags(0));
+    p->textview->becomeFirstResponder();
+    p->textview->insertText("今天去海边");
+    const gfx::Rect field = p->textview->convertRectToView(p->textview->bounds(), nullptr);
+    EXPECT_GE(field.minY(), nav->navigationBar()->frame().maxY());
+    EXPECT_LE(field.maxY(), ui::Responder::keyboardFrame().minY());
+    p->textview->resignFirstResponder();
+    nav->popViewController(false);
+  }
+}
+
 TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
   const std::string a149(149, 'a'), a150(150, 'a');
   const std::string flag = "\xF0\x9F\x87\xA8\xF0\x9F\x87\xB3";  // two regional indicators, 4 units
@@ -121,7 +138,6 @@ TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
   auto p = open();
   answerTags(tags(0));
   p->textview->becomeFirstResponder();
-  EXPECT_EQ(p->tableview->contentOffset().y, 50);  // a 667-point screen
   p->textview->insertText(a150);
   EXPECT_EQ(p->textview->text(), a150);
   EXPECT_EQ(ui::AlertView::topAlert(), nullptr);

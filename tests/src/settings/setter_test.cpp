@@ -1,10 +1,15 @@
 // The settings page: the cache row, the version check against the store lookup, the sign-out button
 // and which rows act.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/base/Settings.h"
 #include "platform/services/ImageLoader.h"
+#include "platform/text/Fonts.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/ProgressHud.h"
+#include "platform/ui/Window.h"
 #include "src/app/AppInfo.h"
 #include "src/app/Config.h"
 #include "src/settings/SetterTableViewController.h"
@@ -147,6 +152,38 @@ TEST_F(SetterTest, UpdateOpensTheStorePageAlsoAfterThePageHasGone) {
   EXPECT_EQ(alert->message(), "商店有新版本了");
   ASSERT_TRUE(alert->clickButtonAtIndex(1));
   EXPECT_EQ(ui::Application::shared().openedURLs().size(), 2u);
+}
+
+// "更新" (and the drawer's "给我们评分") hand the store page to the desktop's opener; where there is
+// none, the address shows in a notice so that a person can go there.
+TEST_F(SetterTest, UpdateShowsTheStoreAddressWhenNothingCanOpenIt) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens);
+    ui::Application::shared().urlOpener = [opens](const std::string&) { return opens; };
+    openSetter();
+    server->clear();
+    tapRow(13);
+    server->respond(0, 200, base::Json{{"resultCount", 1}, {"results", {{{"version", "99.0"}}}}}.dump());
+    ASSERT_TRUE(topAlert()->clickButtonAtIndex(1));
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), storePageURL());
+    std::vector<std::string> notices;
+    for (auto* hud : ui::Application::shared().keyWindow()->descendants<ui::ProgressHud>()) {
+      if (!hud->isVisible()) continue;
+      notices.push_back(hud->labelText());
+      // The address is shown whole: wrapped within the screen, never cut.
+      hud->layoutIfNeeded();
+      const ui::Label& label = hud->label();
+      EXPECT_LE(label.frame().width(), 375);
+      EXPECT_GE(label.frame().height(), label.sizeThatFits({label.frame().width(), 0}).height);
+      if (text::measureWidth(label.text(), label.font()) > label.frame().width() + 1) {
+        EXPECT_GT(label.frame().height(), 1.5 * text::fontMetrics(label.font()).lineHeight);
+      }
+    }
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), storePageURL()), opens ? 0 : 1);
+    advance(3);  // the notice goes
+    nav->popViewController(false);
+  }
+  ui::Application::shared().urlOpener = nullptr;
 }
 
 TEST_F(SetterTest, SignOutAsksThenStoresAnEmptyIdAndTheButtonThenOpensLogin) {
