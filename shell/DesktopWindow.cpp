@@ -16,6 +16,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/KeyboardHost.h"
 #include "shell/Renderer.h"
+#include "shell/StartupTrace.h"
 #include "shell/TextInputEvents.h"
 
 #ifdef VELMOR_HAVE_SDL2
@@ -59,6 +60,7 @@ ui::TextInput* currentInput() {
 }  // namespace
 
 int runDesktopWindow(double scale, std::string* error) {
+  traceStep("window-module");
   if (!(scale >= 1)) scale = 1;
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -88,6 +90,7 @@ int runDesktopWindow(double scale, std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
   }
+  traceStep("window-open");
   app.screenScale = scale;
   installSnapshotRenderer();
   // Shares ask in a sheet; a copied address reaches the desktop's clipboard.
@@ -114,6 +117,7 @@ int runDesktopWindow(double scale, std::string* error) {
     dispatcher.setRoot(app.keyWindowRef());
     switch (e.type) {
       case SDL_QUIT:
+        traceStep("quit");
         running = false;
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -180,7 +184,7 @@ int runDesktopWindow(double scale, std::string* error) {
   };
 
   Uint32 lastFrame = 0;
-  bool wasMoving = false;
+  bool wasMoving = false, presented = false;
   while (running) {
     // Something moves: the next frame is due a sixtieth of a second after the last; the frame after
     // the last movement shows the end values.
@@ -240,6 +244,9 @@ int runDesktopWindow(double scale, std::string* error) {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    if (!presented) traceStep("first-frame");
+    presented = true;
+    if (auto& hook = framePresented()) hook();
   }
   if (textInput) SDL_StopTextInput();
   removeClipboardBridge();
@@ -250,6 +257,7 @@ int runDesktopWindow(double scale, std::string* error) {
   SDL_DestroyWindow(window);
   loop.setPostHook(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  traceStep("window-closed");
   return 0;
 }
 

@@ -4,6 +4,7 @@
 // typing. It drives the main run loop and redraws only after something happened (an event, a task or
 // a timer on the loop).
 
+#include <functional>
 #include <string>
 
 namespace shell {
@@ -19,5 +20,8 @@ int runDesktopWindow(double scale, std::string* error = nullptr);
 // path), opened only now: a headless run loads no display or sound library. 1 with `error` saying why
 // when the module cannot be opened.
 int runDesktopWindowModule(double scale, std::string* error = nullptr);
+
+// Called after each frame the window puts on the screen, when set (start-up measurements).
+std::function<void()>& framePresented();
 
 }  // namespace shell

@@ -23,6 +23,11 @@ bool haveDisplay() {
 #endif
 }
 
+std::function<void()>& framePresented() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 int runDesktopWindowModule(double scale, std::string* error) {
   constexpr const char* kFile = "velmor-window.so";
   std::error_code ec;

@@ -33,6 +33,7 @@
 #include "platform/ui/Window.h"
 #include "shell/DesktopWindow.h"
 #include "shell/Renderer.h"
+#include "shell/StartupTrace.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/Config.h"
 #include "src/app/DemoViewController.h"
@@ -153,6 +154,7 @@ int firstCard(double seconds) {
     std::fprintf(stderr, "velmor: no hot card within %g s\n", seconds);
     return 1;
   }
+  shell::traceStep("first-card-laid-out");
   auto* w = ui::Application::shared().keyWindow();
   shell::renderView(*w, ui::Application::shared().screenScale);
   // Seconds since 1970 to the microsecond, as a shell's $EPOCHREALTIME gives the start.
@@ -166,6 +168,7 @@ int firstCard(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  shell::traceStep("main");
   double seconds = -1, scale = 1;
   bool headless = false, inputDemo = false, untilFirstCard = false;
   std::string screenshot, screenshotDir;
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
   auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
   std::thread warmTransport([echo, loop = std::weak_ptr<base::RunLoop>(base::RunLoop::mainRef())] {
     net::CurlTransport::shared();
+    shell::traceStep("transport-ready");
     if (auto l = loop.lock()) l->post([echo] { echo->release(); });
   });
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
@@ -222,7 +226,9 @@ int main(int argc, char** argv) {
   kit.nextLoginAccount.usid = velmor::config::wechatDevAccountId();
   kit.nextLoginAccount.accessToken = velmor::config::wechatDevAccessToken();
 
+  shell::traceStep("launch");
   auto delegate = velmor::launchApp();
+  shell::traceStep("launched");
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -246,17 +252,28 @@ int main(int argc, char** argv) {
     printStack();
   } else {
     std::string error;
+    if (shell::tracingSteps()) {
+      // The first frame that shows a hot card.
+      shell::framePresented() = [] {
+        if (!hotCardOnScreen()) return;
+        shell::traceStep("first-content");
+        shell::framePresented() = nullptr;
+      };
+    }
     status = shell::runDesktopWindowModule(scale, &error);
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
   warmTransport.join();
   echo->release();
+  shell::traceStep("terminate");
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();
+  shell::traceStep("terminated");
   // The screens go while the notification centre and the run loop they sign off from still stand.
   delegate.reset();
   ui::Application::reset();
   base::RunLoop::main().runUntilIdle();
   media::Engine::setFactory(nullptr);
+  shell::traceStep("exit");
   return status;
 }

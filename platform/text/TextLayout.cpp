@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
 #include "platform/text/GlyphCache.h"
+#include "platform/text/TextMeasure.h"
 
 namespace text {
 
@@ -106,9 +108,12 @@ struct Span {
 // first, end)` is asked for every line and says whether it may be added; the first line always is.
 // `breakBefore(k)` says whether a line may start at unit k; it is asked only where a line overflows,
 // going back from there, so that break opportunities past the last overflow are never needed.
+// Lines from number `exactLines` on are only counted: one that overflows ends where it overflows,
+// without looking for an opportunity (the number of lines comes out the same while each of them
+// still has a line after it that might be kept).
 template <class BreakBefore, class Fits>
 void breakLines(const std::vector<Unit>& units, double maxWidth, size_t maxLines, BreakBefore breakBefore,
-                Fits fits, std::vector<Span>& lines) {
+                Fits fits, std::vector<Span>& lines, size_t exactLines = SIZE_MAX) {
   lines.clear();
   bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
   size_t n = units.size(), i = 0;
@@ -127,6 +132,7 @@ void breakLines(const std::vector<Unit>& units, double maxWidth, size_t maxLines
         continue;
       }
       if (wrap && j > i && x + u.advance > maxWidth + kEpsilon) {
+        if (lines.size() >= exactLines) break;
         // The last opportunity on the line, up to and before this unit.
         size_t lastBreak = j;
         while (lastBreak > i && !breakBefore(lastBreak)) --lastBreak;
@@ -353,6 +359,22 @@ const std::vector<Span>& plainLines(Plain& p, gfx::Size maxSize, double lh, doub
   return p.lines;
 }
 
+// How many lines the plain text takes within `maxSize` (as plainLines breaks it). Where a line breaks
+// only moves the lines after it, so break opportunities are looked for only on lines that have two
+// more after them that may be kept: a text of at most two lines needs none.
+size_t plainLineCount(Plain& p, gfx::Size maxSize, double lh, double spacing) {
+  size_t maxLines = p.units.size();
+  if (limited(maxSize.height)) {
+    auto fits = [&](size_t count) { return (count + 1) * lh + count * spacing <= maxSize.height + kEpsilon; };
+    maxLines = 1;
+    while (maxLines < p.units.size() && fits(maxLines)) ++maxLines;
+  }
+  breakLines(
+      p.units, maxSize.width, maxLines, [&](size_t k) { return p.breakBefore(k); },
+      [](size_t, size_t, size_t) { return true; }, p.lines, maxLines >= 2 ? maxLines - 2 : 0);
+  return p.lines.size();
+}
+
 gfx::Size plainSize(const Plain& p, const std::vector<Span>& lines, double lh, double spacing) {
   if (lines.empty()) return {0, 0};
   double w = 0;
@@ -411,6 +433,19 @@ gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& fon
   double lh = lineHeight(font);
   const auto& lines = plainLines(p, maxSize, lh, lineSpacing);
   return plainSize(p, lines, lh, lineSpacing);
+}
+
+double boundingHeight(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
+                      WrapMode mode) {
+  if (utf8.empty()) return 0;
+  PlainCall call;
+  Plain& p = *call;
+  prepare(utf8, font, 0, mode, p);
+  const double lh = lineHeight(font);
+  const size_t count = plainLineCount(p, maxSize, lh, lineSpacing);
+  if (count == 0) return 0;
+  const double n = static_cast<double>(count);
+  return n * lh + (n - 1) * lineSpacing;
 }
 
 TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,

@@ -6,6 +6,7 @@
 #include "platform/base/NotificationCenter.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/TextMeasure.h"
 
 namespace ui {
 
@@ -28,7 +29,7 @@ double TextView::textHeight(double width) const {
   double line = text::lineHeight(font());
   if (!hasText()) return line;
   std::string t = text();
-  double h = text::boundingRect(t, {w > 0 ? w : 1, 0}, font()).height;
+  double h = text::boundingHeight(t, {w > 0 ? w : 1, 0}, font());
   // A final line feed puts the cursor on a new, empty line.
   if (t.back() == '\n' || h <= 0) h += line;
   return h;

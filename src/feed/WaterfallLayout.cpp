@@ -8,20 +8,25 @@ namespace velmor {
 namespace {
 
 // Places items with `heights` after those in `frames`, whose columns end at `bottoms` (empty: none
-// placed yet).
+// placed yet). `columnItems`, when given, gets each item's index appended to its column's list.
 void placeMore(std::vector<gfx::Rect>& frames, std::vector<double>& bottoms,
                const std::vector<double>& heights, double width, int columnCount, double itemWidth,
-               const gfx::EdgeInsets& insets, double itemSpacing) {
+               const gfx::EdgeInsets& insets, double itemSpacing,
+               std::vector<std::vector<uint32_t>>* columnItems = nullptr) {
   const int columns = std::max(1, columnCount);
   const double available = std::max(0.0, width - insets.left - insets.right);
   // The space left beside the items is shared out between the columns.
   const double gap = columns > 1 ? std::max(0.0, (available - columns * itemWidth) / (columns - 1)) : 0;
   if (bottoms.empty()) bottoms.assign(static_cast<size_t>(columns), insets.top);
   if (frames.empty()) frames.reserve(heights.size());
+  if (columnItems && columnItems->size() != bottoms.size()) columnItems->assign(bottoms.size(), {});
   for (double h : heights) {
     if (!std::isfinite(h) || h < 0) h = 0;
     const auto shortest = std::min_element(bottoms.begin(), bottoms.end());
     const auto column = static_cast<double>(shortest - bottoms.begin());
+    if (columnItems)
+      (*columnItems)[static_cast<size_t>(shortest - bottoms.begin())].push_back(
+          static_cast<uint32_t>(frames.size()));
     frames.emplace_back(insets.left + column * (itemWidth + gap), *shortest, itemWidth, h);
     *shortest += h + itemSpacing;
   }
@@ -55,6 +60,7 @@ void WaterfallLayout::prepareLayout() {
   if (!cv) {
     frames_.clear();
     columnBottoms_.clear();
+    columnItems_.clear();
     laidOutWith_ = {};
     contentSize_ = {};
     return;
@@ -72,6 +78,7 @@ void WaterfallLayout::prepareLayout() {
   if (!onlyAdded) {
     frames_.clear();
     columnBottoms_.clear();
+    columnItems_.clear();
   }
   std::vector<double> heights(count - frames_.size(), 0.0);
   if (d) {
@@ -81,7 +88,7 @@ void WaterfallLayout::prepareLayout() {
     }
   }
   placeMore(frames_, columnBottoms_, heights, settings.width, columnCount, itemWidth, sectionInset,
-            itemSpacing);
+            itemSpacing, &columnItems_);
   laidOutWith_ = settings;
   contentSize_ = {settings.width, contentHeightOf(columnBottoms_, sectionInset, itemSpacing)};
 }
@@ -95,15 +102,37 @@ std::optional<ui::CollectionViewLayoutAttributes> WaterfallLayout::layoutAttribu
 
 std::vector<ui::CollectionViewLayoutAttributes> WaterfallLayout::layoutAttributesForElementsInRect(
     const gfx::Rect& rect) const {
+  // Zero-height items still count as on screen where they sit.
+  const auto inside = [&rect](const gfx::Rect& f) {
+    return f.height() > 0 ? f.intersects(rect)
+                          : (f.minY() >= rect.minY() && f.minY() < rect.maxY() && f.maxX() > rect.minX() &&
+                             f.minX() < rect.maxX());
+  };
   std::vector<ui::CollectionViewLayoutAttributes> out;
-  for (size_t i = 0; i < frames_.size(); ++i) {
-    const gfx::Rect& f = frames_[i];
-    // Zero-height items still count as on screen where they sit.
-    const bool inside = f.height() > 0 ? f.intersects(rect)
-                                       : (f.minY() >= rect.minY() && f.minY() < rect.maxY() &&
-                                          f.maxX() > rect.minX() && f.minX() < rect.maxX());
-    if (inside) out.push_back({ui::IndexPath::forItem(static_cast<int>(i), 0), f});
+  const auto add = [&](size_t i) {
+    out.push_back({ui::IndexPath::forItem(static_cast<int>(i), 0), frames_[i]});
+  };
+  if (!(laidOutWith_.itemSpacing >= 0)) {
+    // Items may overlap within a column: their order says nothing about where they lie.
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      if (inside(frames_[i])) add(i);
+    }
+    return out;
   }
+  // Down a column both the tops and the bottoms of the items only grow, so the items that may meet
+  // the rectangle (bottom at or below its top, top above its bottom) are found by binary search: a
+  // page on screen costs the same after any number of pages.
+  std::vector<uint32_t> found;
+  for (const auto& column : columnItems_) {
+    auto it = std::partition_point(column.begin(), column.end(),
+                                   [&](uint32_t i) { return frames_[i].maxY() < rect.minY(); });
+    for (; it != column.end() && frames_[*it].minY() < rect.maxY(); ++it) {
+      if (inside(frames_[*it])) found.push_back(*it);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  out.reserve(found.size());
+  for (uint32_t i : found) add(i);
   return out;
 }
 

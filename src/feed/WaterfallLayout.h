@@ -5,6 +5,7 @@
 // apart. Only section 0 is laid out.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,7 +61,8 @@ class WaterfallLayout : public ui::CollectionViewLayout {
     bool operator==(const Settings&) const = default;
   };
   std::vector<gfx::Rect> frames_;
-  std::vector<double> columnBottoms_;  // after frames_; empty before the first layout
+  std::vector<double> columnBottoms_;               // after frames_; empty before the first layout
+  std::vector<std::vector<uint32_t>> columnItems_;  // each column's items, top to bottom
   Settings laidOutWith_;
   gfx::Size contentSize_;
 };

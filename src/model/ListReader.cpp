@@ -1,5 +1,6 @@
 #include "src/model/ListReader.h"
 
+#include <algorithm>
 #include <string>
 
 #include <simdjson.h>
@@ -79,7 +80,7 @@ bool lastValue(dom::object object, std::string_view key, dom::element& value) {
 }  // namespace
 
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
-                   void* out, void (*addItem)(void* out),
+                   void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
                    void (*setField)(void* out, size_t field, std::string&& text)) {
   if (hasSurrogateEscape(bytes)) return false;
   // One parser per thread keeps its buffers from reply to reply.
@@ -96,6 +97,10 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
   dom::element list;
   dom::array items;
   if (!lastValue(root, key, list) || list.get_array().get(items)) return true;  // no cards
+  // Models are large: the vector is made once at the size of a page. Not beyond a bound: an array of
+  // numbers is long in few bytes and makes no models.
+  constexpr size_t kReserveAtMost = 4096;
+  reserve(out, std::min(items.size(), kReserveAtMost));
   for (dom::element entry : items) {
     dom::object item;
     if (entry.get_object().get(item)) continue;

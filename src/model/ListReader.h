@@ -30,10 +30,11 @@ struct ListFieldSpec {
   std::string_view key;
   FieldKind kind;
 };
-// The untyped core: for each object item of the array under `key`, `addItem(out)` starts a model and
-// `setField(out, f, text)` fills its field number f (a key sent twice: the last one counts).
+// The untyped core: `reserve(out, n)` is told how many items the array holds at most, then for each
+// object item of the array under `key`, `addItem(out)` starts a model and `setField(out, f, text)`
+// fills its field number f (a key sent twice: the last one counts).
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
-                   void* out, void (*addItem)(void* out),
+                   void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
                    void (*setField)(void* out, size_t field, std::string&& text));
 }  // namespace detail
 
@@ -51,7 +52,8 @@ std::optional<std::vector<M>> readListReply(std::string_view bytes, std::string_
     std::span<const ModelField<M>> fields;
   } out{{}, fields};
   const bool ok = detail::readListReply(
-      bytes, key, specs, &out, [](void* o) { static_cast<Out*>(o)->models.emplace_back(); },
+      bytes, key, specs, &out, [](void* o, size_t n) { static_cast<Out*>(o)->models.reserve(n); },
+      [](void* o) { static_cast<Out*>(o)->models.emplace_back(); },
       [](void* o, size_t f, std::string&& text) {
         auto& self = *static_cast<Out*>(o);
         self.models.back().*(self.fields[f].member) = std::move(text);

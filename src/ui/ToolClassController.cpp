@@ -9,6 +9,7 @@
 #include "platform/base/Value.h"
 #include "platform/graphics/CairoContext.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/TextMeasure.h"
 
 namespace velmor {
 
@@ -55,8 +56,8 @@ std::shared_ptr<ui::Label> ToolClassController::creatLabelsize(const gfx::Rect& 
 }
 
 double ToolClassController::setTitle(const std::string& title, gfx::Size titlesize, int titlefont) {
-  gfx::Size s = text::boundingRect(title, titlesize, text::Font::systemFont(titlefont));
-  return std::floor(s.height);
+  // Only the height is wanted: the measure that looks for line breaks only where they change it.
+  return std::floor(text::boundingHeight(title, titlesize, text::Font::systemFont(titlefont)));
 }
 
 std::shared_ptr<ui::Button> ToolClassController::creatButtontype(int type, const gfx::Rect& size,

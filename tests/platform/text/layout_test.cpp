@@ -10,6 +10,7 @@
 #include "platform/graphics/CairoContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/TextMeasure.h"
 #include "platform/ui/Control.h"
 
 namespace {
@@ -172,6 +173,37 @@ TEST(TextLayout, HeightLimitKeepsWholeLinesButAlwaysTheFirst) {
   EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 44}, f).height, 2 * lh);
   EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 10000}, f).height, 3 * lh);
   EXPECT_DOUBLE_EQ(text::boundingRect(threeLines, {200, 5}, f).height, lh);
+}
+
+// The height-only measure skips looking for break opportunities where they cannot change the line
+// count; whatever the width, the limit and the text, it must give boundingRect's height.
+TEST(TextLayout, HeightOnlyMeasureMatchesBoundingRect) {
+  const std::vector<std::string> texts = {
+      "hello wonderful world of long words and short ones",
+      "周末和朋友们一起去爬山，空气特别好，山顶的风景让人心情舒畅",
+      "教程在这里 http://www.velmor.cn/video/123 快来看",
+      "one\ntwo\n\nfour   \n",
+      "e\xCC\x81"
+      "e\xCC\x81 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xE4\xB8\xAD\r\n\xFF\xC3z supercalifragilistic",
+      "   ",
+      "x",
+  };
+  for (const Font& f : {Font::systemFont(13), Font::boldSystemFont(17)}) {
+    const double lh = text::lineHeight(f);
+    for (const auto& t : texts) {
+      for (double width : {0.0, 1.0, 9.0, 23.0, 40.0, 61.5, 97.0, 149.5, 2000.0}) {
+        for (double height : {0.0, 5.0, 2 * lh, 3 * lh + 7, 1e9}) {
+          for (double spacing : {0.0, 4.0}) {
+            for (WrapMode mode : {WrapMode::LineBreak, WrapMode::Grapheme}) {
+              EXPECT_DOUBLE_EQ(text::boundingHeight(t, {width, height}, f, spacing, mode),
+                               text::boundingRect(t, {width, height}, f, spacing, mode).height)
+                  << t << " in " << width << " x " << height << " spacing " << spacing;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(TextLayout, LinesReportRangesWidthsAndGlyphs) {

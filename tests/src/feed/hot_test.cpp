@@ -327,6 +327,71 @@ TEST_F(HotTest, TheWaterfallFillsTheShortestColumn) {
   EXPECT_EQ(collection->visibleItems(), std::vector<ui::IndexPath>{ui::IndexPath::forItem(2, 0)});
 }
 
+// The waterfall finds the items in a rectangle by a search in each column; it must find exactly the
+// items a test of every one finds, in order: after pages were added to it, with items of no height,
+// and with a negative spacing (items that overlap in their column).
+TEST_F(HotTest, TheWaterfallFindsTheItemsInARectAsATestOfEveryItemWould) {
+  struct Source : ui::CollectionViewDataSource, WaterfallLayoutDelegate {
+    std::vector<double> heights;
+    size_t unchanged = 0;
+    int numberOfItemsInSection(ui::CollectionView&, int) override { return static_cast<int>(heights.size()); }
+    std::shared_ptr<ui::CollectionViewCell> cellForItemAtIndexPath(ui::CollectionView&,
+                                                                   const ui::IndexPath&) override {
+      return nullptr;
+    }
+    double heightForItemAtIndexPath(ui::CollectionView&, WaterfallLayout&, const ui::IndexPath& ip) override {
+      return heights[static_cast<size_t>(ip.item())];
+    }
+    size_t itemsUnchangedSinceLastLayout(ui::CollectionView&, WaterfallLayout&) override { return unchanged; }
+  };
+  auto source = std::make_shared<Source>();
+  auto layout = std::make_shared<WaterfallLayout>();
+  layout->columnCount = 3;
+  layout->itemWidth = W / 3 - 10;
+  layout->sectionInset = {10, 5, 10, 5};
+  layout->delegate = source;
+  // No room on screen: no cells, only the layout.
+  auto collection = std::make_shared<ui::CollectionView>(gfx::Rect(0, 0, W, 0), layout);
+  collection->setDataSource(source);
+  const auto heightOf = [](size_t i) { return i % 9 == 4 ? 0.0 : i % 13 == 7 ? NAN : 40.0 + 37.0 * (i % 6); };
+  for (double spacing : {10.0, 0.0, -25.0}) {
+    layout->itemSpacing = spacing;
+    source->heights.clear();
+    source->unchanged = 0;
+    for (int pages = 1; pages <= 3; ++pages) {
+      // A page added after the items laid out before.
+      while (source->heights.size() < 40u * static_cast<size_t>(pages))
+        source->heights.push_back(heightOf(source->heights.size()));
+      collection->reloadData();
+      source->unchanged = source->heights.size();
+      std::vector<gfx::Rect> frames;
+      for (size_t i = 0; i < source->heights.size(); ++i)
+        frames.push_back(
+            collection->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(static_cast<int>(i), 0))
+                ->frame);
+      for (double y = -30; y < collection->contentSize().height + 60; y += 29) {
+        for (double extent : {0.0, 0.5, 60.0, 563.0}) {
+          for (const gfx::Rect& r :
+               {gfx::Rect(0, y, W, extent), gfx::Rect(W / 3, y, 20, extent), gfx::Rect(W, y, 10, extent)}) {
+            std::vector<int> expected, found;
+            for (size_t i = 0; i < frames.size(); ++i) {
+              const gfx::Rect& f = frames[i];
+              const bool inside = f.height() > 0 ? f.intersects(r)
+                                                 : (f.minY() >= r.minY() && f.minY() < r.maxY() &&
+                                                    f.maxX() > r.minX() && f.minX() < r.maxX());
+              if (inside) expected.push_back(static_cast<int>(i));
+            }
+            for (const auto& a : layout->layoutAttributesForElementsInRect(r))
+              found.push_back(a.indexPath.item());
+            ASSERT_EQ(found, expected) << "spacing " << spacing << " pages " << pages << " rect y " << y
+                                       << " x " << r.x() << " extent " << extent;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(HotTest, ACardTapPlaysButItsDescriptionNeverDoes) {
   start();
   // The first card: a topic at the start of its description.
