@@ -1,6 +1,9 @@
 #include "platform/base/UserDefaults.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
@@ -22,6 +25,10 @@ UserDefaults& UserDefaults::standard() {
   return *s;
 }
 
+void UserDefaults::synchronizeStandard() {
+  if (auto& s = slot()) s->synchronize();
+}
+
 void UserDefaults::setStandard(std::shared_ptr<UserDefaults> d) {
   slot() = std::move(d);
 }
@@ -29,8 +36,66 @@ void UserDefaults::resetStandard() {
   slot().reset();
 }
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
+// Writes snapshots of the values in the order of their changes: one write at a time, and never an
+// older snapshot over a newer one, whichever thread writes it.
+struct UserDefaults::Saver {
+  fs::path file;
+  FileWriter write;
+  std::mutex fileMutex;
+  uint64_t written = 0;  // the change on disk; under fileMutex
+
+  std::mutex mutex;  // guards what follows
+  std::condition_variable wake;
+  std::optional<std::map<std::string, std::string>> pending;
+  uint64_t pendingGeneration = 0;
+  bool stopping = false;
+  std::thread thread;
+
+  // With fileMutex held.
+  bool save(const std::map<std::string, std::string>& values, uint64_t generation) {
+    if (generation <= written) return true;
+    Json j = Json::object();
+    for (auto& [k, v] : values) j[k] = v;
+    // A value that is not valid UTF-8 is written with replacement characters rather than throwing.
+    const bool ok = write(file, j.dump(2, ' ', false, Json::error_handler_t::replace));
+    if (ok) written = generation;
+    return ok;
+  }
+
+  void run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [this] { return pending || stopping; });
+      if (!pending) return;  // stopping, and all handed over is written
+      auto values = std::move(*pending);
+      pending.reset();
+      const uint64_t generation = pendingGeneration;
+      lock.unlock();
+      {
+        std::lock_guard fileLock(fileMutex);
+        if (!save(values, generation)) logWarning("user defaults could not be saved");
+      }
+      lock.lock();
+    }
+  }
+};
+
+UserDefaults::UserDefaults(fs::path file, FileWriter write)
+    : file_(std::move(file)), saver_(std::make_unique<Saver>()) {
+  saver_->file = file_;
+  saver_->write = write ? std::move(write) : FileWriter([](const fs::path& f, const std::string& bytes) {
+    return writeFileAtomically(f, bytes);
+  });
   load();
+}
+
+UserDefaults::~UserDefaults() {
+  {
+    std::lock_guard lock(saver_->mutex);
+    saver_->stopping = true;
+  }
+  saver_->wake.notify_one();
+  if (saver_->thread.joinable()) saver_->thread.join();
 }
 
 void UserDefaults::load() {
@@ -71,25 +136,29 @@ Value UserDefaults::valueForKey(const std::string& key) const {
 
 void UserDefaults::setObject(const std::string& value, const std::string& key) {
   values_[key] = value;
-  dirty_ = true;
-  synchronize();  // the platform saves on its own; a small file makes saving at once cheap
+  changed();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-  if (values_.erase(key)) {
-    dirty_ = true;
-    synchronize();
+  if (values_.erase(key)) changed();
+}
+
+// The platform saves on its own: the values as they are now go to the saver's thread, replacing a
+// snapshot it has not started on.
+void UserDefaults::changed() {
+  ++generation_;
+  {
+    std::lock_guard lock(saver_->mutex);
+    saver_->pending = values_;
+    saver_->pendingGeneration = generation_;
+    if (!saver_->thread.joinable()) saver_->thread = std::thread([saver = saver_.get()] { saver->run(); });
   }
+  saver_->wake.notify_one();
 }
 
 bool UserDefaults::synchronize() {
-  if (!dirty_) return true;
-  Json j = Json::object();
-  for (auto& [k, v] : values_) j[k] = v;
-  // A value that is not valid UTF-8 is written with replacement characters rather than throwing.
-  bool ok = writeFileAtomically(file_, j.dump(2, ' ', false, Json::error_handler_t::replace));
-  if (ok) dirty_ = false;
-  return ok;
+  std::lock_guard fileLock(saver_->fileMutex);
+  return saver_->save(values_, generation_);
 }
 
 }  // namespace base

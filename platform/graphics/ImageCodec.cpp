@@ -16,8 +16,11 @@ namespace gfx {
 namespace {
 
 constexpr png_uint_32 kMaxSide = 16384;
-// As for JPEG: larger pictures are refused rather than allocated (a small file can claim a huge one).
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+// PNG has no decoding scaled down as JPEG has: every pixel it declares is allocated, twice on the way to
+// the screen. No cover or avatar needs more than a few times the largest view (828 x 1472 pixels), so
+// pictures past 4096 x 3072 are refused rather than decoded (a deflate stream of a few hundred
+// kilobytes can declare 8000 x 8000).
+constexpr unsigned long long kMaxPixels = 4096ull * 3072;
 
 bool validPixels(const Image& image) {
   if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return false;

@@ -10,7 +10,7 @@
 namespace gfx {
 
 // The picture in `bytes` as straight-alpha RGBA at the given point scale; nullptr when the bytes are
-// not a readable PNG (or are larger than 16384 pixels on a side).
+// not a readable PNG, or it is larger than 16384 pixels on a side or 4096 x 3072 pixels in all.
 ImageRef decodePng(std::string_view bytes, double scale = 1.0);
 // The image's pixels as PNG bytes (RGBA, 8 bits); std::nullopt for an image without pixels or whose
 // pixel buffer is shorter than its size says.

@@ -113,6 +113,8 @@ struct Transfer {
   std::string address;
   std::string formBody;  // curl reads it in place, so it lives as long as the transfer
   std::string received;
+  long long maxBytes = 0;
+  bool tooLarge = false;
   curl_off_t lastDown = 0, lastUp = 0;
   SteadyClock::time_point lastActivity;
 
@@ -123,9 +125,18 @@ struct Transfer {
   }
 };
 
+// Counts what arrives after decompression and stops the transfer once it passes its kind's bound.
 size_t onData(char* ptr, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->received.append(ptr, size * count);
-  return size * count;
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (static_cast<long long>(t->received.size() + n) > t->maxBytes) {
+    t->tooLarge = true;
+    t->received.clear();
+    t->received.shrink_to_fit();
+    return 0;  // anything but n ends the transfer with a write error
+  }
+  t->received.append(ptr, n);
+  return n;
 }
 
 int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {
@@ -153,6 +164,7 @@ bool prepare(Transfer& t) {
   CURL* e = t.easy;
   const Request& r = t.request;
   t.address = r.address();
+  t.maxBytes = maxReplyBytes(r.kind);
   bool ok = true;
   auto set = [&](CURLcode c) { ok = ok && c == CURLE_OK; };
   set(curl().easy_setopt(e, CURLOPT_URL, t.address.c_str()));
@@ -164,7 +176,10 @@ bool prepare(Transfer& t) {
   set(curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
   set(curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L));
   set(curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L));
+  // Compressed replies are welcome: onData bounds what they grow to, and a declared length past the
+  // bound is refused before anything arrives.
   set(curl().easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""));
+  set(curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes)));
   set(curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onData));
   set(curl().easy_setopt(e, CURLOPT_WRITEDATA, &t));
   set(curl().easy_setopt(e, CURLOPT_NOPROGRESS, 0L));
@@ -264,7 +279,9 @@ void CurlTransport::Impl::run() {
       auto it = active.find(easy);
       if (it == active.end()) continue;
       Response response;
-      if (result != CURLE_OK) {
+      if (it->second->tooLarge) {
+        response.failure = "the reply is larger than " + std::to_string(it->second->maxBytes) + " bytes";
+      } else if (result != CURLE_OK) {
         response.failure = curl().easy_strerror(result);
       } else {
         long status = 0;

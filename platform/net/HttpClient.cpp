@@ -27,6 +27,18 @@ std::string percentEncode(const std::string& text) {
   return s;
 }
 
+long long maxReplyBytes(ReplyKind kind) {
+  switch (kind) {
+    case ReplyKind::Picture:
+      return 24ll << 20;
+    case ReplyKind::Video:
+      return 512ll << 20;
+    case ReplyKind::Api:
+      break;
+  }
+  return 8ll << 20;
+}
+
 std::string Request::formBody() const {
   std::string body;
   for (const auto& [key, value] : fields) {

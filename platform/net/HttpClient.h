@@ -33,6 +33,14 @@ enum class Method { Get, Post };
 // multipart/form-data (fields first, then the file parts).
 enum class Encoding { Query, Form, Multipart };
 
+// What a reply carries. Each kind has a bound on its size, counted on the bytes as they arrive after
+// any decompression: a reply past it fails as any failed transfer does, so a small compressed body
+// cannot grow to gigabytes in memory.
+enum class ReplyKind { Api, Picture, Video };
+// A list or other API reply: 8 MiB (a page of a list is tens of kilobytes). A picture: 24 MiB (a
+// phone camera's JPEG is a few). A video fetched whole: 512 MiB.
+long long maxReplyBytes(ReplyKind kind);
+
 struct Request {
   Method method = Method::Get;
   Encoding encoding = Encoding::Query;
@@ -41,6 +49,7 @@ struct Request {
   std::vector<FilePart> files;
   // A transfer that moves no bytes for this long fails.
   double timeoutSeconds = 60;
+  ReplyKind kind = ReplyKind::Api;
   // Bytes of the body sent so far and in all. The transport calls it from any thread while the body
   // goes out; HttpClient::send hands it to the main loop, never after the completion.
   std::function<void(long long sent, long long total)> uploadProgress;

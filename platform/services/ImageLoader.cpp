@@ -285,16 +285,19 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void fetch(const std::string& url, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
-    net::HttpClient::get(url, {},
-                         [weak, url, target](const net::Error*, const std::optional<std::string>& data) {
-                           auto self = weak.lock();
-                           if (!self) return;
-                           if (!data) {
-                             self->finish(url, nullptr, target);
-                             return;
-                           }
-                           self->decodeAndKeep(url, *data, target);
-                         });
+    net::Request request;
+    request.url = url;
+    request.kind = net::ReplyKind::Picture;
+    net::HttpClient::send(std::move(request),
+                          [weak, url, target](const net::Error*, const std::optional<std::string>& data) {
+                            auto self = weak.lock();
+                            if (!self) return;
+                            if (!data) {
+                              self->finish(url, nullptr, target);
+                              return;
+                            }
+                            self->decodeAndKeep(url, *data, target);
+                          });
   }
 
   void decodeAndKeep(const std::string& url, std::string bytes, Target target) {

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/base/RunLoop.h"
@@ -9,9 +10,18 @@
 
 namespace ui {
 
-View::View(const Rect& frame) { setFrame(frame); }
+namespace {
+std::atomic<long> gLiveViews{0};
+}  // namespace
+
+View::View() { ++gLiveViews; }
+
+View::View(const Rect& frame) : View() { setFrame(frame); }
+
+long View::liveCount() { return gLiveViews.load(); }
 
 View::~View() {
+  --gLiveViews;
   for (auto& s : subviews_) s->superview_ = nullptr;
   for (auto& g : gestures_) g->view_ = nullptr;
 }

@@ -53,9 +53,12 @@ class AnimationTransaction;
 
 class View : public std::enable_shared_from_this<View> {
  public:
-  View() = default;
+  View();
   explicit View(const Rect& frame);
   virtual ~View();
+  // How many views are alive in the process: a closed screen leaves none of its own behind (a view
+  // kept by a cycle would show here).
+  static long liveCount();
   View(const View&) = delete;
   View& operator=(const View&) = delete;
 

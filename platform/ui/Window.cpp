@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -104,6 +105,8 @@ bool Application::openIncomingURL(const std::string& url, const std::string& sou
 
 void Application::terminate() {
   if (delegate_) delegate_->applicationWillTerminate(*this);
+  // A save still under way on its thread is finished before the process goes.
+  base::UserDefaults::synchronizeStandard();
 }
 
 }  // namespace ui

@@ -164,12 +164,17 @@ bool isCredentialKey(std::string_view key) {
   return key == "user_pwd" || key == "access_token" || key == "code" || key == "u_id";
 }
 
+// What says who a person is or how to reach them stays out of logs as credentials do, at every level.
+bool isPersonalKey(std::string_view key) {
+  return key == "phone" || key == "nick_name" || key == "sex" || key == "contact1" || key == "message";
+}
+
 std::string describeForLog(Op op, const Params& params) {
   const auto& info = operationInfo(op);
   std::string out = info.verb == Verb::Get ? "GET " : info.verb == Verb::Post ? "POST " : "MULTIPART ";
   out += std::string(info.group) + "!" + std::string(info.name) + ".action";
   for (const auto& [key, value] : params) {
-    out += " " + key + "=" + (isCredentialKey(key) ? std::string("***") : value);
+    out += " " + key + "=" + (isCredentialKey(key) || isPersonalKey(key) ? std::string("***") : value);
   }
   return out;
 }

@@ -126,7 +126,9 @@ std::string apiURL(Op op);
 bool paramsFit(Op op, const Params& params);
 // Keys whose values are credentials and never go into a log.
 bool isCredentialKey(std::string_view key);
-// "POST videoApi!hotList.action page_no=1 type_id=1" with credential values masked.
+// Keys whose values are personal data (phone, nickname, contact, ...) and never go into a log.
+bool isPersonalKey(std::string_view key);
+// "POST videoApi!hotList.action page_no=1 type_id=1" with credential and personal values masked.
 std::string describeForLog(Op op, const Params& params);
 
 // A built request.

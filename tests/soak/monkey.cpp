@@ -2,23 +2,30 @@
 // seeded random events through the window's touch dispatcher (taps on touchable views and on random
 // points, drags, drags from the left edge, cancelled touches, the wheel, back, typing into the first
 // responder), with the run loop advanced between events and a frame drawn now and then. With
-// --faults, a loopback proxy between the app and devserver answers some requests with a 500, a stall,
-// a body that is not JSON, nulls in place of values, a huge list or a broken picture.
+// --faults, a loopback proxy between the app and devserver answers some requests with a 500, a stall
+// of up to 20 seconds, a body that is not JSON, nulls in place of values, a huge list, a broken
+// picture, or a bomb: a reply or picture that inflates far past what any screen needs (gzip, or a PNG
+// that declares 8000 x 8000 pixels).
 //
 //   velmor-monkey [--events N | --minutes M] [--seed S] [--faults] [--signed-out]
 //
-// A crash or a sanitizer report ends the program with a failure; the seed it prints replays the run
-// (network timing aside).
+// Half the seeds start signed out (all with --signed-out). At the end it prints the longest gap
+// between two frames the main thread could have drawn and the memory in use; views still alive once
+// the app is torn down (a cycle that keeps a closed screen's views) fail the run, as a crash or a
+// sanitizer report does. The seed it prints replays the run (network timing aside).
 #include <cxxabi.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -51,6 +58,7 @@
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/Config.h"
+#include "src/richtext/STEmojiKeyboard.h"
 
 namespace {
 
@@ -59,11 +67,71 @@ using gfx::Point;
 
 // ---- the fault proxy ----
 
+void putBig32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// `size` zero bytes as a gzip stream (about a thousandth of their size).
+std::string gzipZeros(size_t size) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  const std::string zeros(1 << 20, '\0');
+  std::string out;
+  std::string buffer(1 << 16, '\0');
+  size_t left = size;
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t n = std::min(left, zeros.size());
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      out.append(buffer.data(), buffer.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+// A valid black PNG of width x height 1-bit grey pixels: within what its deflate data can hold, so
+// only a bound on pixels stops it.
+std::string pngBomb(uint32_t width, uint32_t height) {
+  auto chunk = [](std::string& out, const char* type, const std::string& data) {
+    putBig32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    putBig32(out, static_cast<uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string out("\x89PNG\r\n\x1a\n", 8), ihdr;
+  putBig32(ihdr, width);
+  putBig32(ihdr, height);
+  ihdr += std::string("\x01\x00\x00\x00\x00", 5);
+  chunk(out, "IHDR", ihdr);
+  const std::string raw((1 + (width + 7) / 8) * size_t{height}, '\0');
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", "");
+  return out;
+}
+
 // Forwards every request to devserver; with faults on, spoils about one reply in six.
 class FaultProxy {
  public:
   FaultProxy(int upstreamPort, uint64_t seed, bool faults)
       : port_(upstreamPort), rng_(seed), faults_(faults) {
+    if (faults_) {
+      gzipBomb_ = gzipZeros(size_t{256} << 20);
+      pngBomb_ = pngBomb(8000, 8000);
+    }
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { forward(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
@@ -77,20 +145,25 @@ class FaultProxy {
     return port;
   }
   void stop() {
+    {
+      std::lock_guard<std::mutex> lock(stopMutex_);
+      stopping_ = true;
+    }
+    stopped_.notify_all();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
   size_t spoiled() const { return spoiled_; }
 
  private:
-  enum class Fault { None, Error500, Stall, NotJson, Nulls, HugeList, BadPicture };
+  enum class Fault { None, Error500, Stall, NotJson, Nulls, HugeList, BadPicture, Bomb };
 
   Fault pick(bool picture) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!faults_ || std::uniform_int_distribution<int>(0, 5)(rng_) != 0) return Fault::None;
-    if (picture) return Fault::BadPicture;
-    static const Fault kinds[] = {Fault::Error500, Fault::Stall, Fault::NotJson, Fault::Nulls,
-                                  Fault::HugeList};
+    if (picture) return std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BadPicture : Fault::Bomb;
+    static const Fault kinds[] = {Fault::Error500, Fault::Stall,    Fault::NotJson,
+                                  Fault::Nulls,    Fault::HugeList, Fault::Bomb};
     return kinds[std::uniform_int_distribution<size_t>(0, std::size(kinds) - 1)(rng_)];
   }
   int roll(int n) {
@@ -108,7 +181,25 @@ class FaultProxy {
       res.set_content("Internal Server Error", "text/plain");
       return;
     }
-    if (fault == Fault::Stall) std::this_thread::sleep_for(std::chrono::milliseconds(300 + roll(1500)));
+    if (fault == Fault::Stall) {
+      // Mostly a moment, now and then up to 20 seconds; a stopping proxy ends it at once.
+      const int ms = roll(4) == 0 ? 2000 + roll(18000) : 300 + roll(1500);
+      std::unique_lock<std::mutex> lock(stopMutex_);
+      stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    }
+    if (fault == Fault::Bomb) {
+      // Sent as bytes that are not "compressible" text, so the server does not compress them again.
+      const int which = roll(3);
+      if (which == 0 || (picture && which == 1)) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipBomb_, "application/octet-stream");
+      } else if (picture) {
+        res.set_content(pngBomb_, "image/png");
+      } else {
+        res.set_content(std::string(size_t{12} << 20, ' '), "application/octet-stream");
+      }
+      return;
+    }
     if (fault == Fault::NotJson) {
       res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
       return;
@@ -178,6 +269,10 @@ class FaultProxy {
   std::mt19937_64 rng_;
   std::mutex mutex_;
   bool faults_;
+  std::string gzipBomb_, pngBomb_;
+  std::mutex stopMutex_;
+  std::condition_variable stopped_;
+  bool stopping_ = false;
   std::atomic<size_t> spoiled_{0};
   httplib::Server server_;
   std::thread thread_;
@@ -340,6 +435,19 @@ class Monkey {
   ui::EventGenerator touches_;
 };
 
+// Resident memory now and at its peak, in megabytes.
+std::pair<double, double> memoryMegabytes() {
+  std::ifstream status("/proc/self/status");
+  double rss = 0, peak = 0;
+  std::string key;
+  while (status >> key) {
+    double kb = 0;
+    if (key == "VmRSS:" && status >> kb) rss = kb / 1024;
+    if (key == "VmHWM:" && status >> kb) peak = kb / 1024;
+  }
+  return {rss, peak};
+}
+
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     auto next = [&](double& out) {
@@ -374,8 +482,10 @@ int main(int argc, char** argv) {
                  "usage: velmor-monkey [--events N | --minutes M] [--seed S] [--faults] [--signed-out]\n");
     return 2;
   }
-  std::printf("monkey: seed %llu%s\n", static_cast<unsigned long long>(opt.seed),
-              opt.faults ? ", faults" : "");
+  // Half the seeds start signed out: a fresh install meets the screens that way.
+  const bool signedOut = opt.signedOut || opt.seed % 2 == 0;
+  std::printf("monkey: seed %llu%s, %s\n", static_cast<unsigned long long>(opt.seed),
+              opt.faults ? ", faults" : "", signedOut ? "signed out" : "signed in");
   std::fflush(stdout);
 
   // A home of its own, as a fresh install has.
@@ -414,10 +524,11 @@ int main(int argc, char** argv) {
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
   services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
   ui::ImagePickerController::setLibraryFolder({});
-  if (!opt.signedOut) base::UserDefaults::standard().setObject("1", "user_id");
+  if (!signedOut) base::UserDefaults::standard().setObject("1", "user_id");
+  const long viewsBefore = ui::View::liveCount();
   auto delegate = velmor::launchApp();
 
-  Monkey monkey(opt.seed, loop);
+  auto monkey = std::make_unique<Monkey>(opt.seed, loop);
   std::map<std::string, long> sent;
   std::set<std::string> screens;
   long events = 0;
@@ -427,16 +538,29 @@ int main(int argc, char** argv) {
       return std::chrono::steady_clock::now() - start < std::chrono::duration<double>(opt.minutes * 60);
     return events < opt.events;
   };
-  monkey.settle(0.5);
+  monkey->settle(0.5);
   screens.insert(Monkey::screen());
+  // The longest the main thread went between two turns (one event and what it set off): a frame
+  // could not have been drawn in between.
+  double longestGap = 0;
+  std::string gapAt;
   while (going()) {
-    ++sent[monkey.step()];
+    const auto turn = std::chrono::steady_clock::now();
+    const char* kind = monkey->step();
+    ++sent[kind];
     ++events;
-    monkey.settle(events % 7 == 0 ? 1.0 : 0.1);
+    monkey->settle(events % 7 == 0 ? 1.0 : 0.1);
     screens.insert(Monkey::screen());
     if (events % 25 == 0)
       if (auto* w = ui::Application::shared().keyWindow()) shell::renderView(*w, 1);
+    const double gap =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - turn).count();
+    if (gap > longestGap) {
+      longestGap = gap;
+      gapAt = std::string(kind) + " on " + Monkey::screen();
+    }
   }
+  const auto [rss, peak] = memoryMegabytes();
 
   std::printf("monkey: %ld events sent (", events);
   bool first = true;
@@ -446,18 +570,26 @@ int main(int argc, char** argv) {
   }
   std::printf("), %zu screens reached:", screens.size());
   for (const auto& s : screens) std::printf(" %s", s.c_str());
-  std::printf("\nmonkey: %zu replies spoiled; replay with seed %llu\n", proxy.spoiled(),
+  std::printf("\nmonkey: longest frame gap %.1f ms (%s); memory %.0f MB, peak %.0f MB\n", longestGap,
+              gapAt.c_str(), rss, peak);
+  std::printf("monkey: %zu replies spoiled; replay with seed %llu\n", proxy.spoiled(),
               static_cast<unsigned long long>(opt.seed));
 
   ui::Application::shared().terminate();
   loop->runUntilIdle();
+  monkey.reset();
   delegate.reset();
   ui::Application::reset();
   loop->runUntilIdle();
+  // The emoji keyboard is one for the whole process, as a phone's keyboards are, not a screen's.
+  const auto keyboardViews =
+      static_cast<long>(velmor::STEmojiKeyboard::keyboard()->descendants<ui::View>().size()) + 1;
+  const long viewsLeft = ui::View::liveCount() - viewsBefore - keyboardViews;
+  if (viewsLeft > 0) std::printf("monkey: %ld views still alive after the app was torn down\n", viewsLeft);
   proxy.stop();
   server.stop();
   base::RunLoop::setMain(nullptr);
   std::error_code ec;
   fs::remove_all(home, ec);
-  return 0;
+  return viewsLeft > 0 ? 1 : 0;
 }

@@ -38,6 +38,7 @@ TEST(ReviewDefaultsTemporaries, LoadRemovesTheTemporariesOfKilledSaves) {
   EXPECT_EQ(left, (std::vector<std::string>{"defaults.json", "defaults.json.corrupt-12", "defaults.json.tmp-",
                                             "other.json.tmp-3"}));
   defaults.setObject("8", "user_id");  // saving still works and leaves nothing behind
+  defaults.synchronize();
   EXPECT_EQ(base::UserDefaults(file).stringForKey("user_id"), "8");
   EXPECT_FALSE(fs::exists(dir.path() / "defaults.json.tmp-1000"));
 }

@@ -1,5 +1,8 @@
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
@@ -93,6 +96,43 @@ TEST_F(UserDefaultsTest, WritesAtomicallyAndReloads) {
   EXPECT_EQ(again.valueForKey("absent").description(), "(null)");
 }
 
+// A change returns without waiting for the disk; changes made while a save is under way go out together
+// in the next one, the newest last; what is pending is written before the defaults go.
+TEST_F(UserDefaultsTest, ChangesAreSavedOffTheMainThreadAndTogether) {
+  struct Disk {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<std::pair<std::thread::id, std::string>> writes;
+  };
+  auto disk = std::make_shared<Disk>();
+  {
+    base::UserDefaults d(home() / "d.json", [disk](const std::filesystem::path&, const std::string& bytes) {
+      std::unique_lock lock(disk->m);
+      // The first write finds a slow disk.
+      if (disk->writes.empty()) disk->cv.wait_for(lock, std::chrono::seconds(2), [&] { return disk->open; });
+      disk->writes.emplace_back(std::this_thread::get_id(), bytes);
+      return true;
+    });
+    for (int i = 1; i <= 20; ++i) {
+      d.setObject(std::to_string(i), "n");
+      d.setObject(i % 2 ? "1" : "0", "flag");  // a tapped span's flag, set and cleared
+    }
+    {
+      std::lock_guard lock(disk->m);
+      EXPECT_TRUE(disk->writes.empty());
+      disk->open = true;
+    }
+    disk->cv.notify_all();
+  }
+  ASSERT_FALSE(disk->writes.empty());
+  EXPECT_LE(disk->writes.size(), 2u);
+  for (const auto& w : disk->writes) EXPECT_NE(w.first, std::this_thread::get_id());
+  const Json last = Json::parse(disk->writes.back().second);
+  EXPECT_EQ(last["n"], "20");
+  EXPECT_EQ(last["flag"], "0");
+}
+
 TEST_F(UserDefaultsTest, CorruptFileIsSetAsideAndStartsEmpty) {
   for (const char* content : {"{\"user_id\": \"4", "[1,2]", ""}) {
     auto file = home() / "d.json";
@@ -102,6 +142,7 @@ TEST_F(UserDefaultsTest, CorruptFileIsSetAsideAndStartsEmpty) {
     ASSERT_TRUE(d.setAside().has_value()) << content;
     EXPECT_TRUE(std::filesystem::exists(*d.setAside()));
     d.setObject("7", "user_id");
+    d.synchronize();
     EXPECT_EQ(base::UserDefaults(file).objectForKey("user_id"), "7");
     std::filesystem::remove(*d.setAside());
     std::filesystem::remove(file);

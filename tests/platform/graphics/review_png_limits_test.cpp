@@ -53,4 +53,17 @@ TEST(ReviewPngLimitsTest, PicturesOverThePixelBoundAreRefused) {
   EXPECT_FALSE(gfx::decodeImage(bomb));
 }
 
+// Within the deflate bound, but far more pixels than any cover or avatar is shown at: refused rather
+// than decoded into hundreds of megabytes. A phone screenshot still decodes.
+TEST(ReviewPngLimitsTest, PicturesPastWhatAnyCoverNeedsAreRefused) {
+  const std::string bomb = blackPng(8000, 8000);
+  ASSERT_FALSE(gfx::declaresMoreThanItHolds(bomb));
+  EXPECT_FALSE(gfx::decodeImage(bomb));
+  EXPECT_FALSE(gfx::decodeForDisplay(bomb, 300, 400));
+
+  auto screenshot = gfx::decodeImage(blackPng(1080, 1920));
+  ASSERT_TRUE(screenshot);
+  EXPECT_EQ(screenshot->pixelWidth(), 1080);
+}
+
 }  // namespace

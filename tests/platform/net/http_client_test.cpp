@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -68,6 +69,37 @@ class HttpClientTest : public testsupport::PlatformTest {
       std::unique_lock lock(mutex_);
       released_.wait_for(lock, std::chrono::seconds(5), [this] { return release_; });
       res.set_content("late", "text/plain");
+    });
+    // A gzip stream of zeros that would inflate to a gibibyte, made as it is read.
+    server_.Get("/gzip-zeros", [](const httplib::Request&, httplib::Response& res) {
+      struct Deflater {
+        z_stream z{};
+        long long left = 1ll << 30;
+        Deflater() { deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY); }
+        ~Deflater() { deflateEnd(&z); }
+      };
+      auto d = std::make_shared<Deflater>();
+      res.set_header("Content-Encoding", "gzip");
+      res.set_chunked_content_provider("application/octet-stream", [d](size_t, httplib::DataSink& sink) {
+        static const std::string zeros(1 << 20, '\0');
+        std::string out(64 * 1024, '\0');
+        const int flush = d->left > 0 ? Z_SYNC_FLUSH : Z_FINISH;
+        d->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        d->z.avail_in = d->left > 0 ? static_cast<uInt>(zeros.size()) : 0;
+        d->left -= d->z.avail_in;
+        do {
+          d->z.next_out = reinterpret_cast<Bytef*>(out.data());
+          d->z.avail_out = static_cast<uInt>(out.size());
+          deflate(&d->z, flush);
+          if (!sink.write(out.data(), out.size() - d->z.avail_out)) return false;
+        } while (d->z.avail_out == 0);
+        if (flush == Z_FINISH) sink.done();
+        return true;
+      });
+    });
+    // Plain bytes, as many as asked for.
+    server_.Get("/bytes", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.get_param_value("n")), 'x'), "application/octet-stream");
     });
     server_.set_keep_alive_max_count(1);  // no idle connection keeps stop() waiting
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -279,6 +311,32 @@ TEST_F(HttpClientTest, DestroyingTheTransportEndsWhatIsUnderWayOnce) {
   wait(out);
   EXPECT_EQ(out.calls, 1);
   EXPECT_TRUE(out.hasError);
+}
+
+// Each reply is bounded by its kind while it arrives, after decompression; past the bound it fails as
+// any failed transfer does.
+TEST_F(HttpClientTest, RepliesPastTheirKindsBoundFailWhileArriving) {
+  const long long api = net::maxReplyBytes(net::ReplyKind::Api);
+  const struct {
+    std::string path;
+    net::ReplyKind kind;
+    long long size;  // -1: fails
+  } cases[] = {
+      {"/gzip-zeros", net::ReplyKind::Api, -1},
+      {"/bytes?n=" + std::to_string(api + 1), net::ReplyKind::Api, -1},
+      {"/bytes?n=" + std::to_string(api + 1), net::ReplyKind::Picture, api + 1},
+  };
+  for (const auto& c : cases) {
+    net::Request r;
+    r.url = url(c.path);
+    r.kind = c.kind;
+    Outcome out;
+    net::HttpClient::send(r, record(out));
+    wait(out);
+    EXPECT_EQ(out.calls, 1) << c.path;
+    EXPECT_EQ(out.hasError, c.size < 0) << c.path;
+    EXPECT_EQ(out.data ? static_cast<long long>(out.data->size()) : -1, c.size) << c.path;
+  }
 }
 
 TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {

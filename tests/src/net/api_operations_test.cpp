@@ -373,5 +373,19 @@ TEST_F(ApiTable, CredentialsNeverReachTheLogLine) {
             "POST videoApi!hotList.action page_no=1 type_id=2 user_id=9");
 }
 
+TEST_F(ApiTable, PersonalDataNeverReachesTheLogLine) {
+  const std::vector<Call> calls = {validatePhoneLogin("13800000000", "pw"), sendCode("13800000000"),
+                                   editUser("9", "小明同学", "女", nullptr),
+                                   searchUserByNickName("9", "小明同学", 1),
+                                   addEchoMessage("9", 1, "我是小明同学", "13800000000")};
+  for (const auto& c : calls) {
+    std::string line = describeForLog(c.op, c.params);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find("13800000000"), std::string::npos);
+    EXPECT_EQ(line.find("小明"), std::string::npos);
+    EXPECT_EQ(line.find("女"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace velmor::api

@@ -1,0 +1,34 @@
+// Closed screens take their views with them: a view that holds its owner, or a block that holds a
+// screen, would keep them alive after the app has gone.
+#include "platform/base/UserDefaults.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "src/app/AppDelegate.h"
+#include "support/Fixture.h"
+
+namespace {
+
+class LiveViewsTest : public testsupport::ScriptedServerTest {};
+
+TEST_F(LiveViewsTest, ATornDownAppLeavesNoViewAlive) {
+  for (const bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+    const long before = ui::View::liveCount();
+    if (signedIn) base::UserDefaults::standard().setObject("1", "user_id");
+    {
+      auto delegate = velmor::launchApp();
+      // Every reply fails, so the hints and retry views show as well.
+      for (int round = 0; round < 4; ++round) {
+        for (size_t i : server->pending()) server->fail(i);
+        advance(1);
+      }
+      ui::Application::shared().terminate();
+      delegate.reset();
+      ui::Application::reset();
+      runUntilIdle();
+    }
+    EXPECT_EQ(ui::View::liveCount(), before);
+  }
+}
+
+}  // namespace
