@@ -120,7 +120,7 @@ class PlayerViewController : public ui::ViewController,
   void playFinishedWithItem(const std::shared_ptr<media::PlayerItem>& item) override;
   void ct_textDisplayView(CTTextDisplayView& view, const CTTextTapInfo& obj) override;
   void STInputBarclick() override;
-  bool shouldAutorotate() const { return !(player && player->isSwitch()); }
+  bool shouldAutorotate() override { return !(player && player->isSwitch()); }
 
   int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(dataArr.size()); }
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;

@@ -302,6 +302,17 @@ TEST_F(VideoPageTest, PlayerSizeSwitchesToggleTheInputBar) {
   }
 }
 
+// The page is asked through its navigation controller, as the window asks it.
+TEST_F(VideoPageTest, NoRotationWhileThePlayerSwitchesSize) {
+  openWithDetails();
+  ASSERT_NE(page->player, nullptr);
+  EXPECT_TRUE(nav->shouldAutorotate());
+  page->player->switchClick();
+  EXPECT_FALSE(nav->shouldAutorotate());
+  advance(1);
+  EXPECT_TRUE(nav->shouldAutorotate());
+}
+
 TEST_F(VideoPageTest, CommentPagesGoOneAtATimeAndAFailedPageIsAskedAgain) {
   openWithDetails(details({comment(1, "一")}));
   page->refreshData();
