@@ -6,8 +6,11 @@ option(VELMOR_CCACHE "Compile through ccache when it is installed" ON)
 if(VELMOR_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   find_program(VELMOR_CCACHE_PROGRAM ccache)
   if(VELMOR_CCACHE_PROGRAM)
-    set(CMAKE_C_COMPILER_LAUNCHER ${VELMOR_CCACHE_PROGRAM})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMOR_CCACHE_PROGRAM})
+    # Files compiled with a precompiled header are cached only when ccache may trust the header's
+    # macros and time stamps (the build rebuilds the header itself when what it includes changes).
+    set(velmor_ccache ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${VELMOR_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${velmor_ccache})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${velmor_ccache})
   endif()
 endif()
 
@@ -22,11 +25,58 @@ if(VELMOR_SANITIZE)
   target_link_options(velmor_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The sanitizer test build keeps line tables only: the sanitizers' reports and a debugger's backtraces
+# name functions, files and lines from them, while full debug info of every inlined template was a large
+# part of the compile and link time. VELMOR_FULL_DEBUG_INFO=ON keeps the toolchain's -g.
+option(VELMOR_FULL_DEBUG_INFO "Full debug info in the sanitizer test build" OFF)
+if(VELMOR_SANITIZE AND NOT VELMOR_FULL_DEBUG_INFO)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(velmor_line_tables -gline-tables-only)
+  else()
+    set(velmor_line_tables -g1)
+  endif()
+  foreach(lang C CXX)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1${velmor_line_tables}\\2" CMAKE_${lang}_FLAGS_DEBUG
+                         "${CMAKE_${lang}_FLAGS_DEBUG}")
+  endforeach()
+endif()
+
+# Precompiled headers: every file of the app includes the standard library and the JSON library through
+# the platform's headers, and parsing (and instantiating) them was most of each file's compile time.
+# Each target precompiles cmake/pch/common.h once (the test programs also the test framework), with its
+# own flags. VELMOR_PCH=OFF builds without them.
+option(VELMOR_PCH "Precompile the standard and third-party headers most files include" ON)
+function(velmor_precompile target)
+  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  if(VELMOR_PCH)
+    if(ARG_TESTS)
+      set(header ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
+    else()
+      set(header ${PROJECT_SOURCE_DIR}/cmake/pch/common.h)
+    endif()
+    target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${header}>)
+    if(velmor_ccache AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      # No time stamp in the header: ccache can then reuse what was compiled with it.
+      target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+    endif()
+  endif()
+endfunction()
+
+# The libFuzzer programs (fuzz/): clang only. The sanitizer test build with clang makes them too, in the
+# same tree, and CTest runs each briefly; scripts/fuzz makes an optimised build of its own for long runs.
+if(VELMOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(velmor_fuzz_default ON)
+else()
+  set(velmor_fuzz_default OFF)
+endif()
+option(VELMOR_FUZZ "Build the libFuzzer programs (clang only)" ${velmor_fuzz_default})
+set(VELMOR_FUZZ_TEST_SECONDS 3 CACHE STRING "How long CTest runs each libFuzzer program")
+
 # The sanitizer test build makes the platform's layers and the app shared libraries: a one-file change
 # to them relinks one library instead of every program that holds the app (the test programs, the
 # app, the monkey, the fuzz replay), and programs do not relink when only a library they load changed.
 # Other builds (release, benchmarks, fuzzing) keep static libraries, whose code is what ships.
-if(VELMOR_SANITIZE AND NOT VELMOR_FUZZ)
+if(VELMOR_SANITIZE AND VELMOR_BUILD_TESTS)
   set(velmor_shared_default ON)
 else()
   set(velmor_shared_default OFF)
@@ -53,6 +103,7 @@ function(velmor_glob_library target folder)
     add_library(${target} STATIC ${srcs})
   endif()
   target_link_libraries(${target} PUBLIC velmor_options ${ARG_DEPS})
+  velmor_precompile(${target})
 endfunction()
 
 # A faster linker where one is installed (scripts/setup installs mold): the sanitizer test programs
@@ -92,6 +143,7 @@ endforeach()
 # relocation of its (sanitizer-instrumented) data, a third of that start-up.
 function(velmor_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
+  velmor_precompile(${target} TESTS)
 endfunction()
 
 # velmor_glob_tests(<layer> <folder> DEPS ...): one test program for the whole of <folder>, named

@@ -183,7 +183,7 @@ void SimulatedMedia::dropPendingSeeks() {
   auto pending = std::move(seeks_);
   seeks_.clear();
   for (auto& [id, done] : pending) {
-    if (done) base::RunLoop::main().post([done] { done(false); });
+    if (done) base::RunLoop::main().post([done = std::move(done)] { done(false); });
   }
 }
 

@@ -776,7 +776,7 @@ void store(Doc& d, const std::vector<const text::Attributes*>& bases, const CTTe
   std::vector<AttributedString::Piece> pieces;
   pieces.reserve(d.pieces.size());
   for (const Piece& p : d.pieces) {
-    pieces.emplace_back(p.length, *bases[p.attr.base]);
+    pieces.push_back({p.length, *bases[p.attr.base]});
     resolveOnto(d, p.attr, palette, pieces.back().attributes);
   }
   text::Attributes emptied;

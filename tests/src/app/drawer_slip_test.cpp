@@ -65,7 +65,7 @@ TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
   EXPECT_EQ(taps(), 1);
   EXPECT_EQ(drawer->blurImageView()->alpha(), 1);
   ASSERT_NE(drawer->blurImageView()->image(), nullptr);
-  EXPECT_EQ(drawer->blurImageView()->image()->size(), gfx::Size(360, 640));
+  EXPECT_EQ(drawer->blurImageView()->image()->size(), (gfx::Size{360, 640}));
   // The picture is the host as it was: its red background at the top-left pixel.
   EXPECT_EQ(drawer->blurImageView()->image()->rgba()[0], 255);
   EXPECT_EQ(drawer->blurImageView()->image()->rgba()[1], 0);

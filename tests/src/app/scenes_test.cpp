@@ -76,7 +76,8 @@ TEST_F(ScenesTest, EveryIdentifierOfTheTableOpensItsScreenOrAStandInThatKeepsIts
     EXPECT_EQ(vc->storyboardName(), storyboard);
     EXPECT_EQ(vc->storyboardIdentifier(), identifier);
     // Never the blank generic page.
-    EXPECT_NE(typeid(*vc), typeid(ui::PlaceholderViewController));
+    const ui::ViewController& page = *vc;
+    EXPECT_NE(typeid(page), typeid(ui::PlaceholderViewController));
     if (auto it = built.find(identifier); it != built.end()) {
       EXPECT_TRUE(it->second(*vc));
       continue;

@@ -113,7 +113,7 @@ TEST_F(FindRowsTest, CoverCropIsClampedToThePicture) {
   EXPECT_EQ(cut->rgba()[0], 60);
   EXPECT_EQ(cut->rgba()[(7 * 8 + 7) * 4 + 1], 7);
   // 4:1 at 16:9: the band is cut to the picture's height.
-  EXPECT_EQ(PraiseCell::cropCover(image, PraiseCell::kWideCover)->size(), gfx::Size(64, 20));
+  EXPECT_EQ(PraiseCell::cropCover(image, PraiseCell::kWideCover)->size(), (gfx::Size{64, 20}));
   auto wide = std::make_shared<gfx::Image>(32, 18, std::vector<uint8_t>(32 * 18 * 4), 1.0);
   EXPECT_EQ(PraiseCell::cropCover(wide, PraiseCell::kWideCover), wide) << "16:9 is shown whole";
 }

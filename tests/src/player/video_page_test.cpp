@@ -30,7 +30,9 @@ base::Json comment(long id, const std::string& content, long likes = 4, long lik
           {"author_avatar", ""}, {"like_nums", likes}, {"is_like", liked},    {"create_time", 0}};
 }
 
-base::Json details(base::Json comments = base::Json::array()) {
+// A list, not a JSON value: `{one}` would make a one-element array with one compiler and a copy of
+// `one` with another.
+base::Json details(const std::vector<base::Json>& comments = {}) {
   return {{"status", 1},
           {"msg", ""},
           {"video_id", 42},
@@ -46,7 +48,7 @@ base::Json details(base::Json comments = base::Json::array()) {
           {"comment_nums", 3},
           {"is_like", 0},
           {"is_concern", 1},
-          {"comment_list", std::move(comments)},
+          {"comment_list", comments},
           {"video_list",
            {{{"video_id", 51}, {"video_url", "http://v/51.mp4"}, {"video_cover", "c51"}},
             {{"video_id", 52}, {"video_url", "http://v/52.mp4"}, {"video_cover", "c52"}}}}};
@@ -308,6 +310,17 @@ TEST_F(VideoPageTest, PlayerSizeSwitchesToggleTheInputBar) {
     page->switchSizeClick();
     EXPECT_FALSE(page->inputBar->isHidden());
   }
+}
+
+// The page is asked through its navigation controller, as the window asks it.
+TEST_F(VideoPageTest, NoRotationWhileThePlayerSwitchesSize) {
+  openWithDetails();
+  ASSERT_NE(page->player, nullptr);
+  EXPECT_TRUE(nav->shouldAutorotate());
+  page->player->switchClick();
+  EXPECT_FALSE(nav->shouldAutorotate());
+  advance(1);
+  EXPECT_TRUE(nav->shouldAutorotate());
 }
 
 TEST_F(VideoPageTest, CommentPagesGoOneAtATimeAndAFailedPageIsAskedAgain) {

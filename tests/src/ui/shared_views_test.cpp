@@ -103,7 +103,7 @@ TEST_F(PiecesTest, OriginImageDrawsIntoTheNewSize) {
   auto red = std::make_shared<gfx::Image>(2, 2, std::vector<uint8_t>(16, 255), 1.0);
   auto scaled = ToolClassController::OriginImage(red, {8, 4});
   ASSERT_NE(scaled, nullptr);
-  EXPECT_EQ(scaled->size(), gfx::Size(8, 4));
+  EXPECT_EQ(scaled->size(), (gfx::Size{8, 4}));
   EXPECT_EQ(scaled->rgba()[3], 255);
   EXPECT_EQ(ToolClassController::OriginImage(nullptr, {8, 4}), nullptr);
 }
