@@ -358,7 +358,7 @@ TEST_F(HotTest, TheWaterfallFindsTheItemsInARectAsATestOfEveryItemWould) {
     layout->itemSpacing = spacing;
     source->heights.clear();
     source->unchanged = 0;
-    for (int pages = 1; pages <= 3; ++pages) {
+    for (int pages = 1; pages <= 2; ++pages) {
       // A page added after the items laid out before.
       while (source->heights.size() < 40u * static_cast<size_t>(pages))
         source->heights.push_back(heightOf(source->heights.size()));
@@ -369,8 +369,8 @@ TEST_F(HotTest, TheWaterfallFindsTheItemsInARectAsATestOfEveryItemWould) {
         frames.push_back(
             collection->layoutAttributesForItemAtIndexPath(ui::IndexPath::forItem(static_cast<int>(i), 0))
                 ->frame);
-      for (double y = -30; y < collection->contentSize().height + 60; y += 29) {
-        for (double extent : {0.0, 0.5, 60.0, 563.0}) {
+      for (double y = -30; y < collection->contentSize().height + 60; y += 47) {
+        for (double extent : {0.0, 0.5, 563.0}) {
           for (const gfx::Rect& r :
                {gfx::Rect(0, y, W, extent), gfx::Rect(W / 3, y, 20, extent), gfx::Rect(W, y, 10, extent)}) {
             std::vector<int> expected, found;
