@@ -4,10 +4,10 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/account/AccountViews.h"
-#include "src/app/Session.h"
+#include "src/common/AccountViews.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {

@@ -3,9 +3,9 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
-#include "src/app/Config.h"
 #include "src/app/Scenes.h"
-#include "src/app/Session.h"
+#include "src/net/Config.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 

@@ -4,26 +4,27 @@
 #include "src/account/AddDateViewController.h"
 #include "src/account/LoginViewController.h"
 #include "src/account/RegisterViewController.h"
-#include "src/app/MainNavigationController.h"
-#include "src/feed/ComplaintController.h"
 #include "src/app/SceneStandIn.h"
+#include "src/common/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/messages/CommentViewController.h"
+#include "src/messages/SystemNotesViewController.h"
 #include "src/mine/FriendPageViewController.h"
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
-#include "src/messages/CommentViewController.h"
-#include "src/messages/SystemNotesViewController.h"
+#include "src/player/ComplaintController.h"
 #include "src/player/PlayerViewController.h"
 #include "src/profile/FriendDateTableViewController.h"
 #include "src/profile/MyDateTableViewController.h"
 #include "src/profile/ProfileFieldEditor.h"
+#include "src/record/MoreMusicViewController.h"
+#include "src/record/PublishViewController.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
-#include "src/record/PublishViewController.h"
-#include "src/search/MarkViewController.h"
-#include "src/search/SearchVideoViewController.h"
 #include "src/social/FindFriendViewController.h"
 #include "src/social/FollowLists.h"
 
@@ -31,7 +32,8 @@ namespace velmor {
 
 void registerScenes() {
   using ui::Storyboard;
-  for (const char* id : {"player", "complaint", "Publish", "main"}) Storyboard::declareScene("Main", id);
+  for (const char* id : {"player", "complaint", "Publish", "main", "moreMusic"})
+    Storyboard::declareScene("Main", id);
   for (const char* id : {"Login", "Register", "AddDate", "MyDate", "Nick", "Age", "Kidney", "Setter", "Feedback",
                          "UsageMethods", "UsageDetail", "Praise", "SystemNotes", "Comment", "MyVideo", "Care",
                          "Fans", "Findfriend", "FriendPage", "FriendCare", "FriendDate", "Mark", "search"}) {
@@ -58,6 +60,7 @@ void registerScenes() {
   Storyboard::registerScene("Mine", "UsageDetail",
                             [] { return std::make_shared<UsageDetailViewController>(); });
   Storyboard::registerScene("Main", "player", [] { return std::make_shared<PlayerViewController>(); });
+  Storyboard::registerScene("Main", "moreMusic", [] { return std::make_shared<MoreMusicViewController>(); });
   Storyboard::registerScene("Main", "Publish", [] { return std::make_shared<PublishViewController>(); });
   Storyboard::registerScene("Mine", "Care", [] { return std::make_shared<CareTableViewController>(); });
   Storyboard::registerScene("Mine", "Fans", [] { return std::make_shared<FansTableViewController>(); });

@@ -8,13 +8,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/AppInfo.h"
-#include "src/app/Session.h"
+#include "src/common/MusicList.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
+#include "src/net/AppInfo.h"
 #include "src/net/Reply.h"
-#include "src/record/MoreMusicViewController.h"
-#include "src/record/MusicList.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/ToolClassController.h"
 
@@ -526,7 +525,7 @@ std::vector<services::KitMusic> ViewController::recorderMusics(services::Recorde
 }
 
 void ViewController::recorderShowMoreMusicView(services::RecorderViewController&, ui::ViewController& top) {
-  top.presentViewController(std::make_shared<MoreMusicViewController>(), true);
+  if (auto more = ui::Storyboard("Main").instantiate("moreMusic")) top.presentViewController(more, true);
   _down = true;
 }
 

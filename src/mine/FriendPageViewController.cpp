@@ -4,9 +4,9 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/ToolClassController.h"
 

@@ -1,6 +1,6 @@
 #include "src/player/PlayerViewController.h"
 
-#include "src/feed/ComplaintController.h"
+#include "src/common/OpenComplaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/HUD.h"
 #include "src/ui/RelativeTime.h"

@@ -4,7 +4,7 @@
 
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Window.h"
-#include "src/record/MusicList.h"
+#include "src/common/MusicList.h"
 #include "src/record/PublishViewController.h"
 
 namespace velmor {

@@ -21,11 +21,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
+#include "src/common/MusicList.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/record/CustomNavigationController.h"
-#include "src/record/MusicList.h"
 #include "src/record/VideoRegistration.h"
 #include "src/ui/HUD.h"
 

@@ -4,8 +4,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
+#include "src/common/MusicList.h"
 #include "src/record/MoreMusicViewController.h"
-#include "src/record/MusicList.h"
 #include "src/record/PublishViewController.h"
 
 namespace velmor {

@@ -4,9 +4,9 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/settings/TypeCell.h"
 #include "src/ui/HUD.h"
 

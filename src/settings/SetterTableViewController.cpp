@@ -8,9 +8,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/AppInfo.h"
-#include "src/app/Config.h"
-#include "src/app/Session.h"
+#include "src/net/AppInfo.h"
+#include "src/net/Config.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {

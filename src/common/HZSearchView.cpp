@@ -1,4 +1,4 @@
-#include "src/search/HZSearchView.h"
+#include "src/common/HZSearchView.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"

@@ -1,4 +1,4 @@
-#include "src/social/FollowCells.h"
+#include "src/common/FollowCells.h"
 
 #include "platform/base/Value.h"
 #include "platform/services/ImageLoader.h"

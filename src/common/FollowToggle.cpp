@@ -1,4 +1,4 @@
-#include "src/social/FollowToggle.h"
+#include "src/common/FollowToggle.h"
 
 #include "platform/base/Value.h"
 #include "platform/ui/Window.h"

@@ -1,4 +1,4 @@
-#include "src/feed/VideoRowActions.h"
+#include "src/common/VideoRowActions.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "src/app/Session.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "src/profile/photosView.h"
+#include "src/common/photosView.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/TableView.h"

@@ -1,4 +1,4 @@
-#include "src/feed/VideoShare.h"
+#include "src/common/VideoShare.h"
 
 #include "platform/base/Log.h"
 #include "platform/net/HttpClient.h"
@@ -6,12 +6,12 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "src/app/Config.h"
-#include "src/app/Session.h"
-#include "src/feed/ComplaintController.h"
-#include "src/feed/VideoRowActions.h"
+#include "src/common/OpenComplaint.h"
+#include "src/common/VideoRowActions.h"
 #include "src/net/Api.h"
+#include "src/net/Config.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/coverButtonClass.h"
 

@@ -1,4 +1,4 @@
-#include "src/app/JKSideSlipView.h"
+#include "src/common/JKSideSlipView.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "src/feed/PraiseCell.h"
+#include "src/common/PraiseCell.h"
 
 #include <algorithm>
 #include <cmath>

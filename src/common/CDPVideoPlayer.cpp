@@ -1,4 +1,4 @@
-#include "src/player/CDPVideoPlayer.h"
+#include "src/common/CDPVideoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
