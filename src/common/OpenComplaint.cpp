@@ -3,6 +3,7 @@
 #include "platform/base/Value.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
+#include "src/common/SceneIds.h"
 #include "src/common/VideoRowActions.h"
 
 namespace velmor {
@@ -10,7 +11,7 @@ namespace velmor {
 bool openComplaint(ui::ViewController& screen, const std::string& type, const std::string& video_id,
                    const std::string& comment_id) {
   if (!loginTest(screen)) return false;
-  auto report = ui::Storyboard("Main").instantiate("complaint");
+  auto report = ui::Storyboard(storyboard::kMain).instantiate(scene::kComplaint);
   auto* nav = screen.navigationController();
   if (!report || !nav) return false;
   // Read by the report screen as it loads, so set before the push.

@@ -13,6 +13,7 @@
 #include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/coverButtonClass.h"
 
 namespace velmor {
@@ -48,7 +49,7 @@ void VideoShare::setUp(ui::View& hostView) {
   projectShowView_ = PhotosShentView::projectShowView();
   photoshentView_ = PhotosShentView::loadFromNib();
   photoshentView_->setFrame(projectNoShowView_);
-  photoshentView_->delegate = std::static_pointer_cast<PhotosShentViewDelegate>(shared_from_this());
+  photoshentView_->delegate = sharedSelf(this);
   photoshentView_->setHidden(true);
   std::weak_ptr<VideoShare> weak = shared_from_this();
   coverButton_ = coverButtonClass::buttonCreateFrame(hostView.frame(), [weak] {

@@ -10,7 +10,9 @@
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
@@ -37,11 +39,11 @@ gfx::Color ComplaintController::unchosenColor() {
 }
 
 gfx::Color ComplaintController::chosenColor() {
-  return gfx::Color::rgb(244, 186, 11);
+  return kAccent;
 }
 
 std::shared_ptr<ComplaintController> ComplaintController::self() {
-  return std::static_pointer_cast<ComplaintController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void ComplaintController::setValue(const std::string& key, const base::Value& v) {

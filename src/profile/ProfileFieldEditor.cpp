@@ -10,6 +10,7 @@
 #include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -57,7 +58,7 @@ const ProfileField& ProfileField::signature() {
 }
 
 std::shared_ptr<ProfileFieldEditor> ProfileFieldEditor::self() {
-  return std::static_pointer_cast<ProfileFieldEditor>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void ProfileFieldEditor::viewDidLoad() {
