@@ -584,10 +584,19 @@ int main(int argc, char** argv) {
   // The emoji keyboard is one for the whole process, as a phone's keyboards are, not a screen's.
   const auto keyboardViews =
       static_cast<long>(velmor::STEmojiKeyboard::keyboard()->descendants<ui::View>().size()) + 1;
-  const long viewsLeft = ui::View::liveCount() - viewsBefore - keyboardViews;
-  if (viewsLeft > 0) std::printf("monkey: %ld views still alive after the app was torn down\n", viewsLeft);
+  // A request still out holds its screen until its reply runs on the main loop, as a block holding
+  // its screen does: end the peers so every transfer fails now, and let the replies run (on this
+  // thread, while the loop is still there) before the views are counted.
   proxy.stop();
   server.stop();
+  auto viewsAlive = [&] { return ui::View::liveCount() - viewsBefore - keyboardViews; };
+  for (int i = 0; i < 500 && viewsAlive() > 0; ++i) {
+    loop->runUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  loop->runUntilIdle();
+  const long viewsLeft = viewsAlive();
+  if (viewsLeft > 0) std::printf("monkey: %ld views still alive after the app was torn down\n", viewsLeft);
   base::RunLoop::setMain(nullptr);
   std::error_code ec;
   fs::remove_all(home, ec);
