@@ -35,9 +35,9 @@
 #include "shell/Renderer.h"
 #include "shell/StartupTrace.h"
 #include "src/app/AppDelegate.h"
-#include "src/app/Config.h"
 #include "src/app/DemoViewController.h"
 #include "src/feed/HotCollectionViewCell.h"
+#include "src/net/Config.h"
 
 namespace {
 

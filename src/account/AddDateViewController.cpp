@@ -4,11 +4,12 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/account/AccountViews.h"
-#include "src/app/Session.h"
+#include "src/common/AccountViews.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -17,7 +18,7 @@ const gfx::Color kSystemGrey = gfx::Color::white(0.5);
 }  // namespace
 
 std::shared_ptr<AddDateViewController> AddDateViewController::self() {
-  return std::static_pointer_cast<AddDateViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void AddDateViewController::setValue(const std::string& key, const base::Value& v) {

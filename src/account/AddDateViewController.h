@@ -9,8 +9,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/common/photosView.h"
 #include "src/net/InFlight.h"
-#include "src/profile/photosView.h"
 
 namespace velmor {
 

@@ -6,16 +6,18 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/account/AccountViews.h"
-#include "src/app/Session.h"
+#include "src/common/AccountViews.h"
+#include "src/common/SceneIds.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 std::shared_ptr<LoginViewController> LoginViewController::self() {
-  return std::static_pointer_cast<LoginViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void LoginViewController::viewDidLoad() {
@@ -102,7 +104,7 @@ void LoginViewController::keyboardHide() {
 }
 
 void LoginViewController::Register(const ui::Control& sender) {
-  auto page = ui::Storyboard("Mine").instantiate("Register");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kRegister);
   page->setValue("index", base::Value(base::Json(sender.tag() == 1 ? 1 : 2)));
   if (auto* nav = navigationController()) nav->pushViewController(page, true);
 }

@@ -4,11 +4,14 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/account/AccountViews.h"
-#include "src/app/Session.h"
+#include "src/common/AccountViews.h"
+#include "src/common/SceneIds.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/VerifyUtitle.h"
 
 namespace velmor {
@@ -23,7 +26,7 @@ RegisterViewController::~RegisterViewController() {
 }
 
 std::shared_ptr<RegisterViewController> RegisterViewController::self() {
-  return std::static_pointer_cast<RegisterViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void RegisterViewController::setValue(const std::string& key, const base::Value& v) {
@@ -56,7 +59,7 @@ void RegisterViewController::viewDidLoad() {
   passw_field->setSecureTextEntry(true);
 
   getBtn = std::make_shared<ui::Button>(gfx::Rect(W - 30 - 105, 192, 105, 40));
-  getBtn->setBackgroundColor(account::kAccent);
+  getBtn->setBackgroundColor(kAccent);
   getBtn->setCornerRadius(20);
   getBtn->setClipsToBounds(true);
   getBtn->addTarget(ui::ControlEvent::TouchUpInside, act(&RegisterViewController::getCodeAction));
@@ -137,7 +140,7 @@ void RegisterViewController::timeFireMethod() {
   if (timeTick <= 0) {
     stopCountdown();
     getBtn->setEnabled(true);
-    getBtn->setBackgroundColor(account::kAccent);
+    getBtn->setBackgroundColor(kAccent);
     getCode_lb->setText(kGetCodeText);
     return;
   }
@@ -178,7 +181,7 @@ void RegisterViewController::registerAndUpdatePwd() {
                            return;
                          }
                          services::Analytics::shared().track("RegistrationNumber");
-                         auto next = ui::Storyboard("Mine").instantiate("AddDate");
+                         auto next = ui::Storyboard(storyboard::kMine).instantiate(scene::kAddDate);
                          next->setValue("user_id", base::Value(id.description()));
                          if (auto* nav = s->navigationController()) nav->pushViewController(next, true);
                        });

@@ -3,9 +3,10 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
-#include "src/app/Config.h"
 #include "src/app/Scenes.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
+#include "src/net/Config.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 
@@ -44,7 +45,7 @@ void AppDelegate::applicationWillTerminate(ui::Application&) {
 std::shared_ptr<AppDelegate> launchApp() {
   registerScenes();
   auto delegate = std::make_shared<AppDelegate>();
-  ui::Application::shared().launch(delegate, "Main");
+  ui::Application::shared().launch(delegate, storyboard::kMain);
   return delegate;
 }
 

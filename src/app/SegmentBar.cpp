@@ -1,6 +1,7 @@
 #include "src/app/SegmentBar.h"
 
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -19,7 +20,7 @@ void SegmentBar::AddSegumentArray(const std::vector<std::string>& titles) {
     button->setTitleColor(titleColor_);
     button->setTitleColor(selectedTitleColor_, ui::StateSelected);
     button->setTag(static_cast<int>(i));
-    std::weak_ptr<SegmentBar> weak = std::static_pointer_cast<SegmentBar>(shared_from_this());
+    auto weak = weakSelf(this);
     button->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
       if (auto self = weak.lock()) self->changeTheSegument(static_cast<ui::Button&>(sender));
     });

@@ -2,6 +2,7 @@
 
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -68,7 +69,7 @@ void FindCell::fillStrip(ui::ScrollView& strip, const base::Json& list, const ch
   const double a = itemSide(screenWidth());
   const size_t n = list.is_array() ? list.size() : 0;
   strip.setContentSize({a * n + 6 * n, 0});
-  auto weakSelf = std::weak_ptr<FindCell>(std::static_pointer_cast<FindCell>(shared_from_this()));
+  auto weakSelf = velmor::weakSelf(this);
   const bool month = tagBase == kMonthTagBase;
   for (size_t i = 0; i < n; ++i) {
     const gfx::Rect frame{a * i + 6 * i, 6, a, a};

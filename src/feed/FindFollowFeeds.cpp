@@ -4,10 +4,11 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {
@@ -377,7 +378,7 @@ void FindFollowFeeds::push(const std::shared_ptr<ui::ViewController>& vc) {
 }
 
 void FindFollowFeeds::openVideo(const std::string& url, const std::string& video_id) {
-  auto vc = ui::Storyboard("Main").instantiate("player");
+  auto vc = ui::Storyboard(storyboard::kMain).instantiate(scene::kPlayer);
   vc->setValue("url", url);
   vc->setValue("video_id", video_id);
   push(vc);
@@ -403,7 +404,7 @@ void FindFollowFeeds::subject(const CTTextTapInfo& payload) {
   if (!h) return;
   auto* nav = h->navigationController();
   if (!isLoggedIn()) {
-    push(ui::Storyboard("Mine").instantiate("Login"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
     if (nav) nav->setNavigationBarHidden(false);
     return;
   }
@@ -411,7 +412,7 @@ void FindFollowFeeds::subject(const CTTextTapInfo& payload) {
     auto it = payload.find(key);
     return it == payload.end() ? std::string() : it->second;
   };
-  auto vc = ui::Storyboard("Mine").instantiate("Mark");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
   vc->setValue("searchType", value("key"));
   vc->setValue("searchText", value("value"));
   vc->setTitle(value("value"));

@@ -26,11 +26,11 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "src/common/InlinePlayer.h"
+#include "src/common/PraiseCell.h"
 #include "src/feed/FindCell.h"
-#include "src/feed/PraiseCell.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
-#include "src/player/InlinePlayer.h"
 #include "src/richtext/CTTextDisplayView.h"
 
 namespace velmor {

@@ -5,6 +5,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/Window.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -16,7 +17,7 @@ HotCell::HotCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseId
 
 void HotCell::awakeFromNib() {
   const double W = ui::Application::shared().screenSize().width;
-  auto self = std::static_pointer_cast<HotCell>(shared_from_this());
+  auto self = sharedSelf(this);
 
   layout = std::make_shared<WaterfallLayout>();
   layout->columnCount = 2;
@@ -78,7 +79,7 @@ std::shared_ptr<ui::CollectionViewCell> HotCell::cellForItemAtIndexPath(ui::Coll
   const int n = ip.item();
   auto card = cv.dequeueReusableCellAs<HotCollectionViewCell>(HotCollectionViewCell::kReuseIdentifier, ip);
   if (!card || n < 0 || static_cast<size_t>(n) >= dataArr_.size()) return card;
-  std::weak_ptr<HotCell> weak = std::static_pointer_cast<HotCell>(shared_from_this());
+  auto weak = weakSelf(this);
   auto wire = [&](ui::Button& b, long tag) {
     b.setTag(static_cast<int>(tag));
     // A reused card is wired again: one report per tap.
@@ -91,7 +92,7 @@ std::shared_ptr<ui::CollectionViewCell> HotCell::cellForItemAtIndexPath(ui::Coll
   wire(*card->img_btn, n + kAvatarBase);
   card->setCornerRadius(3);
   card->setClipsToBounds(true);
-  card->delegate = std::static_pointer_cast<HotCell>(shared_from_this());
+  card->delegate = sharedSelf(this);
   card->refresh(dataArr_[static_cast<size_t>(n)]);
   return card;
 }
@@ -139,7 +140,7 @@ void HotCell::subject(const CTTextTapInfo& obj) {
 }
 
 void HotCell::report(long code) {
-  auto keep = std::static_pointer_cast<HotCell>(shared_from_this());
+  auto keep = sharedSelf(this);
   if (auto d = delegate.lock()) d->clickhotindex(*this, code);
 }
 

@@ -11,6 +11,7 @@
 #include "src/model/DefaultsKeys.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/RelativeTime.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
@@ -142,7 +143,7 @@ void HotCollectionViewCell::refresh(const HotModel& model) {
 
   auto text = std::make_shared<CTTextDisplayView>(m.textFrame);
   text->setStyleModel(CTTextStyleModel::cardStyle());
-  text->setDelegate(std::static_pointer_cast<HotCollectionViewCell>(shared_from_this()));
+  text->setDelegate(sharedSelf(this));
   text->setBackgroundColor(gfx::Color::clear());
   // The card hands the touches on (see touchBegan).
   text->setUserInteractionEnabled(false);

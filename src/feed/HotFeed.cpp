@@ -7,11 +7,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {
@@ -256,7 +257,7 @@ void HotFeed::clickhotindex(HotCell& cell, long code) {
   if (code >= HotCell::kAvatarBase) {
     const HotModel* item = itemAt(cell.dataArr(), code - HotCell::kAvatarBase);
     if (!item || !nav) return;
-    auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+    auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
     page->setValue("user_id", base::Value(item->author_id));
     nav->pushViewController(page, true);
   } else if (code >= HotCell::kFollowBase) {
@@ -271,7 +272,7 @@ void HotFeed::clickhotindex(HotCell& cell, long code) {
   } else if (code >= 1) {
     const HotModel* item = itemAt(cell.dataArr(), code - 1);
     if (!item || !nav) return;
-    auto player = ui::Storyboard("Main").instantiate("player");
+    auto player = ui::Storyboard(storyboard::kMain).instantiate(scene::kPlayer);
     player->setValue("url", base::Value(item->video_url));
     player->setValue("video_id", base::Value(item->video_id));
     nav->pushViewController(player, true);

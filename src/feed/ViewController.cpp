@@ -8,14 +8,15 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/AppInfo.h"
-#include "src/app/Session.h"
+#include "src/common/MusicList.h"
+#include "src/common/SceneIds.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
+#include "src/net/AppInfo.h"
 #include "src/net/Reply.h"
-#include "src/record/MoreMusicViewController.h"
-#include "src/record/MusicList.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
@@ -46,7 +47,7 @@ void track(const char* event) {
 }  // namespace
 
 std::shared_ptr<ViewController> ViewController::self() {
-  return std::static_pointer_cast<ViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void ViewController::viewDidLoad() {
@@ -206,7 +207,7 @@ void ViewController::titleViewAction(long tag) {
       feeds->showFollow();
       type_dic["type"] = kFollowPage;
       if (!isLoggedIn()) {
-        push(ui::Storyboard("Mine").instantiate("Login"));
+        push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
       } else if (feeds->focus_is_click() == 1) {
         track("focusPage");
         feeds->requestData_focus();
@@ -218,9 +219,9 @@ void ViewController::titleViewAction(long tag) {
         return;
       }
       if (!isLoggedIn()) {
-        push(ui::Storyboard("Mine").instantiate("Login"));
+        push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
       } else {
-        auto comment = ui::Storyboard("Mine").instantiate("Comment");
+        auto comment = ui::Storyboard(storyboard::kMine).instantiate(scene::kComment);
         comment->setValue("user_id", base::Value(user_id));
         push(comment);
       }
@@ -326,9 +327,11 @@ void ViewController::didSelectMenuRow(long tag) {
     bool withUserId;
   };
   static constexpr Route kRoutes[] = {
-      {1, "Praise", true, false},    {2, "SystemNotes", true, false}, {4, "UsageMethods", false, false},
-      {5, "Setter", false, false},   {100, "MyDate", true, false},    {101, "Findfriend", true, false},
-      {102, "MyVideo", true, false}, {103, "Care", true, true},       {104, "Fans", true, true},
+      {1, scene::kPraise, true, false},        {2, scene::kSystemNotes, true, false},
+      {4, scene::kUsageMethods, false, false}, {5, scene::kSetter, false, false},
+      {100, scene::kMyDate, true, false},      {101, scene::kFindfriend, true, false},
+      {102, scene::kMyVideo, true, false},     {103, scene::kCare, true, true},
+      {104, scene::kFans, true, true},
   };
   if (tag == 3) {
     openStorePage();
@@ -338,9 +341,9 @@ void ViewController::didSelectMenuRow(long tag) {
       std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const Route& r) { return r.tag == tag; });
   if (route == std::end(kRoutes)) return;
   if (route->needsUser && !isLoggedIn()) {
-    push(ui::Storyboard("Mine").instantiate("Login"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
   } else {
-    auto page = ui::Storyboard("Mine").instantiate(route->scene);
+    auto page = ui::Storyboard(storyboard::kMine).instantiate(route->scene);
     if (route->withUserId) page->setValue("user_id", base::Value(currentUserId()));
     push(page);
   }
@@ -423,7 +426,7 @@ void ViewController::clicktab(ui::Button& sender) {
       sideSlipView->hide();
       return;
     }
-    push(ui::Storyboard("Mine").instantiate("search"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kSearch));
     setNavigationBarHidden(false);
     return;
   }
@@ -450,7 +453,7 @@ void ViewController::hotFeedPagerDidScroll(double p) {
 
 void ViewController::subjectcell(const CTTextTapInfo& obj) {
   if (!isLoggedIn()) {
-    push(ui::Storyboard("Mine").instantiate("Login"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
     setNavigationBarHidden(false);
     return;
   }
@@ -458,7 +461,7 @@ void ViewController::subjectcell(const CTTextTapInfo& obj) {
     auto it = obj.find(key);
     return it == obj.end() ? std::string() : it->second;
   };
-  auto mark = ui::Storyboard("Mine").instantiate("Mark");
+  auto mark = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
   mark->setValue("searchType", base::Value(get("key")));
   mark->setValue("searchText", base::Value(get("value")));
   mark->setTitle(get("value"));
@@ -482,7 +485,7 @@ void ViewController::creatPhoto() {
 
 void ViewController::takephoto() {
   if (!isLoggedIn()) {
-    push(ui::Storyboard("Mine").instantiate("Login"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
     return;
   }
   track("TakenStatistics");
@@ -492,7 +495,7 @@ void ViewController::takephoto() {
   kit.waterMaskImage = "水印";
   kit.waterMaskPosition = 0;
   auto recorder = kit.createRecorder(5, 300, 1000000);
-  navigation = ui::Storyboard("Main").instantiateAs<MainNavigationController>("main");
+  navigation = ui::Storyboard(storyboard::kMain).instantiateAs<MainNavigationController>(scene::kMain);
   if (!navigation) navigation = std::make_shared<MainNavigationController>();
   navigation->setViewControllers({recorder});
   navigation->setNavigationBarHidden(true);
@@ -508,7 +511,8 @@ void ViewController::recorder(services::RecorderViewController&, const std::opti
     d.setObject(*videoPath, defaults::videoPath);
     d.setObject(thumbnailPath.value_or(""), defaults::thumbnailPath);
     d.synchronize();
-    if (navigation) navigation->pushViewController(ui::Storyboard("Main").instantiate("Publish"), true);
+    if (navigation)
+      navigation->pushViewController(ui::Storyboard(storyboard::kMain).instantiate(scene::kPublish), true);
     return;
   }
   if (thumbnailPath) {
@@ -526,7 +530,8 @@ std::vector<services::KitMusic> ViewController::recorderMusics(services::Recorde
 }
 
 void ViewController::recorderShowMoreMusicView(services::RecorderViewController&, ui::ViewController& top) {
-  top.presentViewController(std::make_shared<MoreMusicViewController>(), true);
+  if (auto more = ui::Storyboard(storyboard::kMain).instantiate(scene::kMoreMusic))
+    top.presentViewController(more, true);
   _down = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -29,7 +30,7 @@ void titleView::build() {
       {3, {W / 2 - 25, 32, 60, 23}, "发现", nullptr, 16}, {4, {W / 2 + 35, 32, 60, 23}, "关注", nullptr, 16},
       {5, {W - 38, 30, 25, 25}, nullptr, "消息", 18},
   };
-  std::weak_ptr<titleView> weak = std::static_pointer_cast<titleView>(shared_from_this());
+  auto weak = weakSelf(this);
   for (const Item& s : items) {
     auto b = std::make_shared<ui::Button>(s.frame);
     b->buttonType = ui::ButtonType::Custom;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/View.h"
+#include "src/ui/Colors.h"
 
 namespace velmor {
 
@@ -34,7 +35,7 @@ class titleView : public ui::View {
   // The button with `tag` (1 to 5), or nullptr.
   ui::Button* buttonWithTag(int tag) const;
 
-  static gfx::Color themeYellow() { return gfx::Color::rgb(244, 186, 11); }
+  static gfx::Color themeYellow() { return kAccent; }
   static gfx::Color pillOrange() { return gfx::Color::rgb(229, 144, 7); }
 
  private:

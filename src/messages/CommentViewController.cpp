@@ -6,11 +6,13 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -163,18 +165,15 @@ std::shared_ptr<ui::TableView> CommentViewController::makeTable(int tab) {
   const gfx::Size screen = ui::Application::shared().screenSize();
   auto t =
       std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, screen.width, screen.height - kBarHeight));
-  t->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(
-      std::static_pointer_cast<CommentViewController>(shared_from_this())));
-  t->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(
-      std::static_pointer_cast<CommentViewController>(shared_from_this())));
+  t->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(sharedSelf(this)));
+  t->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(sharedSelf(this)));
   t->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   t->setTag(tab);
   t->setBackgroundColor(kTableGrey);
   auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, screen.width, 20));
   header->setBackgroundColor(gfx::Color::clear());
   t->setTableHeaderView(header);
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   ui::RefreshHeader::attach(*t, [weak] {
     if (auto s = weak.lock()) s->refreshData_new();
   });
@@ -188,8 +187,7 @@ std::shared_ptr<ui::TableView> CommentViewController::makeTable(int tab) {
 
 void CommentViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   for (auto* badge : {com_Lb.get(), pra_Lb.get(), at_Lb.get()}) {
     badge->setCornerRadius(4);
     badge->setClipsToBounds(true);
@@ -236,8 +234,7 @@ int CommentViewController::currentTab() const {
 // ---- requests ----
 
 void CommentViewController::requestNewInfo() {
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::queryNewInfo(currentUserId())
       .send([weak](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();
@@ -256,8 +253,7 @@ void CommentViewController::requestNewInfo() {
 template <class Model>
 void CommentViewController::requestPage(const NoticeTab<Model>& t, PageRequest r) {
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   t.operation(currentUserId(), r.page)
       .send([weak, &t, r](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();
@@ -347,8 +343,7 @@ void CommentViewController::fillCell(const NoticeTab<Model>& t, ui::TableViewCel
   const auto& list = (*this).*t.list;
   auto* notice = dynamic_cast<MineNoticeCell*>(&cell);
   if (!notice || row < 0 || static_cast<size_t>(row) >= list.size()) return;
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   std::weak_ptr<ui::View> weakCell = cell.shared_from_this();
   const int tab = t.tab;
   // A tap finds its item by the table it is in and the row its cell shows now, not by the tag: the
@@ -392,7 +387,7 @@ void CommentViewController::click_btn(int tab, int row) {
       user = list[static_cast<size_t>(row)].*t.avatarUser;
   });
   if (user.empty()) return;
-  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (page) page->setValue("user_id", base::Value(user));
   push(*this, page);
 }
@@ -402,7 +397,7 @@ void CommentViewController::video_btn(int tab, int row) {
   if (tab != kComments || row < 0 || static_cast<size_t>(row) >= comArr.size()) return;
   const auto& item = comArr[static_cast<size_t>(row)];
   if (item.video_id.empty() || item.video_url.empty()) return;
-  auto player = ui::Storyboard("Main").instantiate("player");
+  auto player = ui::Storyboard(storyboard::kMain).instantiate(scene::kPlayer);
   if (!player) return;
   player->setValue("url", base::Value(item.video_url));
   player->setValue("video_id", base::Value(item.video_id));
@@ -413,8 +408,7 @@ void CommentViewController::video_btn(int tab, int row) {
 
 std::vector<ui::TableViewRowAction> CommentViewController::editActionsForRowAtIndexPath(
     ui::TableView& tv, const ui::IndexPath&) {
-  std::weak_ptr<CommentViewController> weak =
-      std::static_pointer_cast<CommentViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   const int tab = static_cast<int>(tv.tag());
   ui::TableViewRowAction del;
   del.title = "删除";
@@ -430,8 +424,7 @@ void CommentViewController::deleteNotice(int tab, int row) {
     if (row < 0 || static_cast<size_t>(row) >= list.size()) return;
     const std::string id = list[static_cast<size_t>(row)].info_id;
     if (!deleting_.insert({t.tab, id}).second) return;
-    std::weak_ptr<CommentViewController> weak =
-        std::static_pointer_cast<CommentViewController>(shared_from_this());
+    auto weak = weakSelf(this);
     api::delNewInfo(id).send(
         [weak, &t, id](const RequestError* error, const std::optional<std::string>& data) {
           auto s = weak.lock();

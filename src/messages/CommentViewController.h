@@ -23,7 +23,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "src/messages/MessageCells.h"
-#include "src/messages/MinePraiseModel.h"
+#include "src/model/MinePraiseModel.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/TableView.h"
-#include "src/messages/MinePraiseModel.h"
+#include "src/model/MinePraiseModel.h"
 #include "src/model/Models.h"
 
 namespace velmor {

@@ -3,11 +3,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
@@ -37,7 +38,7 @@ void SystemNotesViewController::loadView() {
 
 void SystemNotesViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto self = std::static_pointer_cast<SystemNotesViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<SystemNotesViewController> weak = self;
   systemtableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   systemtableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
@@ -65,8 +66,7 @@ void SystemNotesViewController::viewWillAppear(bool animated) {
 
 void SystemNotesViewController::requestData(PageRequest r) {
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  std::weak_ptr<SystemNotesViewController> weak =
-      std::static_pointer_cast<SystemNotesViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::querySysInfo(currentUserId(), r.page)
       .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();

@@ -4,17 +4,19 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 
 VideoListViewController::Style friendPageStyle() {
@@ -42,8 +44,7 @@ void FriendPageViewController::setValue(const std::string& key, const base::Valu
 
 void FriendPageViewController::makeHeader() {
   const double W = ui::Application::shared().screenSize().width;
-  std::weak_ptr<FriendPageViewController> weak =
-      std::static_pointer_cast<FriendPageViewController>(shared_from_this());
+  auto weak = weakSelf(this);
 
   bgview = std::make_shared<ui::View>(gfx::Rect{0, 0, W, kHeaderHeight});
   bgview->setBackgroundColor(gfx::Color::whiteColor());
@@ -108,8 +109,7 @@ void FriendPageViewController::viewDidLoad() {
   makeHeader();
   tableView->setTableHeaderView(bgview);
 
-  std::weak_ptr<FriendPageViewController> weak =
-      std::static_pointer_cast<FriendPageViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   FollowToggle::Host host;
   host.screen = weak;
   // The page's one user, once its follow state is known.
@@ -156,8 +156,7 @@ void FriendPageViewController::preparePage(std::vector<PraiseModel>& items) cons
 void FriendPageViewController::requestHeader() {
   const uint64_t serial = ++headerSerial_;
   const uint64_t changes = followChanges_;
-  std::weak_ptr<FriendPageViewController> weak =
-      std::static_pointer_cast<FriendPageViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::getUserInfo(currentUserId(), user_id)
       .send([weak, serial, changes](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();
@@ -205,7 +204,7 @@ void FriendPageViewController::paintCareButton() {
 
 void FriendPageViewController::careAction() {
   if (!isLoggedIn()) {
-    push(ui::Storyboard("Mine").instantiate("Login"));
+    push(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
     return;
   }
   // Nothing is known of this user's follow state before the header came.
@@ -218,7 +217,7 @@ void FriendPageViewController::careAction() {
 }
 
 void FriendPageViewController::care_fansAcion(long tag) {
-  auto vc = ui::Storyboard("Mine").instantiate("FriendCare");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendCare);
   if (!vc) return;
   vc->setValue("user_id", base::Value(user_id));
   vc->setValue("concern_type", base::Value(tag == 1 ? "1" : "2"));
@@ -227,7 +226,7 @@ void FriendPageViewController::care_fansAcion(long tag) {
 }
 
 void FriendPageViewController::imgbtn() {
-  auto vc = ui::Storyboard("Mine").instantiate("FriendDate");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendDate);
   if (!vc) return;
   vc->setValue("user_id", base::Value(user_id));
   push(vc);

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "src/common/FollowToggle.h"
 #include "src/mine/VideoListViewController.h"
-#include "src/social/FollowToggle.h"
 
 namespace velmor {
 

@@ -1,6 +1,6 @@
 #include "src/mine/MyVideoViewController.h"
 
-#include "src/app/Session.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 

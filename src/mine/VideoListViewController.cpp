@@ -7,17 +7,19 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace {
 
 const gfx::Color kListGrey = gfx::Color::rgb(246, 246, 246);
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 constexpr double kBarHeight = 64;
 
 double screenWidth() {
@@ -60,7 +62,7 @@ void VideoListViewController::loadView() {
 
 void VideoListViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto self = std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<VideoListViewController> weak = self;
   const double W = screenWidth();
 
@@ -161,8 +163,7 @@ void VideoListViewController::sendPage(PageRequest r) {
   willRequestPage(r);
   showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
   std::weak_ptr<ui::ProgressHud> hint = HUD;
-  std::weak_ptr<VideoListViewController> weak =
-      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   pageCall(r.page).send([weak, r, hint](const RequestError* error, const std::optional<std::string>& data) {
     auto s = weak.lock();
     if (!s) return;
@@ -210,7 +211,7 @@ std::shared_ptr<ui::TableViewCell> VideoListViewController::cellForRowAtIndexPat
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return nullptr;
   const auto& item = dataArr[static_cast<size_t>(ip.row)];
   const long r = ip.row;
-  auto self = std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<VideoListViewController> weak = self;
 
   if (style_.rows == Rows::Cards) {
@@ -291,8 +292,7 @@ void VideoListViewController::delete_btn(long tag) {
   auto alert =
       std::make_shared<ui::AlertView>(kDeleteTitle, kDeleteMessage, std::weak_ptr<ui::AlertViewDelegate>{},
                                       "取消", std::vector<std::string>{"确定"});
-  std::weak_ptr<VideoListViewController> weak =
-      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   alert->onButton = [weak, video_id, hold](int buttonIndex) {
     auto s = weak.lock();
     if (!s || buttonIndex != 1) {
@@ -305,8 +305,7 @@ void VideoListViewController::delete_btn(long tag) {
 }
 
 void VideoListViewController::deleteVideo(const std::string& video_id, InFlight::Hold hold) {
-  std::weak_ptr<VideoListViewController> weak =
-      std::static_pointer_cast<VideoListViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::delVideo(video_id, currentUserId())
       .send([weak, video_id, hold](const RequestError* error, const std::optional<std::string>& data) {
         hold.release();
@@ -329,7 +328,7 @@ void VideoListViewController::deleteVideo(const std::string& video_id, InFlight:
 void VideoListViewController::openVideo(long i) {
   if (i < 0 || static_cast<size_t>(i) >= dataArr.size()) return;
   const auto& item = dataArr[static_cast<size_t>(i)];
-  auto vc = ui::Storyboard("Main").instantiate("player");
+  auto vc = ui::Storyboard(storyboard::kMain).instantiate(scene::kPlayer);
   if (!vc) return;
   vc->setValue("url", item.video_url);
   vc->setValue("video_id", item.video_id);
@@ -347,7 +346,7 @@ void VideoListViewController::subject(const CTTextTapInfo& obj) {
     auto it = obj.find(key);
     return it == obj.end() ? std::string() : it->second;
   };
-  auto vc = ui::Storyboard("Mine").instantiate("Mark");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
   if (!vc) return;
   vc->setValue("searchType", value("key"));
   vc->setValue("searchText", value("value"));

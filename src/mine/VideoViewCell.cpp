@@ -5,6 +5,7 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
 #include "src/richtext/CTTextStyleModel.h"
+#include "src/ui/Colors.h"
 #include "src/ui/RelativeTime.h"
 #include "src/ui/ToolClassController.h"
 
@@ -12,7 +13,6 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 // The band of counts and buttons under the description.
 constexpr double kBandTop = 100;

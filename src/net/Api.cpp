@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "src/app/Config.h"
+#include "src/net/Config.h"
 
 namespace velmor::api {
 

@@ -3,7 +3,7 @@
 // checked against both.
 #include <map>
 
-#include "src/messages/MinePraiseModel.h"
+#include "src/model/MinePraiseModel.h"
 #include "src/net/Api.h"
 
 namespace velmor::api {

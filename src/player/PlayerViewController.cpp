@@ -1,6 +1,6 @@
 #include "src/player/PlayerViewController.h"
 
-#include "src/feed/ComplaintController.h"
+#include "src/common/OpenComplaint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +14,20 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/richtext/CTTextStyleModel.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
 #include "src/ui/RelativeTime.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 
 gfx::Size screen() {
@@ -122,7 +124,7 @@ Commentview::Commentview() {
 // ---- the page ----
 
 std::shared_ptr<PlayerViewController> PlayerViewController::self() {
-  return std::static_pointer_cast<PlayerViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 PlayerViewController::~PlayerViewController() {
@@ -427,7 +429,7 @@ void PlayerViewController::ct_textDisplayView(CTTextDisplayView&, const CTTextTa
     auto it = obj.find(k);
     return it == obj.end() ? std::string() : it->second;
   };
-  auto vc = ui::Storyboard("Mine").instantiate("Mark");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
   vc->setValue("searchType", base::Value(find("key")));
   vc->setValue("searchText", base::Value(find("value")));
   vc->setTitle(find("value"));
@@ -632,7 +634,7 @@ void PlayerViewController::CommentviewClickedButonCount(int tag) {
       if (inputBar) inputBar->open();
       break;
     case 2: {
-      auto vc = ui::Storyboard("Mine").instantiate("FriendPage");
+      auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
       vc->setValue("user_id", base::Value(reply_id));
       push(vc);
       hidePhotosview();

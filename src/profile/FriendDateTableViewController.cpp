@@ -3,6 +3,7 @@
 #include "platform/ui/NavigationController.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -23,7 +24,7 @@ void FriendDateTableViewController::viewWillAppear(bool animated) {
 }
 
 void FriendDateTableViewController::requestData() {
-  auto s = std::static_pointer_cast<FriendDateTableViewController>(shared_from_this());
+  auto s = sharedSelf(this);
   api::getUserById(user_id).send([s](const RequestError* error, const std::optional<std::string>& data) {
     handleReply(*s, error, data, [&](const base::Json& root) { s->showReply(root); });
   });

@@ -3,15 +3,17 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 std::shared_ptr<MyDateTableViewController> MyDateTableViewController::self() {
-  return std::static_pointer_cast<MyDateTableViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void MyDateTableViewController::viewDidLoad() {
@@ -43,19 +45,19 @@ void MyDateTableViewController::didSelectRowAtIndexPath(ui::TableView& table, co
       photosView::presentInViewController(self());
       break;
     case kNickRow:
-      push("Nick");
+      push(scene::kNick);
       break;
     case kSexRow:
       openChoice(kSexType, PickerChoiceView::Sex);
       break;
     case kAgeRow:
-      push("Age");
+      push(scene::kAge);
       break;
     case kAreaRow:
       openChoice(kAreaType, PickerChoiceView::Area);
       break;
     case kSignatureRow:
-      push("Kidney");
+      push(scene::kKidney);
       break;
     default:
       break;
@@ -64,7 +66,7 @@ void MyDateTableViewController::didSelectRowAtIndexPath(ui::TableView& table, co
 
 void MyDateTableViewController::push(const char* scene) {
   if (auto* nav = navigationController())
-    nav->pushViewController(ui::Storyboard("Mine").instantiate(scene), true);
+    nav->pushViewController(ui::Storyboard(storyboard::kMine).instantiate(scene), true);
 }
 
 void MyDateTableViewController::openChoice(long sheetType, long kind) {

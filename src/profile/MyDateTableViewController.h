@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "src/common/photosView.h"
 #include "src/profile/PickerChoiceView.h"
 #include "src/profile/ProfileDataTable.h"
-#include "src/profile/photosView.h"
 
 namespace velmor {
 

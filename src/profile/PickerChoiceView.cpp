@@ -5,13 +5,14 @@
 #include "platform/ui/Window.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace {
 
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 
 std::shared_ptr<ui::Button> sheetButton(const gfx::Rect& frame, const char* title, gfx::Color color) {
   auto b = std::make_shared<ui::Button>(frame);
@@ -72,7 +73,7 @@ void PickerChoiceView::build(gfx::Point origin) {
   ui::View::animate(kSlideDuration, [&] { bgV->setFrame(gfx::Rect(0, H - sheetH, W, sheetH)); }, nullptr,
                     {bgV});
 
-  auto self = std::static_pointer_cast<PickerChoiceView>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<PickerChoiceView> weak = self;
   // The wheels go in first so that the buttons stay above where they overlap.
   pickerV = std::make_shared<ui::PickerView>(gfx::Rect(0, 20, W, 170));
@@ -136,7 +137,7 @@ void PickerChoiceView::setCustomArr(std::vector<std::string> wheel) {
 }
 
 void PickerChoiceView::requestAreas() {
-  std::weak_ptr<PickerChoiceView> weak = std::static_pointer_cast<PickerChoiceView>(shared_from_this());
+  auto weak = weakSelf(this);
   api::queryAreaList().send([weak](const RequestError*, const std::optional<std::string>& data) {
     if (auto s = weak.lock()) s->receiveAreas(data);
   });
@@ -238,7 +239,7 @@ void PickerChoiceView::close() {
   if (closing_) return;
   closing_ = true;
   const auto screen = ui::Application::shared().screenSize();
-  std::weak_ptr<PickerChoiceView> weak = std::static_pointer_cast<PickerChoiceView>(shared_from_this());
+  auto weak = weakSelf(this);
   const gfx::Rect f = bgV->frame();
   ui::View::animate(
       kSlideDuration, [&] { bgV->setFrame(gfx::Rect(f.x(), screen.height, f.width(), f.height())); },

@@ -5,6 +5,7 @@
 #include "platform/ui/Window.h"
 #include "src/net/Reply.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -55,7 +56,7 @@ void ProfileDataTable::viewDidLoad() {
   table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   table->setContentInset({kTop, 0, 0, 0});
   table->setContentOffset({0, -kTop});
-  std::weak_ptr<ProfileDataTable> weak = std::static_pointer_cast<ProfileDataTable>(shared_from_this());
+  auto weak = weakSelf(this);
   auto back = std::make_shared<ui::BarButtonItem>();
   back->image = gfx::Image::named("返回");
   back->accessibilityIdentifier = "BackAction";

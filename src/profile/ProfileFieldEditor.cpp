@@ -5,11 +5,12 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -57,7 +58,7 @@ const ProfileField& ProfileField::signature() {
 }
 
 std::shared_ptr<ProfileFieldEditor> ProfileFieldEditor::self() {
-  return std::static_pointer_cast<ProfileFieldEditor>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void ProfileFieldEditor::viewDidLoad() {

@@ -4,8 +4,10 @@
 
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Window.h"
-#include "src/record/MusicList.h"
+#include "src/common/MusicList.h"
 #include "src/record/PublishViewController.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -16,8 +18,7 @@ void DemoUploadViewController::viewDidLoad() {
   remoteIdLabel = std::make_shared<ui::Label>(gfx::Rect(20, 140, W - 40, 30));
   view()->addSubview(percentLabel);
   view()->addSubview(remoteIdLabel);
-  std::weak_ptr<DemoUploadViewController> weak =
-      std::static_pointer_cast<DemoUploadViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   const struct {
     const char* title;
     void (DemoUploadViewController::*action)();
@@ -28,7 +29,7 @@ void DemoUploadViewController::viewDidLoad() {
     auto button = std::make_shared<ui::Button>(gfx::Rect(20, b.y, W - 40, 40));
     button->setTitle(b.title);
     button->setTitleColor(gfx::Color::whiteColor());
-    button->setBackgroundColor(gfx::Color::rgb(244, 186, 11));
+    button->setBackgroundColor(kAccent);
     button->addTarget(ui::ControlEvent::TouchUpInside, [weak, action = b.action](ui::Control&) {
       if (auto s = weak.lock()) ((*s).*action)();
     });
@@ -40,8 +41,7 @@ void DemoUploadViewController::uploadButtonClicked() {
   auto& uploads = services::RecordingKit::shared().uploads();
   const auto bundle = appBundlePath();
   auto task = uploads.createTask((bundle / "Default.mp4").string(), (bundle / "Default.jpg").string());
-  std::weak_ptr<DemoUploadViewController> weak =
-      std::static_pointer_cast<DemoUploadViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   services::UploadCallbacks callbacks;
   callbacks.progress = [weak](double p) {
     auto s = weak.lock();

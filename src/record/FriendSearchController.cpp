@@ -9,6 +9,7 @@
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/record/ContactTableViewCell.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -20,7 +21,7 @@ constexpr double kBarHeight = 64;
 void FriendSearchController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   setTitle("@");
-  auto self = std::static_pointer_cast<FriendSearchController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<FriendSearchController> weak = self;
   requestdata();
 
@@ -77,8 +78,7 @@ void FriendSearchController::viewWillAppear(bool animated) {
 }
 
 void FriendSearchController::requestdata() {
-  std::weak_ptr<FriendSearchController> weak =
-      std::static_pointer_cast<FriendSearchController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::queryAitList(base::UserDefaults::standard().stringForKey("user_id"))
       .send([weak](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();

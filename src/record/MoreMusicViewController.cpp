@@ -2,6 +2,8 @@
 
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Window.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -11,7 +13,7 @@ void MoreMusicViewController::viewDidLoad() {
   view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
 
   auto bar = std::make_shared<ui::View>(gfx::Rect(0, 0, W, 64));
-  bar->setBackgroundColor(gfx::Color::rgb(244, 186, 11));
+  bar->setBackgroundColor(kAccent);
   view()->addSubview(bar);
   auto title = std::make_shared<ui::Label>(gfx::Rect(60, 20, W - 120, 44));
   title->setText("更多音乐");
@@ -25,8 +27,7 @@ void MoreMusicViewController::viewDidLoad() {
   closeButton->setTitleColor(gfx::Color::whiteColor());
   closeButton->setFont(text::Font::systemFont(16));
   closeButton->setAccessibilityIdentifier("closeButton");
-  std::weak_ptr<MoreMusicViewController> weak =
-      std::static_pointer_cast<MoreMusicViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   closeButton->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->closeButtonClick();
   });

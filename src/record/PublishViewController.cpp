@@ -21,21 +21,21 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
+#include "src/common/MusicList.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/record/CustomNavigationController.h"
-#include "src/record/MusicList.h"
 #include "src/record/VideoRegistration.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const gfx::Color kTheme = gfx::Color::rgb(244, 186, 11);
 
 // Copies `from` into `folder` under its own name, or under a new one when that name is taken. The
 // source path itself when the copy fails, so the task never names another recording's file.
@@ -73,7 +73,7 @@ std::shared_ptr<ui::TextField> sampleField(const gfx::Rect& frame, const std::st
 }  // namespace
 
 std::shared_ptr<PublishViewController> PublishViewController::self() {
-  return std::static_pointer_cast<PublishViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 fs::path PublishViewController::testFolder() {
@@ -87,7 +87,7 @@ void PublishViewController::viewDidLoad() {
   const std::string thumbnail = defaults.stringForKey(defaults::thumbnailPath);
   ownTask = saveVideo(defaults.stringForKey(defaults::videoPath), thumbnail);
   if (auto* nav = navigationController(); nav && nav->navigationBar()) {
-    nav->navigationBar()->setBackgroundColor(kTheme);
+    nav->navigationBar()->setBackgroundColor(kAccent);
     // The back chevron reads white on the yellow bar, whatever the app-wide tint is.
     nav->navigationBar()->tintColor = gfx::Color::whiteColor();
   }
@@ -153,12 +153,12 @@ void PublishViewController::viewDidLoad() {
                              [](PublishViewController& s, ui::Button& b) { s.cation(b); });
   privateButton->setTag(2);
   for (auto& b : {fabu, privateButton}) {
-    b->setTitleColor(kTheme, ui::StateSelected);
+    b->setTitleColor(kAccent, ui::StateSelected);
     b->setCornerRadius(5);
   }
   uploadButton = formButton("发布", gfx::Rect(15, 340, W - 30, 44),
                             [](PublishViewController& s, ui::Button&) { s.upload(); });
-  uploadButton->setBackgroundColor(kTheme);
+  uploadButton->setBackgroundColor(kAccent);
   uploadButton->setTitleColor(gfx::Color::whiteColor());
   uploadButton->setCornerRadius(5);
 
@@ -227,7 +227,7 @@ void PublishViewController::addSampleControls() {
     auto b = std::make_shared<ui::Button>(frame);
     b->setTitle(title);
     b->setTitleColor(gfx::Color::whiteColor());
-    b->setBackgroundColor(kTheme);
+    b->setBackgroundColor(kAccent);
     b->setCornerRadius(5);
     b->setFont(text::Font::systemFont(14));
     b->setAccessibilityIdentifier(title);
@@ -696,7 +696,7 @@ void PublishViewController::reloadSoon() {
 }
 
 void PublishViewController::deleteButtonClick() {
-  ui::Application::shared().tintColor = kTheme;
+  ui::Application::shared().tintColor = kAccent;
   auto alert = std::make_shared<ui::AlertView>("温馨提示", "是否删除全部任务和视频",
                                                std::weak_ptr<ui::AlertViewDelegate>{}, "取消",
                                                std::vector<std::string>{"确定"});

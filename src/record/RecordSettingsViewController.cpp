@@ -4,9 +4,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
+#include "src/common/MusicList.h"
 #include "src/record/MoreMusicViewController.h"
-#include "src/record/MusicList.h"
 #include "src/record/PublishViewController.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -27,9 +29,8 @@ void RecordSettingsViewController::viewDidLoad() {
   auto start = std::make_shared<ui::Button>(gfx::Rect(20, y + 50, W - 40, 40));
   start->setTitle("录制");
   start->setTitleColor(gfx::Color::whiteColor());
-  start->setBackgroundColor(gfx::Color::rgb(244, 186, 11));
-  std::weak_ptr<RecordSettingsViewController> weak =
-      std::static_pointer_cast<RecordSettingsViewController>(shared_from_this());
+  start->setBackgroundColor(kAccent);
+  auto weak = weakSelf(this);
   start->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->testButtonClick();
   });
@@ -38,8 +39,7 @@ void RecordSettingsViewController::viewDidLoad() {
 
 void RecordSettingsViewController::testButtonClick() {
   sdk = &services::RecordingKit::shared();
-  sdk->delegate = std::static_pointer_cast<services::RecorderDelegate>(
-      std::static_pointer_cast<RecordSettingsViewController>(shared_from_this()));
+  sdk->delegate = std::static_pointer_cast<services::RecorderDelegate>(sharedSelf(this));
   sdk->importEnabled = enableImportSwitch;
   sdk->moreMusicEnabled = enableMoreMusic;
   sdk->beautyEnabled = enableBeautySwitch;

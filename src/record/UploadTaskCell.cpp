@@ -4,6 +4,8 @@
 
 #include "platform/ui/Window.h"
 #include "src/record/VideoRegistration.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -40,7 +42,7 @@ UploadTaskCell::UploadTaskCell() : ui::TableViewCell(ui::TableViewCellStyle::Def
   actionButton = std::make_shared<ui::Button>(gfx::Rect(W - 100, 40, 84, 36));
   actionButton->setTitleColor(gfx::Color::whiteColor());
   actionButton->setFont(text::Font::systemFont(14));
-  actionButton->setBackgroundColor(gfx::Color::rgb(244, 186, 11));
+  actionButton->setBackgroundColor(kAccent);
   actionButton->setCornerRadius(5);
   actionButton->setAccessibilityIdentifier("actionButton");
   content.addSubview(actionButton);
@@ -59,7 +61,7 @@ void UploadTaskCell::setUploadTask(services::UploadTaskRef task) {
   statusLabel->setText(progress);
   // The target is set here, once the cell is owned (a factory-made cell is not at construction).
   actionButton->removeAllTargets();
-  std::weak_ptr<UploadTaskCell> weak = std::static_pointer_cast<UploadTaskCell>(shared_from_this());
+  auto weak = weakSelf(this);
   actionButton->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->uploadButtonClicked();
   });

@@ -4,6 +4,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -26,8 +27,7 @@ STEmojiKeyboard::STEmojiKeyboard()
 void STEmojiKeyboard::build(std::optional<gfx::Size> emojiSize) {
   emojiData_ = STEmoji::allEmojis();
   emojiPageView_ = STEmojiCollectionView::create(bounds(), emojiSize);
-  emojiPageView_->setEmojiDelegate(std::static_pointer_cast<STEmojiCollectionViewDelegate>(
-      std::static_pointer_cast<STEmojiKeyboard>(shared_from_this())));
+  emojiPageView_->setEmojiDelegate(std::static_pointer_cast<STEmojiCollectionViewDelegate>(sharedSelf(this)));
   toolBar_ = STEmojiToolBar::toolBarWithEmojis(emojiData_);
   toolBar_->setFrame(ui::Rect(0, kToolBarY, bounds().width(), STEmojiToolBar::kHeight));
   std::weak_ptr<ui::View> weak = weak_from_this();

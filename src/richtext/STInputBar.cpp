@@ -4,6 +4,7 @@
 
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -153,7 +154,7 @@ void STInputBar::setFitWhenKeyboardShowOrHide(bool fit) {
 void STInputBar::keyboardWillShow(const base::Notification& n) {
   const auto info = ui::KeyboardInfo::from(n);
   const double screenH = ui::Application::shared().screenSize().height;
-  auto self = std::static_pointer_cast<ui::View>(shared_from_this());
+  auto self = sharedSelf(this);
   ui::View::animate(
       info.duration,
       [&] {
@@ -166,7 +167,7 @@ void STInputBar::keyboardWillShow(const base::Notification& n) {
 void STInputBar::keyboardWillHide(const base::Notification& n) {
   const auto info = ui::KeyboardInfo::from(n);
   const gfx::Size screen = ui::Application::shared().screenSize();
-  auto self = std::static_pointer_cast<ui::View>(shared_from_this());
+  auto self = sharedSelf(this);
   ui::View::animate(info.duration,
                     [&] {
                       setCenter({bounds().width() / 2, screen.height - bounds().height() / 2});

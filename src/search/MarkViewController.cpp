@@ -4,10 +4,12 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -29,7 +31,7 @@ void MarkViewController::loadView() {
 void MarkViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   ui::Application::shared().statusBarHidden = false;
-  auto self = std::static_pointer_cast<MarkViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<MarkViewController> weak = self;
   const double W = ui::Application::shared().screenSize().width;
   auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, W, 20));
@@ -79,7 +81,7 @@ void MarkViewController::setValue(const std::string& key, const base::Value& v) 
 }
 
 void MarkViewController::requestData(PageRequest r) {
-  std::weak_ptr<MarkViewController> weak = std::static_pointer_cast<MarkViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   const bool users = isUserList();
   const api::Call call = users ? api::searchUserByNickName(currentUserId(), searchText, r.page)
                                : api::queryLabelName(searchText, r.page);
@@ -142,7 +144,7 @@ std::shared_ptr<ui::TableViewCell> MarkViewController::cellForRowAtIndexPath(ui:
   if (!isUserList()) return rows ? rows->cell(tv, ip) : nullptr;
   auto cell = tv.dequeueReusableCellAs<FindResultCell>(FindResultCell::kReuseIdentifier);
   if (!cell) return cell;
-  std::weak_ptr<MarkViewController> weak = std::static_pointer_cast<MarkViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   fillFindResultRow(*cell, dataArr, ip.row, [weak](long tag) {
     if (auto s = weak.lock()) s->click_btn(tag);
   });
@@ -160,7 +162,7 @@ void MarkViewController::didSelectRowAtIndexPath(ui::TableView& tv, const ui::In
     return;
   }
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return;
-  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (!page) return;
   page->setValue("user_id", base::Value(dataArr[static_cast<size_t>(ip.row)].user_id));
   if (auto* nav = navigationController()) nav->pushViewController(page, true);

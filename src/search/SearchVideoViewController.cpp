@@ -6,18 +6,16 @@
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/ui/Colors.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
-
-namespace {
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
-}  // namespace
 
 SearchVideoViewController::SearchVideoViewController() = default;
 
 void SearchVideoViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto self = std::static_pointer_cast<SearchVideoViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<SearchVideoViewController> weak = self;
   view()->setBackgroundColor(gfx::Color::whiteColor());
 
@@ -81,8 +79,7 @@ void SearchVideoViewController::searchViewWillHide(HZSearchView&) {
 }
 
 void SearchVideoViewController::requestData(SearchRequest r) {
-  std::weak_ptr<SearchVideoViewController> weak =
-      std::static_pointer_cast<SearchVideoViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::queryLabelName(r.text, r.page.page)
       .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();

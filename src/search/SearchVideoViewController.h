@@ -10,9 +10,9 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "src/common/HZSearchView.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
-#include "src/search/HZSearchView.h"
 #include "src/search/VideoResultRows.h"
 
 namespace velmor {

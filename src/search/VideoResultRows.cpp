@@ -3,6 +3,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/SceneIds.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -23,7 +25,7 @@ std::string valueOf(const CTTextTapInfo& payload, const char* key) {
 }  // namespace
 
 void pushMark(ui::ViewController& screen, const CTTextTapInfo& payload) {
-  auto vc = ui::Storyboard("Mine").instantiate("Mark");
+  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
   if (!vc) return;
   vc->setValue("searchType", base::Value(valueOf(payload, "key")));
   vc->setValue("searchText", base::Value(valueOf(payload, "value")));
@@ -92,7 +94,7 @@ std::shared_ptr<ui::TableViewCell> VideoResultRows::cell(ui::TableView& table, c
   const long r = ip.row;
   const auto& item = list_[static_cast<size_t>(r)];
   cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  cell->delegate = std::static_pointer_cast<PraiseCellDelegete>(shared_from_this());
+  cell->delegate = sharedSelf(this);
   std::weak_ptr<VideoResultRows> weak = shared_from_this();
   auto wire = [&](ui::Button& b, long tag, bool comment) {
     b.setTag(tag);
@@ -131,7 +133,7 @@ void VideoResultRows::comment_click(long tag) {
   auto screen = screen_.lock();
   if (!screen || tag < 0 || static_cast<size_t>(tag) >= list_.size()) return;
   const auto& item = list_[static_cast<size_t>(tag)];
-  auto vc = ui::Storyboard("Main").instantiate("player");
+  auto vc = ui::Storyboard(storyboard::kMain).instantiate(scene::kPlayer);
   if (!vc) return;
   vc->setValue("url", base::Value(item.video_url));
   vc->setValue("video_id", base::Value(item.video_id));

@@ -18,11 +18,11 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-#include "src/feed/PraiseCell.h"
-#include "src/feed/VideoRowActions.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/InlinePlayer.h"
+#include "src/common/PraiseCell.h"
+#include "src/common/VideoRowActions.h"
+#include "src/common/VideoShare.h"
 #include "src/model/Models.h"
-#include "src/player/InlinePlayer.h"
 
 namespace velmor {
 

@@ -4,17 +4,18 @@
 #include "platform/base/Utf16.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/settings/TypeCell.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
 constexpr double kMargin = 15;
@@ -36,7 +37,7 @@ std::shared_ptr<ui::TextField> field(const gfx::Rect& frame, const char* placeho
 }  // namespace
 
 std::shared_ptr<FeedbackViewController> FeedbackViewController::self() {
-  return std::static_pointer_cast<FeedbackViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void FeedbackViewController::viewDidLoad() {

@@ -8,16 +8,18 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/AppInfo.h"
-#include "src/app/Config.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
+#include "src/net/AppInfo.h"
+#include "src/net/Config.h"
+#include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
 constexpr int kRowCount = 17;
@@ -44,7 +46,7 @@ void showMessage(const std::string& message) {
 }  // namespace
 
 std::shared_ptr<SetterTableViewController> SetterTableViewController::self() {
-  return std::static_pointer_cast<SetterTableViewController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void SetterTableViewController::viewDidLoad() {
@@ -149,8 +151,9 @@ void SetterTableViewController::didSelectRowAtIndexPath(ui::TableView& table, co
   switch (ip.row) {
     case kFeedbackRow:
       if (auto* nav = navigationController()) {
-        nav->pushViewController(ui::Storyboard("Mine").instantiate(isLoggedIn() ? "Feedback" : "Login"),
-                                true);
+        nav->pushViewController(
+            ui::Storyboard(storyboard::kMine).instantiate(isLoggedIn() ? scene::kFeedback : scene::kLogin),
+            true);
       }
       break;
     case kVersionRow:
@@ -246,7 +249,7 @@ void SetterTableViewController::outAction() {
     alert->setTag(kSignOutAlertTag);
     alert->show();
   } else if (auto* nav = navigationController()) {
-    nav->pushViewController(ui::Storyboard("Mine").instantiate("Login"), true);
+    nav->pushViewController(ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin), true);
   }
   tableView()->reloadData();
 }

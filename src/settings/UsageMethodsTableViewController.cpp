@@ -4,6 +4,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/SceneIds.h"
 #include "src/settings/HelpTopics.h"
 #include "src/settings/UsageDetailViewController.h"
 
@@ -78,7 +79,7 @@ double UsageMethodsTableViewController::heightForRowAtIndexPath(ui::TableView&, 
 
 void UsageMethodsTableViewController::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
   table.deselectRow(ip, true);
-  auto detail = ui::Storyboard("Mine").instantiate("UsageDetail");
+  auto detail = ui::Storyboard(storyboard::kMine).instantiate(scene::kUsageDetail);
   if (!detail) return;
   detail->setValue("lb_num", base::Value(base::Json(ip.row)));
   const HelpTopic* topic = isTopicRow(ip.row) ? helpTopic(ip.row) : nullptr;

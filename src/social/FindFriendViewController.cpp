@@ -4,10 +4,12 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -17,7 +19,7 @@ FindFriendViewController::FindFriendViewController() {
 
 void FindFriendViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto self = std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<FindFriendViewController> weak = self;
   view()->setBackgroundColor(gfx::Color::whiteColor());
 
@@ -70,8 +72,7 @@ void FindFriendViewController::searchBar(ui::SearchBar&, const std::string& text
 }
 
 void FindFriendViewController::requestData(SearchRequest r) {
-  std::weak_ptr<FindFriendViewController> weak =
-      std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   api::searchUserByNickName(currentUserId(), r.text, r.page.page)
       .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();
@@ -113,8 +114,7 @@ std::shared_ptr<ui::TableViewCell> FindFriendViewController::cellForRowAtIndexPa
                                                                                    const ui::IndexPath& ip) {
   auto cell = tv.dequeueReusableCellAs<FindResultCell>(FindResultCell::kReuseIdentifier);
   if (!cell) return cell;
-  std::weak_ptr<FindFriendViewController> weak =
-      std::static_pointer_cast<FindFriendViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   fillFindResultRow(*cell, searchResult, ip.row, [weak](long tag) {
     if (auto s = weak.lock()) s->click_btn(tag);
   });
@@ -123,7 +123,7 @@ std::shared_ptr<ui::TableViewCell> FindFriendViewController::cellForRowAtIndexPa
 
 void FindFriendViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= searchResult.size()) return;
-  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (!page) return;
   page->setValue("user_id", base::Value(searchResult[static_cast<size_t>(ip.row)].user_id));
   if (auto* nav = navigationController()) nav->pushViewController(page, true);

@@ -10,11 +10,11 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "src/common/FindResultCell.h"
+#include "src/common/FollowToggle.h"
+#include "src/common/HZSearchView.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
-#include "src/search/HZSearchView.h"
-#include "src/social/FindResultCell.h"
-#include "src/social/FollowToggle.h"
 
 namespace velmor {
 

@@ -4,10 +4,12 @@
 #include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -36,7 +38,7 @@ void FollowListViewController<Model, Cell>::loadView() {
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::viewDidLoad() {
   ui::ViewController::viewDidLoad();
-  auto self = std::static_pointer_cast<FollowListViewController>(shared_from_this());
+  auto self = sharedSelf(this);
   std::weak_ptr<FollowListViewController> weak = self;
   const double W = ui::Application::shared().screenSize().width;
   auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, W, 20));
@@ -102,8 +104,7 @@ void FollowListViewController<Model, Cell>::setValue(const std::string& key, con
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::requestData(PageRequest r) {
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  std::weak_ptr<FollowListViewController> weak =
-      std::static_pointer_cast<FollowListViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   pageCall(r.page).send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
     auto s = weak.lock();
     if (!s) return;
@@ -152,8 +153,7 @@ std::shared_ptr<ui::TableViewCell> FollowListViewController<Model, Cell>::cellFo
   if (!cell || ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return cell;
   cell->carebtn->setTag(ip.row + 1);
   cell->carebtn->removeTargets(ui::ControlEvent::TouchUpInside);
-  std::weak_ptr<FollowListViewController> weak =
-      std::static_pointer_cast<FollowListViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   cell->carebtn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& b) {
     if (auto s = weak.lock()) s->click_btn(b.tag());
   });
@@ -164,7 +164,7 @@ std::shared_ptr<ui::TableViewCell> FollowListViewController<Model, Cell>::cellFo
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return;
-  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (page) page->setValue("user_id", base::Value(dataArr[static_cast<size_t>(ip.row)].user_id));
   push(*this, page);
 }
@@ -189,8 +189,7 @@ CareTableViewController::CareTableViewController()
 
 void CareTableViewController::viewDidLoad() {
   FollowListViewController::viewDidLoad();
-  std::weak_ptr<CareTableViewController> weak =
-      std::static_pointer_cast<CareTableViewController>(shared_from_this());
+  auto weak = weakSelf(this);
   auto find = std::make_shared<ui::BarButtonItem>();
   find->image = gfx::Image::named("菜单_添加好友");
   find->accessibilityIdentifier = "FindFriendAction";
@@ -201,7 +200,7 @@ void CareTableViewController::viewDidLoad() {
 }
 
 void CareTableViewController::FindFriendAction() {
-  push(*this, ui::Storyboard("Mine").instantiate("Findfriend"));
+  push(*this, ui::Storyboard(storyboard::kMine).instantiate(scene::kFindfriend));
 }
 
 api::Call CareTableViewController::pageCall(long page) const {

@@ -14,12 +14,12 @@
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "src/common/FollowCells.h"
+#include "src/common/FollowToggle.h"
 #include "src/model/Models.h"
 #include "src/net/Api.h"
 #include "src/net/Paging.h"
-#include "src/social/FollowCells.h"
 #include "src/social/FollowModels.h"
-#include "src/social/FollowToggle.h"
 
 namespace velmor {
 

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -46,7 +47,7 @@ void PhotosShentView::build() {
   setAccessibilityIdentifier("PhotosShentView");
   const double width = bounds().width();
   const double cell = width / 4;
-  std::weak_ptr<PhotosShentView> weak = std::static_pointer_cast<PhotosShentView>(shared_from_this());
+  auto weak = weakSelf(this);
   auto wire = [weak](ui::Button& b) {
     b.addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
       if (auto self = weak.lock()) self->buttonAction(static_cast<ui::Button&>(sender));

@@ -9,8 +9,8 @@
 #include "devserver/server.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Value.h"
-#include "src/app/Config.h"
 #include "src/net/Api.h"
+#include "src/net/Config.h"
 #include "support/Fixture.h"
 
 namespace e2e {

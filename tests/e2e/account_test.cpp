@@ -1,7 +1,7 @@
 #include "E2eFixture.h"
 #include "platform/base/UserDefaults.h"
-#include "src/app/Session.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
-#include "src/feed/ComplaintController.h"
-#include "src/feed/PraiseCell.h"
+#include "src/common/OpenComplaint.h"
+#include "src/common/PraiseCell.h"
 #include "src/feed/ViewController.h"
+#include "src/player/ComplaintController.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
-#include "src/app/Session.h"
+#include "src/net/Session.h"
 #include "src/profile/MyDateTableViewController.h"
 #include "src/profile/ProfileFieldEditor.h"
 

@@ -12,9 +12,9 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
-#include "src/app/Session.h"
 #include "src/feed/ViewController.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/record/PublishViewController.h"
 
 namespace {

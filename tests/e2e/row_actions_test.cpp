@@ -7,8 +7,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
-#include "src/feed/PraiseCell.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/PraiseCell.h"
+#include "src/common/VideoShare.h"
 #include "src/feed/ViewController.h"
 
 namespace {

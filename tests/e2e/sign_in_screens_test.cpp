@@ -12,8 +12,8 @@
 #include "src/account/LoginViewController.h"
 #include "src/account/RegisterViewController.h"
 #include "src/app/Scenes.h"
-#include "src/app/Session.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/VideoShare.h"
 #include "src/player/PlayerViewController.h"
 #include "src/ui/PhotosShentView.h"
 

@@ -12,11 +12,12 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
-#include "src/feed/ComplaintController.h"
+#include "src/common/OpenComplaint.h"
+#include "src/player/ComplaintController.h"
 #include "support/Fixture.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "src/app/AppDelegate.h"
-#include "src/app/JKSideSlipView.h"
+#include "src/common/JKSideSlipView.h"
 #include "src/feed/titleView.h"
 #include "support/Fixture.h"
 

@@ -17,7 +17,7 @@
 #include "shell/DesktopServices.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
-#include "src/feed/PraiseCell.h"
+#include "src/common/PraiseCell.h"
 #include "src/feed/ViewController.h"
 #include "support/Fixture.h"
 

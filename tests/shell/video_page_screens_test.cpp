@@ -18,7 +18,7 @@
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/Scenes.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/VideoShare.h"
 #include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
 

@@ -57,7 +57,7 @@
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
-#include "src/app/Config.h"
+#include "src/net/Config.h"
 #include "src/richtext/STEmojiKeyboard.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "account_fixture.h"
 #include "platform/base/Utf16.h"
 #include "platform/ui/ImagePickerController.h"
-#include "src/app/Session.h"
+#include "src/net/Session.h"
 
 namespace velmor::testing {
 namespace {

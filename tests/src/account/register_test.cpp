@@ -1,7 +1,7 @@
 // Registration and password reset: the code countdown on the manual clock, the confirm checks, and
 // where each mode goes.
 #include "account_fixture.h"
-#include "src/app/Session.h"
+#include "src/net/Session.h"
 
 namespace velmor::testing {
 namespace {

@@ -2,8 +2,8 @@
 // and the screen stays. A usable id is stored as text.
 #include "account_fixture.h"
 #include "platform/services/SocialKit.h"
-#include "src/app/Session.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/net/Session.h"
 
 namespace velmor::testing {
 namespace {

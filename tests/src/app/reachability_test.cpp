@@ -21,8 +21,8 @@
 #include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
+#include "src/common/CDPVideoPlayer.h"
 #include "src/net/Api.h"
-#include "src/player/CDPVideoPlayer.h"
 #include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
 #include "support/ScreenAudit.h"
@@ -88,6 +88,8 @@ struct Scene {
   std::vector<State> states;  // beside loaded, empty and keyboard
   // Faults accepted as laid out, each with the reason (a part of the fault's text, then why).
   std::vector<std::pair<std::string, std::string>> accepted = {};
+  // Shown by presenting it over the window, with no navigation bar, as the app shows it.
+  bool presented = false;
 };
 
 class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testing::WithParamInterface<Scene> {
@@ -141,7 +143,7 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
     ASSERT_NE(vc, nullptr);
     for (const auto& [k, v] : s.values) vc->setValue(k, base::Value(v));
     window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    if (std::dynamic_pointer_cast<ui::NavigationController>(vc)) {
+    if (s.presented || std::dynamic_pointer_cast<ui::NavigationController>(vc)) {
       window->setRootViewController(vc);
     } else {
       auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
@@ -278,6 +280,7 @@ const std::vector<Scene>& scenes() {
       {"Main", "complaint", {{"type", "1"}, {"video_id", "42"}}, {}},
       {"Main", "Publish", {}, {}},
       {"Main", "main", {}, {}},
+      {"Main", "moreMusic", {}, {}, {}, true},
       {"Mine", "Login", {}, {}},
       {"Mine", "Register", {}, {}},
       {"Mine", "AddDate", {{"user_id", "1"}}, {}},

@@ -13,8 +13,9 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
-#include "src/feed/ComplaintController.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/OpenComplaint.h"
+#include "src/common/VideoShare.h"
+#include "src/player/ComplaintController.h"
 #include "support/Fixture.h"
 #include "support/TapOnScreen.h"
 

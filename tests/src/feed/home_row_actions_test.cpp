@@ -9,7 +9,7 @@
 #include "home_fixture.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/SocialKit.h"
-#include "src/feed/PraiseCell.h"
+#include "src/common/PraiseCell.h"
 
 namespace velmor::testing {
 namespace {

@@ -2,7 +2,7 @@
 // messages badge, the profile counts and the tab strip.
 #include <array>
 
-#include "src/app/MineHesderCell.h"
+#include "src/common/MineHesderCell.h"
 #include "src/model/DefaultsKeys.h"
 #include "tests/src/feed/home_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
-#include "src/feed/VideoRowActions.h"
+#include "src/common/VideoRowActions.h"
 #include "support/Fixture.h"
 
 namespace velmor {

@@ -17,8 +17,8 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
-#include "src/app/Config.h"
-#include "src/feed/VideoShare.h"
+#include "src/common/VideoShare.h"
+#include "src/net/Config.h"
 #include "support/Fixture.h"
 
 namespace velmor {

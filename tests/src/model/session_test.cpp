@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/UserDefaults.h"
-#include "src/app/Session.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/net/Session.h"
 #include "support/Fixture.h"
 
 namespace velmor {

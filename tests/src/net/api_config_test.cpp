@@ -7,8 +7,8 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/Settings.h"
-#include "src/app/Config.h"
 #include "src/net/Api.h"
+#include "src/net/Config.h"
 #include "support/Fixture.h"
 
 namespace velmor {

@@ -8,8 +8,8 @@
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/ui/Window.h"
+#include "src/common/InlinePlayer.h"
 #include "src/model/Models.h"
-#include "src/player/InlinePlayer.h"
 #include "support/Fixture.h"
 
 namespace velmor {

@@ -8,7 +8,7 @@
 #include "platform/media/SimulatedEngine.h"
 #include "platform/services/Volume.h"
 #include "platform/ui/Window.h"
-#include "src/player/CDPVideoPlayer.h"
+#include "src/common/CDPVideoPlayer.h"
 #include "support/Fixture.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
-#include "src/feed/ComplaintController.h"
+#include "src/player/ComplaintController.h"
 #include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
 

@@ -6,9 +6,9 @@
 
 #include "platform/base/Folders.h"
 #include "platform/services/RecordingKit.h"
+#include "src/common/MusicList.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/record/MoreMusicViewController.h"
-#include "src/record/MusicList.h"
 #include "src/record/PublishViewController.h"
 #include "tests/src/feed/home_fixture.h"
 

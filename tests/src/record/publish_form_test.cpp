@@ -9,8 +9,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
+#include "src/common/MusicList.h"
 #include "src/model/DefaultsKeys.h"
-#include "src/record/MusicList.h"
 #include "src/record/PublishViewController.h"
 #include "tests/src/feed/home_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Window.h"
+#include "src/common/MusicList.h"
 #include "src/record/DemoUploadViewController.h"
-#include "src/record/MusicList.h"
 #include "support/Fixture.h"
 
 namespace velmor {

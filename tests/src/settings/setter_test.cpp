@@ -10,8 +10,8 @@
 #include "platform/text/TextLayout.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
-#include "src/app/AppInfo.h"
-#include "src/app/Config.h"
+#include "src/net/AppInfo.h"
+#include "src/net/Config.h"
 #include "src/settings/SetterTableViewController.h"
 #include "tests/src/settings/settings_fixture.h"
 

@@ -1,14 +1,14 @@
-#include "src/search/HZSearchView.h"
+#include "src/common/HZSearchView.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "src/ui/Colors.h"
 
 namespace velmor {
 
 namespace {
 const gfx::Color kRestGrey = gfx::Color::rgb(246, 246, 246);
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 
 gfx::Size screen() {
   return ui::Application::shared().screenSize();

@@ -1,4 +1,4 @@
-#include "src/app/Session.h"
+#include "src/net/Session.h"
 
 #include "platform/base/UserDefaults.h"
 #include "src/model/DefaultsKeys.h"

@@ -1,12 +1,12 @@
-#include "src/social/FollowCells.h"
+#include "src/common/FollowCells.h"
 
 #include "platform/base/Value.h"
 #include "platform/services/ImageLoader.h"
+#include "src/ui/Colors.h"
 
 namespace velmor {
 
 namespace {
-const gfx::Color kTheme = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 constexpr double kAvatar = 45;
 constexpr double kButtonW = 70, kButtonH = 28;
@@ -50,7 +50,7 @@ void UserCell::fill(const std::string& avatar, const std::string& nick, const st
   carebtn->setImage(gfx::Image::named(state));
   if (btnLb) {
     btnLb->setText(state);
-    btnLb->setTextColor(followed ? kGrey : kTheme);
+    btnLb->setTextColor(followed ? kGrey : kAccent);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "src/record/MusicList.h"
+#include "src/common/MusicList.h"
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"

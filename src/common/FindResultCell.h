@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/ui/TableView.h"
+#include "src/common/FollowCells.h"
+#include "src/common/FollowToggle.h"
 #include "src/model/Models.h"
-#include "src/social/FollowCells.h"
-#include "src/social/FollowToggle.h"
 
 namespace velmor {
 

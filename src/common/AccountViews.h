@@ -10,10 +10,10 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/ui/Colors.h"
 
 namespace velmor::account {
 
-inline const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 inline const gfx::Color kTextGrey = gfx::Color::rgb(98, 98, 98);
 inline const gfx::Color kPlaceholderGrey = gfx::Color::rgb(170, 170, 170);
 inline const gfx::Color kLineGrey = gfx::Color::rgb(224, 224, 224);

@@ -1,4 +1,4 @@
-#include "src/player/CDPButton.h"
+#include "src/common/CDPButton.h"
 
 namespace velmor {
 

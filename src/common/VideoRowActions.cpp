@@ -1,4 +1,4 @@
-#include "src/feed/VideoRowActions.h"
+#include "src/common/VideoRowActions.h"
 
 #include <algorithm>
 
@@ -6,9 +6,10 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "src/app/Session.h"
+#include "src/common/SceneIds.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 
@@ -41,7 +42,7 @@ bool sendOnce(const detail::InFlight& inFlight, const std::weak_ptr<ui::ViewCont
 
 bool loginTest(ui::ViewController& screen) {
   if (isLoggedIn()) return true;
-  push(screen, ui::Storyboard("Mine").instantiate("Login"));
+  push(screen, ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
   return false;
 }
 
@@ -178,7 +179,7 @@ void VideoRowActions::openAuthor(int list, long index) {
   auto screen = host_.screen.lock();
   const PraiseModel* item = itemAt(list, index);
   if (!screen || !item) return;
-  auto page = ui::Storyboard("Mine").instantiate("FriendPage");
+  auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (page) page->setValue("user_id", base::Value(item->author_id));
   push(*screen, page);
 }

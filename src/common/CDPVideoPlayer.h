@@ -16,7 +16,7 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ProgressView.h"
 #include "platform/ui/Slider.h"
-#include "src/player/CDPButton.h"
+#include "src/common/CDPButton.h"
 
 namespace velmor {
 

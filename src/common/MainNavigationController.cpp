@@ -1,4 +1,4 @@
-#include "src/app/MainNavigationController.h"
+#include "src/common/MainNavigationController.h"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "src/app/JKSideSlipView.h"
+#include "src/common/JKSideSlipView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include "platform/graphics/CairoContext.h"
 #include "platform/ui/Snapshot.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -28,7 +29,7 @@ void JKSideSlipView::build() {
   setFrame(gfx::Rect(-width, 0, width, screen.height));
   setAccessibilityIdentifier("JKSideSlipView");
 
-  std::weak_ptr<JKSideSlipView> weak = std::static_pointer_cast<JKSideSlipView>(shared_from_this());
+  auto weak = weakSelf(this);
   leftSwipe_ = std::make_shared<ui::SwipeGestureRecognizer>();
   leftSwipe_->direction = ui::SwipeDirection::Left;
   leftSwipe_->addTarget([weak](ui::GestureRecognizer&) {
@@ -67,7 +68,7 @@ void JKSideSlipView::show(bool open) {
   const bool wasOpen = isOpen_;
   // The picture only shows when the drawer opens from closed.
   gfx::ImageRef picture = hostView && !wasOpen ? imageFromView(*hostView) : nullptr;
-  std::weak_ptr<JKSideSlipView> weak = std::static_pointer_cast<JKSideSlipView>(shared_from_this());
+  auto weak = weakSelf(this);
 
   if (!wasOpen) {
     blurImageView_->setAlpha(1);

@@ -1,4 +1,4 @@
-#include "src/account/AccountViews.h"
+#include "src/common/AccountViews.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Gesture.h"

@@ -1,4 +1,4 @@
-#include "src/player/InlinePlayer.h"
+#include "src/common/InlinePlayer.h"
 
 #include "src/net/Api.h"
 

@@ -1,9 +1,10 @@
-#include "src/app/MenuView.h"
+#include "src/common/MenuView.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
-#include "src/app/JKSideSlipView.h"
-#include "src/app/MineHesderCell.h"
+#include "src/common/JKSideSlipView.h"
+#include "src/common/MineHesderCell.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -49,7 +50,7 @@ std::shared_ptr<ui::TableViewCell> MenuView::cellForRowAtIndexPath(ui::TableView
       {cell->fans_btn, 104}, {cell->btn_1, 1},           {cell->btn_2, 2},       {cell->btn_3, 3},
       {cell->btn_4, 4},      {cell->btn_5, 5},
   };
-  std::weak_ptr<MenuView> weak = std::static_pointer_cast<MenuView>(shared_from_this());
+  auto weak = weakSelf(this);
   for (const auto& [button, tag] : tags) {
     button->setTag(tag);
     // A reused cell is wired again: one action per tap, not one per reload.
@@ -74,7 +75,7 @@ void MenuView::didSelectRowAtIndexPath(ui::TableView& tableView, const ui::Index
 void MenuView::click_btn(ui::Button& sender) {
   const ui::IndexPath indexPath = ui::IndexPath::forRow(sender.tag(), 0);
   // Keep the menu alive through the callback: the host may rebuild its views in it.
-  auto self = std::static_pointer_cast<MenuView>(shared_from_this());
+  auto self = sharedSelf(this);
   if (block_) block_(base::Value(), indexPath);
   if (auto table = myTableView()) table->deselectRow(indexPath, true);
 }

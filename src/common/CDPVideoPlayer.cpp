@@ -1,4 +1,4 @@
-#include "src/player/CDPVideoPlayer.h"
+#include "src/common/CDPVideoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "platform/services/Device.h"
 #include "platform/services/Volume.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -79,7 +80,7 @@ double CDPVideoPlayer::now() const {
 // Building
 
 void CDPVideoPlayer::createPlayerWithContainView(ui::View& container) {
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
 
   player_ = media::Player::make(media::PlayerItem::make(urlStr_));
   playerLayer_ = std::make_shared<media::PlayerLayerView>(player_);
@@ -135,7 +136,7 @@ void CDPVideoPlayer::createPlayerWithContainView(ui::View& container) {
 }
 
 void CDPVideoPlayer::observeRate() {
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
   rateObservation_ = player_->observeRate([weak](double rate) {
     auto self = weak.lock();
     if (self && rate == 1.0) self->checkAndUpdateStatus(StatusPlaying);
@@ -145,7 +146,7 @@ void CDPVideoPlayer::observeRate() {
 void CDPVideoPlayer::addItemObservers() {
   auto item = player_->currentItem();
   if (!item) return;
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
   std::weak_ptr<media::PlayerItem> weakItem = item;
 
   keepUpObservation_ = item->observePlaybackLikelyToKeepUp([weak](bool likely) {
@@ -214,7 +215,7 @@ void CDPVideoPlayer::addItemObservers() {
 }
 
 void CDPVideoPlayer::addProgressObserver() {
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
   std::weak_ptr<media::PlayerItem> weakItem = player_->currentItem();
   playerTimeObserver_ = player_->addPeriodicTimeObserver(1.0, [weak, weakItem](double position) {
     auto self = weak.lock();
@@ -234,7 +235,7 @@ void CDPVideoPlayer::addProgressObserver() {
 
 void CDPVideoPlayer::createTopBar() {
   const double w0 = initFrame_.width();
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
 
   topBar_ = ui::View::make(Rect(0, 0, w0, 40));
   topBar_->setBackgroundColor(gfx::Color::clear());
@@ -256,7 +257,7 @@ void CDPVideoPlayer::createTopBar() {
 
 void CDPVideoPlayer::createFootBar() {
   const double w0 = initFrame_.width(), h0 = initFrame_.height();
-  std::weak_ptr<CDPVideoPlayer> weak = std::static_pointer_cast<CDPVideoPlayer>(shared_from_this());
+  auto weak = weakSelf(this);
 
   footBar_ = ui::View::make(Rect(0, h0 - 40, w0, 40));
   footBar_->setBackgroundColor(gfx::Color::black());

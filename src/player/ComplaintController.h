@@ -80,9 +80,4 @@ class ComplaintController : public ui::ViewController, public ui::TextViewDelega
   base::TimerRef pop_;
 };
 
-// The way into the report screen from every screen: signed out, "Login" is pushed (false comes
-// back); otherwise "complaint" is pushed on `screen`'s stack with the kind and ids set.
-bool openComplaint(ui::ViewController& screen, const std::string& type, const std::string& video_id,
-                   const std::string& comment_id = "");
-
 }  // namespace velmor

@@ -1,4 +1,4 @@
-#include "src/feed/PraiseCell.h"
+#include "src/common/PraiseCell.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
 #include "src/richtext/CTTextStyleModel.h"
+#include "src/ui/Colors.h"
 #include "src/ui/RelativeTime.h"
 #include "src/ui/ToolClassController.h"
 
@@ -13,7 +14,6 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 // Height of the counts and buttons band under the description, and the gap below the card.
 constexpr double kBandHeight = 29;

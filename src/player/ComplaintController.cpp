@@ -1,16 +1,18 @@
-#include "src/feed/ComplaintController.h"
+#include "src/player/ComplaintController.h"
 
 #include <algorithm>
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "src/account/AccountViews.h"
-#include "src/app/Session.h"
-#include "src/feed/VideoRowActions.h"
+#include "src/common/AccountViews.h"
+#include "src/common/VideoRowActions.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/ToolClassController.h"
 
 namespace velmor {
@@ -37,11 +39,11 @@ gfx::Color ComplaintController::unchosenColor() {
 }
 
 gfx::Color ComplaintController::chosenColor() {
-  return gfx::Color::rgb(244, 186, 11);
+  return kAccent;
 }
 
 std::shared_ptr<ComplaintController> ComplaintController::self() {
-  return std::static_pointer_cast<ComplaintController>(shared_from_this());
+  return sharedSelf(this);
 }
 
 void ComplaintController::setValue(const std::string& key, const base::Value& v) {
@@ -227,20 +229,6 @@ void ComplaintController::succeeded() {
 
 void ComplaintController::back() {
   if (auto* nav = navigationController()) nav->popViewController(true);
-}
-
-bool openComplaint(ui::ViewController& screen, const std::string& type, const std::string& video_id,
-                   const std::string& comment_id) {
-  if (!loginTest(screen)) return false;
-  auto report = ui::Storyboard("Main").instantiate("complaint");
-  auto* nav = screen.navigationController();
-  if (!report || !nav) return false;
-  // Read by the report screen as it loads, so set before the push.
-  report->setValue("type", base::Value(type));
-  report->setValue("video_id", base::Value(video_id));
-  if (!comment_id.empty()) report->setValue("comment_id", base::Value(comment_id));
-  nav->pushViewController(report, true);
-  return true;
 }
 
 }  // namespace velmor

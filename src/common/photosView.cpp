@@ -1,8 +1,9 @@
-#include "src/profile/photosView.h"
+#include "src/common/photosView.h"
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "src/ui/SharedSelf.h"
 
 namespace velmor {
 
@@ -38,7 +39,7 @@ void photosView::build() {
   panel->setBackgroundColor(gfx::Color::white(0.9));
   addSubview(panel);
 
-  std::weak_ptr<photosView> weak = std::static_pointer_cast<photosView>(shared_from_this());
+  auto weak = weakSelf(this);
   libraryButton_ = sheetButton("从相册选择", gfx::Rect(0, 0, screen.width, kRow - 0.5));
   libraryButton_->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->selectPhoto();
@@ -92,7 +93,7 @@ void photosView::presentPicker(ui::ImagePickerSourceType source) {
   auto picker = std::make_shared<ui::ImagePickerController>();
   picker->sourceType = source;
   picker->allowsEditing = true;
-  picker->setDelegate(std::static_pointer_cast<photosView>(shared_from_this()));
+  picker->setDelegate(sharedSelf(this));
   imagePickerController = picker;
   s->presentViewController(picker, true);
 }

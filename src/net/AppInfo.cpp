@@ -1,7 +1,7 @@
-#include "src/app/AppInfo.h"
+#include "src/net/AppInfo.h"
 
 #include "platform/ui/Window.h"
-#include "src/app/Config.h"
+#include "src/net/Config.h"
 #include "src/ui/HUD.h"
 
 #ifndef VELMOR_VERSION

@@ -19,7 +19,7 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/ViewController.h"
-#include "src/feed/VideoRowActions.h"
+#include "src/common/VideoRowActions.h"
 
 namespace velmor {
 

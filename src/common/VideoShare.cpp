@@ -1,4 +1,4 @@
-#include "src/feed/VideoShare.h"
+#include "src/common/VideoShare.h"
 
 #include "platform/base/Log.h"
 #include "platform/net/HttpClient.h"
@@ -6,13 +6,14 @@
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "src/app/Config.h"
-#include "src/app/Session.h"
-#include "src/feed/ComplaintController.h"
-#include "src/feed/VideoRowActions.h"
+#include "src/common/OpenComplaint.h"
+#include "src/common/VideoRowActions.h"
 #include "src/net/Api.h"
+#include "src/net/Config.h"
 #include "src/net/Reply.h"
+#include "src/net/Session.h"
 #include "src/ui/HUD.h"
+#include "src/ui/SharedSelf.h"
 #include "src/ui/coverButtonClass.h"
 
 namespace velmor {
@@ -48,7 +49,7 @@ void VideoShare::setUp(ui::View& hostView) {
   projectShowView_ = PhotosShentView::projectShowView();
   photoshentView_ = PhotosShentView::loadFromNib();
   photoshentView_->setFrame(projectNoShowView_);
-  photoshentView_->delegate = std::static_pointer_cast<PhotosShentViewDelegate>(shared_from_this());
+  photoshentView_->delegate = sharedSelf(this);
   photoshentView_->setHidden(true);
   std::weak_ptr<VideoShare> weak = shared_from_this();
   coverButton_ = coverButtonClass::buttonCreateFrame(hostView.frame(), [weak] {

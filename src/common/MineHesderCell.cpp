@@ -1,11 +1,11 @@
-#include "src/app/MineHesderCell.h"
+#include "src/common/MineHesderCell.h"
 
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/ImageLoader.h"
-#include "src/app/JKSideSlipView.h"
-#include "src/app/Session.h"
+#include "src/common/JKSideSlipView.h"
 #include "src/model/DefaultsKeys.h"
+#include "src/net/Session.h"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "src/social/FindResultCell.h"
+#include "src/common/FindResultCell.h"
 
 namespace velmor {
 

@@ -1,4 +1,4 @@
-#include "src/messages/MinePraiseModel.h"
+#include "src/model/MinePraiseModel.h"
 
 namespace velmor {
 

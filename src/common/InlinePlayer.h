@@ -24,7 +24,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/TableView.h"
-#include "src/player/CDPVideoPlayer.h"
+#include "src/common/CDPVideoPlayer.h"
 
 namespace velmor {
 

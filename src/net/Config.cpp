@@ -1,4 +1,4 @@
-#include "src/app/Config.h"
+#include "src/net/Config.h"
 
 #include <mutex>
 

@@ -1,13 +1,13 @@
-#include "src/social/FollowToggle.h"
+#include "src/common/FollowToggle.h"
 
 #include "platform/base/Value.h"
 #include "platform/ui/Window.h"
+#include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {
 
 namespace {
-const gfx::Color kTheme = gfx::Color::rgb(244, 186, 11);
 
 bool sameUser(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -54,7 +54,7 @@ void FollowToggle::tap(long index) {
   }
   pending_ = user;
   // Every view made from now on, the alert's buttons included, takes the theme tint.
-  ui::Application::shared().tintColor = kTheme;
+  ui::Application::shared().tintColor = kAccent;
   auto alert = std::make_shared<ui::AlertView>(kConfirmTitle, "", weak_from_this(), "取消",
                                                std::vector<std::string>{"确定"});
   alert->show();
