@@ -22,7 +22,6 @@
 #include "src/net/InFlight.h"
 #include "src/profile/ProfileFieldEditor.h"
 #include "support/Fixture.h"
-#include "support/TapOnScreen.h"
 
 namespace velmor {
 namespace {
@@ -164,7 +163,7 @@ TEST_F(DoubleTapTest, EachButtonSendsOnceAndWorksAgainAfterTheReply) {
 
     ui::Control* button = row.open();
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(testsupport::tapOnScreen(*button));
+    ASSERT_TRUE(touch().tap(*button));
     tapAgainWhere(*button);
     EXPECT_EQ(sent(row.op), 1u);
     // A second finger that reaches the button itself meanwhile.
@@ -173,7 +172,7 @@ TEST_F(DoubleTapTest, EachButtonSendsOnceAndWorksAgainAfterTheReply) {
 
     ASSERT_TRUE(server->respondJson(server->last(), {{"status", "0"}, {"msg", "稍后再试"}}));
     advance(1);
-    ASSERT_TRUE(testsupport::tapOnScreen(*button)) << "usable again after a refusal";
+    ASSERT_TRUE(touch().tap(*button)) << "usable again after a refusal";
     EXPECT_EQ(sent(row.op), 2u);
     tapAgainWhere(*button);
     button->sendActions(ui::ControlEvent::TouchUpInside);

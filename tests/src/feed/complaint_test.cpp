@@ -17,7 +17,6 @@
 #include "src/common/VideoShare.h"
 #include "src/player/ComplaintController.h"
 #include "support/Fixture.h"
-#include "support/TapOnScreen.h"
 
 namespace velmor {
 namespace {
@@ -279,9 +278,9 @@ TEST_F(ComplaintTest, TheNavigationBarCarriesTheTitleBackAndSubmit) {
   choose(0);
   type("内容");
   screen->enterAction();
-  ASSERT_TRUE(testsupport::tapOnScreen(*bar->rightButton()));
+  ASSERT_TRUE(touch().tap(*bar->rightButton()));
   EXPECT_EQ(sent(kVideoReport), 1u);
-  ASSERT_TRUE(testsupport::tapOnScreen(*bar->leftButton()));
+  ASSERT_TRUE(touch().tap(*bar->leftButton()));
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 

@@ -23,7 +23,6 @@
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
 #include "support/Fixture.h"
-#include "support/TapOnScreen.h"
 
 namespace velmor {
 namespace {
@@ -239,7 +238,7 @@ TEST_F(MineTest, CancellingTheDeleteKeepsThePagesScrolledTo) {
   const size_t before = server->count();
   auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
-  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  ASSERT_TRUE(touch().tap(*card->delete_btn));
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
   ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
   EXPECT_EQ(server->count(), before);
@@ -257,17 +256,17 @@ TEST_F(MineTest, ADoubleTapOnDeleteShowsOneAlertAndSendsOneDelete) {
   ASSERT_TRUE(first && second);
   auto alerts = [] { return ui::Application::shared().visibleAlerts.size(); };
 
-  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  ASSERT_TRUE(touch().tap(*first->delete_btn));
   first->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);  // a second finger on the card
   EXPECT_EQ(alerts(), 1u);
   ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
   // Cancelled: the button works again.
-  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  ASSERT_TRUE(touch().tap(*first->delete_btn));
   EXPECT_EQ(alerts(), 1u);
   ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(1));
   EXPECT_EQ(sent("delVideo"), 1u);
   // While the delete is out, no card's delete does anything.
-  ASSERT_TRUE(testsupport::tapOnScreen(*first->delete_btn));
+  ASSERT_TRUE(touch().tap(*first->delete_btn));
   second->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);
   EXPECT_EQ(alerts(), 0u);
   EXPECT_EQ(sent("delVideo"), 1u);
@@ -279,7 +278,7 @@ TEST_F(MineTest, ADoubleTapOnDeleteShowsOneAlertAndSendsOneDelete) {
   advance(1);
   auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
-  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  ASSERT_TRUE(touch().tap(*card->delete_btn));
   EXPECT_EQ(alerts(), 1u);
 }
 
@@ -302,7 +301,7 @@ TEST_F(MineTest, TheDeleteIsTheDotsAtTheCardsBottomRightWhereTheHelpTextSaysItIs
   EXPECT_TRUE(card->bounds().contains({d.maxX() - 1, d.maxY() - 1}));
   EXPECT_LE(d.maxX(), card->cellview->frame().maxX());
   // A finger there opens the delete confirmation.
-  ASSERT_TRUE(testsupport::tapOnScreen(*card->delete_btn));
+  ASSERT_TRUE(touch().tap(*card->delete_btn));
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
   EXPECT_EQ(ui::AlertView::topAlert()->message(), "是否删除");
 
