@@ -1,6 +1,7 @@
 // Closed screens take their views with them: a view that holds its owner, or a block that holds a
 // screen, would keep them alive after the app has gone.
 #include "platform/base/UserDefaults.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
@@ -28,6 +29,34 @@ TEST_F(LiveViewsTest, ATornDownAppLeavesNoViewAlive) {
       runUntilIdle();
     }
     EXPECT_EQ(ui::View::liveCount(), before);
+  }
+}
+
+// Each control of the first screen touched, and the app torn down while what the touch set off is
+// still under way (an animation, a hint fading, a request out): nothing it started keeps a view.
+TEST_F(LiveViewsTest, AnAppTornDownMidTouchLeavesNoViewAlive) {
+  const long before = ui::View::liveCount();
+  for (size_t round = 0;; ++round) {
+    bool more = false;
+    {
+      auto delegate = velmor::launchApp();
+      for (size_t i : server->pending()) server->fail(i);
+      advance(1);
+      std::vector<std::weak_ptr<ui::View>> controls;
+      for (auto* c : ui::Application::shared().keyWindow()->descendants<ui::Control>())
+        if (c->isEnabled() && touch().reach(*c)) controls.push_back(c->weak_from_this());
+      more = round < controls.size();
+      if (more) {
+        if (auto c = controls[round].lock()) EXPECT_TRUE(touch().tap(c));
+        advance(0.05);
+      }
+      ui::Application::shared().terminate();
+      delegate.reset();
+      ui::Application::reset();
+      runUntilIdle();
+    }
+    EXPECT_EQ(ui::View::liveCount(), before) << "after touching control " << round;
+    if (!more) break;
   }
 }
 
