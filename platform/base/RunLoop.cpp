@@ -17,10 +17,49 @@ std::shared_ptr<RunLoop>& mainSlot() {
 }
 }  // namespace
 
-RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {
+  inbox_->loop_ = this;
+}
 
 RunLoop::~RunLoop() {
+  {
+    // From here on other threads' posts are dropped on their side.
+    std::lock_guard lock(inbox_->mutex_);
+    inbox_->loop_ = nullptr;
+  }
+  // What work still out was holding goes now, on this thread, while the loop's members still stand.
+  while (!held_.empty()) {
+    auto held = std::move(held_);
+    held_.clear();
+    held.clear();
+  }
   for (auto& [key, t] : timers_) t->loop_ = nullptr;
+}
+
+bool RunLoop::Inbox::post(std::function<void()> fn) {
+  {
+    std::lock_guard lock(mutex_);
+    if (loop_) {
+      loop_->post(std::move(fn));
+      return true;
+    }
+  }
+  fn = nullptr;  // dropped here, outside the lock
+  return false;
+}
+
+uint64_t RunLoop::hold(std::shared_ptr<void> object) {
+  const uint64_t id = ++heldSeq_;
+  held_.emplace(id, std::move(object));
+  return id;
+}
+
+std::shared_ptr<void> RunLoop::release(uint64_t id) {
+  auto it = held_.find(id);
+  if (it == held_.end()) return nullptr;
+  auto object = std::move(it->second);
+  held_.erase(it);
+  return object;
 }
 
 RunLoop& RunLoop::main() {

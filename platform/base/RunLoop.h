@@ -64,6 +64,29 @@ class RunLoop {
   explicit RunLoop(std::shared_ptr<Clock> clock);
   ~RunLoop();
 
+  // How another thread posts into the loop without keeping it alive: a thread holding the loop itself
+  // could end up destroying it, and every timer and task with it, off the loop's thread. Once the loop
+  // is gone post() drops the task on the caller's thread and returns false, so a task handed here
+  // should hold nothing that must die on the loop's thread.
+  class Inbox {
+   public:
+    bool post(std::function<void()> fn);
+
+   private:
+    friend class RunLoop;
+    std::mutex mutex_;
+    RunLoop* loop_ = nullptr;
+  };
+  // Thread-safe.
+  std::shared_ptr<Inbox> inbox() const { return inbox_; }
+
+  // Keeps `object` while work for it is out on another thread (a transfer's completion and what it
+  // captures). It is let go on this loop's thread: by release(), or with the loop if the work never
+  // comes back. Main thread only; release() gives nullptr for an id no longer held.
+  uint64_t hold(std::shared_ptr<void> object);
+  std::shared_ptr<void> release(uint64_t id);
+  size_t heldObjects() const { return held_.size(); }
+
   // The process's main loop. Tests replace it with one on a manual clock (see setMain).
   static RunLoop& main();
   static void setMain(std::shared_ptr<RunLoop> loop);
@@ -116,6 +139,9 @@ class RunLoop {
   uint64_t seq_ = 0;
   std::atomic<bool> quit_{false};
   std::atomic<void (*)()> postHook_{nullptr};
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::map<uint64_t, std::shared_ptr<void>> held_;
+  uint64_t heldSeq_ = 0;
 };
 
 }  // namespace base

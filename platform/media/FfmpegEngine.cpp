@@ -53,7 +53,7 @@ struct Frame {
 struct Shared {
   std::string url;
   ItemEvents events;
-  std::weak_ptr<base::RunLoop> loop;
+  std::shared_ptr<base::RunLoop::Inbox> loop;  // never the loop itself: this thread must not end it
   AudioOutputFactory audioFactory;
 
   std::atomic<bool> cancel{false};
@@ -85,7 +85,7 @@ struct Shared {
   std::atomic<bool> frameNotice{false};
 
   void post(std::function<void()> fn) {
-    if (auto l = loop.lock()) l->post(std::move(fn));
+    if (loop) loop->post(std::move(fn));
   }
 };
 
@@ -542,7 +542,7 @@ std::unique_ptr<PlaybackSession> FfmpegEngine::open(const std::string& url, Item
   auto s = std::make_shared<Shared>();
   s->url = url;
   s->events = std::move(events);
-  s->loop = base::RunLoop::mainRef();
+  s->loop = base::RunLoop::main().inbox();
   s->audioFactory = audio_;
   return std::make_unique<FfmpegSession>(std::move(s));
 }

@@ -95,50 +95,85 @@ void HttpClient::setTransport(std::shared_ptr<Transport> transport) {
   transportSlot() = std::move(transport);
 }
 
+namespace {
+
+// What the caller handed over: the completion and the progress callback, with whatever they capture
+// (a screen, its views). Only the main loop owns it (RunLoop::hold), so it is let go on the main
+// thread whether the reply comes, never comes, or comes after the loop has gone.
+struct Pending {
+  Completion completion;
+  std::function<void(long long, long long)> progress;
+  std::string path;
+  base::RunLoop* loop = nullptr;  // the loop holding it; used only on that loop's thread
+  uint64_t id = 0;
+};
+
+// The transport's side of one request: it sees the pending request only weakly and never locks it off
+// the main thread, so nothing the caller captured can be destroyed on the transport's thread.
+struct Ticket {
+  std::weak_ptr<Pending> pending;
+  std::shared_ptr<base::RunLoop::Inbox> inbox;
+  std::atomic<bool> finished{false};
+
+  // On the main loop: the loop lets go of the request, and the completion runs (unless `response` is
+  // empty: a transport that dropped the request without an answer).
+  static void complete(const std::weak_ptr<Pending>& weak, const std::optional<Response>& response) {
+    auto pending = weak.lock();
+    if (!pending) return;
+    pending->loop->release(pending->id);
+    auto completion = std::move(pending->completion);
+    pending->completion = nullptr;
+    pending->progress = nullptr;
+    if (!completion || !response) return;
+    const bool ok = response->failure.empty() && response->status >= 200 && response->status < 300;
+    if (ok) {
+      completion(nullptr, response->body);
+      return;
+    }
+    Error error;
+    error.status = response->failure.empty() ? response->status : 0;
+    error.message =
+        response->failure.empty() ? "HTTP status " + std::to_string(response->status) : response->failure;
+    base::logDebug("request to " + pending->path + " failed: " + error.message);
+    completion(&error, std::nullopt);
+  }
+
+  void finish(std::optional<Response> response) {
+    if (finished.exchange(true)) return;  // a transport that answers twice is ignored
+    inbox->post([weak = pending, response = std::move(response)] { complete(weak, response); });
+  }
+
+  ~Ticket() { finish(std::nullopt); }
+};
+
+}  // namespace
+
 void HttpClient::send(Request request, Completion completion) {
-  struct Pending {
-    std::atomic<bool> finished{false};
-    Completion completion;
-    std::string path;
-  };
+  base::RunLoop& loop = base::RunLoop::main();
   auto pending = std::make_shared<Pending>();
   pending->completion = std::move(completion);
+  pending->progress = std::move(request.uploadProgress);
   pending->path = pathForLog(request.url);
-  // Held weakly: a reply that ends after its loop is gone (a finished test) is dropped.
-  std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+  pending->loop = &loop;
+  pending->id = loop.hold(pending);
+  auto ticket = std::make_shared<Ticket>();
+  ticket->pending = pending;
+  ticket->inbox = loop.inbox();
 
-  auto done = [pending, loop](Response response) {
-    if (pending->finished.exchange(true)) return;  // a transport that answers twice is ignored
-    auto target = loop.lock();
-    if (!target) return;
-    target->post([pending, response = std::move(response)] {
-      auto completion = std::move(pending->completion);
-      pending->completion = nullptr;
-      if (!completion) return;
-      const bool ok = response.failure.empty() && response.status >= 200 && response.status < 300;
-      if (ok) {
-        completion(nullptr, response.body);
-        return;
-      }
-      Error error;
-      error.status = response.failure.empty() ? response.status : 0;
-      error.message =
-          response.failure.empty() ? "HTTP status " + std::to_string(response.status) : response.failure;
-      base::logDebug("request to " + pending->path + " failed: " + error.message);
-      completion(&error, std::nullopt);
-    });
-  };
-  if (request.uploadProgress) {
-    auto progress = std::move(request.uploadProgress);
-    request.uploadProgress = [pending, loop, progress](long long sent, long long total) {
-      auto target = loop.lock();
-      if (!target || pending->finished) return;
-      target->post([pending, progress, sent, total] {
+  auto done = [ticket](Response response) { ticket->finish(std::move(response)); };
+  if (pending->progress) {
+    request.uploadProgress = [ticket](long long sent, long long total) {
+      if (ticket->finished) return;
+      ticket->inbox->post([weak = ticket->pending, sent, total] {
+        auto p = weak.lock();
         // Progress that was posted before the end but runs after it is stale.
-        if (pending->completion) progress(sent, total);
+        if (!p || !p->completion || !p->progress) return;
+        auto progress = p->progress;
+        progress(sent, total);
       });
     };
   }
+  pending.reset();
   transport()->start(request, std::move(done));
 }
 

@@ -30,15 +30,14 @@ class HttpSink : public AnalyticsSink {
       std::lock_guard lock(state_->mutex);
       ++state_->inFlight;
     }
-    std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    auto loop = base::RunLoop::main().inbox();
     transport->start(
         r, [state = state_, loop, name = e.name, answered = false](net::Response response) mutable {
           if (answered) return;  // a transport that answers twice is ignored
           answered = true;
           const bool ok = response.failure.empty() && response.status >= 200 && response.status < 300;
           if (!ok) {
-            if (auto target = loop.lock())
-              target->post([name] { base::logDebug("analytics: event not delivered: " + name); });
+            loop->post([name] { base::logDebug("analytics: event not delivered: " + name); });
           }
           std::lock_guard lock(state->mutex);
           --state->inFlight;

@@ -226,7 +226,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void fetchOnce(const std::string& url, Fetched done) {
     if (!done) return;
-    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    auto loop = base::RunLoop::main().inbox();
     gfx::ImageRef image = isHttpAddress(url) ? cached(url, {}) : nullptr;
     // Answered on a later turn of the loop even when nothing needs fetching, so callers see one order.
     if (image || !isHttpAddress(url)) {
@@ -255,7 +255,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void readDisk(const std::string& url, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
-    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    auto loop = base::RunLoop::main().inbox();
     fs::path file = folder() / cacheFileName(url);
     worker.post([weak, loop, file, url, target, diskMutex = diskMutex] {
       gfx::ImageRef image;
@@ -302,7 +302,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   void decodeAndKeep(const std::string& url, std::string bytes, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
-    std::shared_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+    auto loop = base::RunLoop::main().inbox();
     fs::path file = folder() / cacheFileName(url);
     worker.post([weak, loop, file, url, target, bytes = std::move(bytes), diskMutex = diskMutex] {
       gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height);

@@ -594,20 +594,19 @@ void RecorderViewController::process(std::string input, bool isCapture, bool imp
 
   std::weak_ptr<RecorderViewController> weak =
       std::static_pointer_cast<RecorderViewController>(shared_from_this());
-  std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+  auto loop = base::RunLoop::main().inbox();
   const pid_t capture = isCapture ? capturePid_ : -1;
   std::thread([job = std::move(job), weak, loop, capture, cancelled = cancelled_] {
     Outcome out;
     if (capture > 0) {
       waitpid(capture, nullptr, 0);  // ends on stop (SIGINT) or at the maximum duration
-      if (auto l = loop.lock())
-        l->post([weak] {
-          if (auto s = weak.lock()) {
-            s->capturePid_ = -1;
-            if (s->cameraButton) s->cameraButton->setTitle("拍摄");
-            s->setStatus("正在处理…");
-          }
-        });
+      loop->post([weak] {
+        if (auto s = weak.lock()) {
+          s->capturePid_ = -1;
+          if (s->cameraButton) s->cameraButton->setTitle("拍摄");
+          s->setStatus("正在处理…");
+        }
+      });
     }
     // A recording left with "取消" is not made at all (a stopped capture included).
     if (!*cancelled) out = make(job);
@@ -619,9 +618,7 @@ void RecorderViewController::process(std::string input, bool isCapture, bool imp
       std::error_code ec;
       fs::remove(job.input, ec);
     }
-    auto l = loop.lock();
-    if (!l) return;
-    l->post([weak, out] {
+    const bool posted = loop->post([weak, out] {
       auto s = weak.lock();
       // Nobody takes a clip finished after its recorder was left: it is removed, not handed over.
       if (!s || s->ended_) {
@@ -639,6 +636,8 @@ void RecorderViewController::process(std::string input, bool isCapture, bool imp
       s->setStatus("录制完成");
       s->deliver(out.video, out.thumb);
     });
+    // No loop left to hand it to: nobody takes the clip.
+    if (!posted) removeFiles({&out.video, &out.thumb});
   }).detach();
 }
 

@@ -112,13 +112,11 @@ void STEmojiView::setEmoji(std::string emoji) {
   const gfx::Size size = emojiSize(emoji_);
   setFrame(ui::Rect(frame().origin, size));
   std::weak_ptr<ui::View> weak = weak_from_this();
-  std::weak_ptr<base::RunLoop> loop = base::RunLoop::mainRef();
+  auto loop = base::RunLoop::main().inbox();
   const std::string text = emoji_;
   GlyphPainter::shared().paint(text, size, ui::Application::shared().screenScale,
                                [weak, loop, text](gfx::ImageRef img) {
-                                 auto main = loop.lock();
-                                 if (!main) return;
-                                 main->post([weak, text, img] {
+                                 loop->post([weak, text, img] {
                                    auto v = std::static_pointer_cast<STEmojiView>(weak.lock());
                                    // A view given another emoji meanwhile keeps its own picture.
                                    if (v && v->emoji() == text) v->setImage(img);

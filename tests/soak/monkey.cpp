@@ -540,6 +540,11 @@ int main(int argc, char** argv) {
   };
   monkey->settle(0.5);
   screens.insert(Monkey::screen());
+  const double rssAtStart = memoryMegabytes().first;
+  const long viewsAtStart = ui::View::liveCount();
+  // A line each minute, so growth shows as it happens rather than only at the end.
+  auto nextReport = start + std::chrono::minutes(1);
+  int minute = 0;
   // The longest the main thread went between two turns (one event and what it set off): a frame
   // could not have been drawn in between.
   double longestGap = 0;
@@ -559,6 +564,12 @@ int main(int argc, char** argv) {
       longestGap = gap;
       gapAt = std::string(kind) + " on " + Monkey::screen();
     }
+    if (std::chrono::steady_clock::now() >= nextReport) {
+      nextReport += std::chrono::minutes(1);
+      std::printf("monkey: minute %d: %ld events, memory %.0f MB, %ld views alive\n", ++minute, events,
+                  memoryMegabytes().first, ui::View::liveCount());
+      std::fflush(stdout);
+    }
   }
   const auto [rss, peak] = memoryMegabytes();
 
@@ -570,8 +581,10 @@ int main(int argc, char** argv) {
   }
   std::printf("), %zu screens reached:", screens.size());
   for (const auto& s : screens) std::printf(" %s", s.c_str());
-  std::printf("\nmonkey: longest frame gap %.1f ms (%s); memory %.0f MB, peak %.0f MB\n", longestGap,
-              gapAt.c_str(), rss, peak);
+  std::printf(
+      "\nmonkey: longest frame gap %.1f ms (%s); memory %.0f MB at start, %.0f MB at the end, peak "
+      "%.0f MB; views alive %ld at start, %ld at the end\n",
+      longestGap, gapAt.c_str(), rssAtStart, rss, peak, viewsAtStart, ui::View::liveCount());
   std::printf("monkey: %zu replies spoiled; replay with seed %llu\n", proxy.spoiled(),
               static_cast<unsigned long long>(opt.seed));
 

@@ -313,6 +313,59 @@ TEST_F(HttpClientTest, DestroyingTheTransportEndsWhatIsUnderWayOnce) {
   EXPECT_TRUE(out.hasError);
 }
 
+// What a request's callbacks capture (a screen and its views) is let go on the main thread, also when
+// the reply ends after the loop that sent it has gone: the loop lets go of it as it goes, and the
+// transfer's thread never holds it.
+TEST_F(HttpClientTest, AReplyEndingAfterItsLoopIsGoneNeverReleasesItsCallbacksOnTheTransfersThread) {
+  struct Probe {
+    Probe(std::mutex* m, std::condition_variable* c, std::optional<std::thread::id>* d)
+        : mutex(m), cv(c), diedOn(d) {}
+    std::mutex* mutex;
+    std::condition_variable* cv;
+    std::optional<std::thread::id>* diedOn;
+    ~Probe() {
+      std::lock_guard lock(*mutex);
+      *diedOn = std::this_thread::get_id();
+      cv->notify_all();
+    }
+  };
+  std::mutex m;
+  std::condition_variable cv;
+  std::optional<std::thread::id> completionDiedOn, progressDiedOn;
+  int calls = 0;
+  {
+    auto mine = base::RunLoop::mainRef();
+    auto gone = std::make_shared<base::RunLoop>(std::make_shared<base::ManualClock>());
+    base::RunLoop::setMain(gone);
+    net::Request r;
+    r.url = url("/stall");
+    auto forCompletion = std::make_shared<Probe>(&m, &cv, &completionDiedOn);
+    auto forProgress = std::make_shared<Probe>(&m, &cv, &progressDiedOn);
+    r.uploadProgress = [forProgress](long long, long long) {};
+    net::HttpClient::send(std::move(r), [forCompletion, &calls](const net::Error*, const auto&) { ++calls; });
+    forCompletion.reset();
+    forProgress.reset();
+    base::RunLoop::setMain(mine);
+    gone.reset();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    release_ = true;
+  }
+  released_.notify_all();
+  std::unique_lock lock(m);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return completionDiedOn.has_value() && progressDiedOn.has_value(); }));
+  EXPECT_EQ(*completionDiedOn, std::this_thread::get_id());
+  EXPECT_EQ(*progressDiedOn, std::this_thread::get_id());
+  lock.unlock();
+  // The transfer still ends on its thread; its reply finds no loop and is dropped there.
+  Outcome after;
+  net::HttpClient::get(url("/echo"), {}, record(after));
+  wait(after);
+  EXPECT_EQ(calls, 0);
+}
+
 // Each reply is bounded by its kind while it arrives, after decompression; past the bound it fails as
 // any failed transfer does.
 TEST_F(HttpClientTest, RepliesPastTheirKindsBoundFailWhileArriving) {

@@ -94,6 +94,22 @@ TEST_F(ScriptedTransportTest, ResetGoesBackToTheDefaultTransport) {
   EXPECT_NE(net::HttpClient::transport(), nullptr);
 }
 
+// A request the transport forgets never completes, and what its completion captured is let go, on the
+// main loop, rather than kept for a reply that cannot come.
+TEST_F(ScriptedTransportTest, AForgottenRequestLetsGoOfItsCompletionWithoutRunningIt) {
+  Outcome out;
+  auto capture = std::make_shared<int>(0);
+  std::weak_ptr<int> captured = capture;
+  net::HttpClient::get("http://h/x", {}, [&out, capture](const net::Error*, const auto&) { ++out.calls; });
+  capture.reset();
+  EXPECT_EQ(loop().heldObjects(), 1u);
+  server->clear();
+  runUntilIdle();
+  EXPECT_TRUE(captured.expired());
+  EXPECT_EQ(loop().heldObjects(), 0u);
+  EXPECT_EQ(out.calls, 0);
+}
+
 TEST_F(ScriptedTransportTest, ReplyAfterItsLoopIsGoneIsDropped) {
   Outcome out;
   auto mine = base::RunLoop::mainRef();

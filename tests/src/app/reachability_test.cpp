@@ -1,7 +1,8 @@
 // Every scene of the storyboards, opened in its main states (filled with sample rows, empty, with the
 // keyboard up, with its sheets and panels open, the player at full size), checked as a person meets
 // it: each visible control and row is reached by a touch at its visible centre, lies inside the
-// window and its parents, rows do not overlap, labels hold their text (auditScreen).
+// window and its parents, rows do not overlap, labels hold their text (auditScreen). Once closed, the
+// scene leaves no view alive.
 #include <functional>
 #include <memory>
 #include <set>
@@ -24,6 +25,7 @@
 #include "src/common/CDPVideoPlayer.h"
 #include "src/net/Api.h"
 #include "src/player/PlayerViewController.h"
+#include "src/richtext/STEmojiKeyboard.h"
 #include "support/Fixture.h"
 #include "support/ScreenAudit.h"
 
@@ -100,6 +102,7 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
   void SetUp() override {
     ScriptedServerTest::SetUp();
     sim = media::SimulatedEngine::install();
+    viewsBefore = viewsOutsideTheKeyboard();
   }
   void TearDown() override {
     window.reset();
@@ -184,6 +187,27 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
     }
   }
 
+  // The emoji keyboard is one for the whole process, as a phone's keyboards are, not a screen's.
+  static long viewsOutsideTheKeyboard() {
+    auto keyboard = STEmojiKeyboard::keyboard();
+    return ui::View::liveCount() - static_cast<long>(keyboard->descendants<ui::View>().size()) - 1;
+  }
+
+  // Everything the screen opened is closed: the views go with it (no view holds its owner, no block
+  // or timer holds a screen, no reply still out holds one).
+  void expectNoViewLeft() {
+    if (auto* current = ui::Responder::current()) current->resignFirstResponder();
+    window.reset();
+    screen.reset();
+    ui::Application::reset();
+    server->clear();
+    runUntilIdle();
+    advance(60);
+    EXPECT_EQ(viewsOutsideTheKeyboard(), viewsBefore)
+        << GetParam().storyboard << "/" << GetParam().identifier;
+  }
+
+  long viewsBefore = 0;
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::ViewController> screen;
@@ -257,6 +281,7 @@ TEST_P(ReachabilityTest, EveryControlAndRowIsReachedInEveryState) {
   }
   open(s, true);
   audit("empty");
+  expectNoViewLeft();
 }
 
 // The search mask is as tall as the screen from below the 64-point header; its last 64 points lie
