@@ -31,6 +31,19 @@
 
 namespace velmor::pagedTable {
 
+// The list's table, below the 64-point navigation bar and as wide and as tall as the rest of `view`,
+// which takes `background`.
+inline std::shared_ptr<ui::TableView> addTableBelowBar(ui::View& view, const gfx::Color& background,
+                                                      const std::string& identifier) {
+  constexpr double kBarHeight = 64;
+  view.setBackgroundColor(background);
+  const gfx::Rect b = view.bounds();
+  auto table = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
+  table->setAccessibilityIdentifier(identifier);
+  view.addSubview(table);
+  return table;
+}
+
 // The "返回" item on the left of the bar; it runs `back` on the screen.
 template <class Screen>
 void addBackItem(Screen& screen, void (Screen::*back)() = &Screen::BackAction, const char* id = "BackAction") {

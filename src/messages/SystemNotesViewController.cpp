@@ -14,7 +14,6 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(238, 238, 238);
-constexpr double kBarHeight = 64;
 constexpr const char* kCellId = "SystemNotes";
 }  // namespace
 
@@ -24,15 +23,9 @@ SystemNotesViewController::SystemNotesViewController() {
 
 void SystemNotesViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
-  const gfx::Rect b = v.bounds();
-  systemtableView =
-      std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  systemtableView->setAccessibilityIdentifier("systemtableView");
+  systemtableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "systemtableView");
   systemtableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   systemtableView->setBackgroundColor(kTableGrey);
-  v.addSubview(systemtableView);
 }
 
 void SystemNotesViewController::viewDidLoad() {

@@ -19,7 +19,6 @@ namespace velmor {
 namespace {
 
 const gfx::Color kListGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 
 double screenWidth() {
   return ui::Application::shared().screenSize().width;
@@ -51,12 +50,7 @@ VideoListViewController::~VideoListViewController() {
 
 void VideoListViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kListGrey);
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kListGrey, "tableView");
 }
 
 void VideoListViewController::viewDidLoad() {

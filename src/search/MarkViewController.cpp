@@ -14,17 +14,11 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 }  // namespace
 
 void MarkViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "tableView");
 }
 
 void MarkViewController::viewDidLoad() {

@@ -14,7 +14,6 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 
 void push(ui::ViewController& screen, std::shared_ptr<ui::ViewController> vc) {
   if (!vc) return;
@@ -25,13 +24,8 @@ void push(ui::ViewController& screen, std::shared_ptr<ui::ViewController> vc) {
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
   // Below the navigation bar, which the screen always shows.
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "tableView");
 }
 
 template <class Model, class Cell>
