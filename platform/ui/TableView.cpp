@@ -773,8 +773,7 @@ bool TableView::swipeRow(const IndexPath& ip) {
   sync();
   auto keep = weak_from_this().lock();
   closeRowActions();
-  auto cell = cells_.cellAt(ip);
-  if (!cell) return false;
+  if (!cells_.shows(ip)) return false;
   std::vector<TableViewRowAction> actions;
   if (auto d = delegate()) actions = d->editActionsForRowAtIndexPath(*this, ip);
   if (actions.empty()) {
@@ -787,6 +786,9 @@ bool TableView::swipeRow(const IndexPath& ip) {
                          if (source) source->commitEditingStyle(*t, TableViewCellEditingStyle::Delete, row);
                        }});
   }
+  // The calls above may have reloaded the table: the buttons go on the cell that shows the row now.
+  auto cell = cells_.cellAt(ip);
+  if (!cell) return false;
   constexpr double kActionWidth = 74;
   const double h = cell->bounds().height();
   double x = cell->bounds().width() - kActionWidth * static_cast<double>(actions.size());
