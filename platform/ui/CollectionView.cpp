@@ -195,23 +195,15 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> d) {
 
 void CollectionView::registerCell(const std::string& identifier,
                                   std::function<std::shared_ptr<CollectionViewCell>()> factory) {
-  pool_.registerFactory(identifier, std::move(factory));
+  cells_.pool().registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& identifier,
                                                                         const IndexPath& ip) {
-  bool made = false;
-  auto cell = pool_.dequeue(identifier, &made);
+  auto cell = cells_.dequeue(identifier);
   if (!cell) {
     base::logError("collection: no cell registered under \"" + identifier + "\" for item " +
                    ip.description());
-    return nullptr;
-  }
-  if (made) {
-    if (cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
-    cell->awakeFromNib();
-  } else {
-    cell->prepareForReuse();
   }
   return cell;
 }
@@ -233,7 +225,7 @@ void CollectionView::sync() {
   if (!prepared_ || preparedSize_ != bounds().size) {
     ensurePrepared();
     tile();
-  } else if (bounds() != tiledBounds_) {
+  } else if (!cells_.tiledFor(bounds())) {
     tile();
   }
 }
@@ -258,121 +250,81 @@ bool CollectionView::validItem(const IndexPath& ip) const {
 }
 
 void CollectionView::retireCell(const IndexPath& ip, const std::shared_ptr<CollectionViewCell>& cell) {
-  cell->removeFromSuperview();
-  cell->setSelected(false);
-  cell->setHighlighted(false);
-  pool_.enqueue(cell->reuseIdentifier(), cell);
+  cells_.retire(cell);
   if (auto d = delegate()) d->didEndDisplayingCell(*this, *cell, ip);
 }
 
-void CollectionView::removeAllVisible() {
-  auto old = std::move(visible_);
-  visible_.clear();
-  for (auto& [ip, cell] : old) retireCell(ip, cell);
-}
-
 void CollectionView::reloadData() {
-  if (tiling_) {
-    reloadPending_ = true;
+  if (cells_.isTiling()) {
+    cells_.reloadLater();
     return;
   }
   auto keep = weak_from_this().lock();
   loaded_ = true;
+  loadCounts();
+  tile();
+}
+
+// Everything on screen goes and the counts and the layout are asked anew.
+void CollectionView::loadCounts() {
   selected_.clear();
-  removeAllVisible();
+  cells_.retireAll(*this);
   counts_.clear();
   auto ds = dataSource();
   int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
   for (int s = 0; s < sections; ++s) counts_.push_back(std::max(0, ds->numberOfItemsInSection(*this, s)));
   prepared_ = false;
   ensurePrepared();
-  tile();
 }
 
 void CollectionView::reloadItems(const std::vector<IndexPath>& items) {
-  if (!loaded_ || tiling_) {
+  if (!loaded_ || cells_.isTiling()) {
     reloadData();
     return;
   }
   auto keep = weak_from_this().lock();
-  for (const IndexPath& ip : items) {
-    auto it = visible_.find(ip);
-    if (it == visible_.end()) continue;
-    auto cell = it->second;
-    visible_.erase(it);
-    retireCell(ip, cell);
-  }
+  cells_.retireItems(*this, items);
   prepared_ = false;
   ensurePrepared();
   tile();
 }
 
 void CollectionView::tile() {
-  if (tiling_) {
-    retile_ = true;
-    return;
-  }
   auto keep = weak_from_this().lock();
-  tiling_ = true;
-  for (int pass = 0; pass < 8; ++pass) {
-    retile_ = false;
-    if (reloadPending_) {
-      reloadPending_ = false;
-      tiling_ = false;
-      reloadData();
-      return;
+  cells_.tile(*this, "collection: no cell for item");
+  // A reload asked for in the last round is done now.
+  if (!cells_.isTiling() && cells_.takePendingReload()) reloadData();
+}
+
+void CollectionView::reloadDuringTile() {
+  loaded_ = true;
+  loadCounts();
+}
+
+std::vector<std::pair<IndexPath, Rect>> CollectionView::wantedIn(const Rect& vis) {
+  // In index-path order, one frame per item, whatever order the layout answers in.
+  std::map<IndexPath, Rect> want;
+  if (!vis.isEmpty()) {
+    for (auto& a : layout_->layoutAttributesForElementsInRect(vis)) {
+      if (validItem(a.indexPath)) want[a.indexPath] = a.frame;
     }
-    Rect vis = bounds();
-    std::map<IndexPath, Rect> want;
-    if (!vis.isEmpty()) {
-      for (auto& a : layout_->layoutAttributesForElementsInRect(vis)) {
-        if (validItem(a.indexPath)) want[a.indexPath] = a.frame;
-      }
-    }
-    std::vector<std::pair<IndexPath, std::shared_ptr<CollectionViewCell>>> leaving;
-    for (auto& [ip, cell] : visible_) {
-      if (!want.count(ip)) leaving.emplace_back(ip, cell);
-    }
-    for (auto& [ip, cell] : leaving) {
-      visible_.erase(ip);
-      retireCell(ip, cell);
-    }
-    auto ds = dataSource();
-    for (auto& [ip, frame] : want) {
-      if (retile_ || reloadPending_) break;
-      auto it = visible_.find(ip);
-      bool fresh = it == visible_.end();
-      std::shared_ptr<CollectionViewCell> cell;
-      if (fresh) {
-        cell = ds ? ds->cellForItemAtIndexPath(*this, ip) : nullptr;
-        if (reloadPending_) {
-          if (cell) pool_.enqueue(cell->reuseIdentifier(), cell);
-          break;
-        }
-        if (!cell) {
-          base::logError("collection: no cell for item " + ip.description());
-          cell = std::make_shared<CollectionViewCell>();
-        }
-        visible_[ip] = cell;
-      } else {
-        cell = it->second;
-      }
-      cell->setFrame(frame);
-      cell->layoutIfNeeded();
-      if (fresh) {
-        cell->setSelected(selected_.count(ip) != 0);
-        if (cell->superview() != this) addSubview(cell);
-        if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
-      }
-    }
-    tiledBounds_ = vis;
-    if (!retile_ && !reloadPending_) break;
   }
-  tiling_ = false;
-  if (reloadPending_) {
-    reloadPending_ = false;
-    reloadData();
-  }
+  return {want.begin(), want.end()};
+}
+
+std::shared_ptr<CollectionViewCell> CollectionView::cellFromDataSource(const IndexPath& ip) {
+  auto ds = dataSource();
+  return ds ? ds->cellForItemAtIndexPath(*this, ip) : nullptr;
+}
+
+void CollectionView::placeCell(const std::shared_ptr<CollectionViewCell>& cell, const IndexPath& ip,
+                               const Rect& frame, bool fresh) {
+  cell->setFrame(frame);
+  cell->layoutIfNeeded();
+  if (!fresh) return;
+  cell->setSelected(selected_.count(ip) != 0);
+  if (cell->superview() != this) addSubview(cell);
+  if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
 }
 
 int CollectionView::numberOfSections() {
@@ -388,22 +340,17 @@ int CollectionView::numberOfItemsInSection(int section) {
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
   sync();
-  std::vector<std::shared_ptr<CollectionViewCell>> out;
-  for (auto& [ip, cell] : visible_) out.push_back(cell);
-  return out;
+  return cells_.visibleCells();
 }
 
 std::vector<IndexPath> CollectionView::visibleItems() {
   sync();
-  std::vector<IndexPath> out;
-  for (auto& [ip, cell] : visible_) out.push_back(ip);
-  return out;
+  return cells_.visibleIndexPaths();
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) {
   sync();
-  auto it = visible_.find(ip);
-  return it == visible_.end() ? nullptr : it->second;
+  return cells_.cellAt(ip);
 }
 
 std::optional<CollectionViewLayoutAttributes> CollectionView::layoutAttributesForItemAtIndexPath(
@@ -426,26 +373,23 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell* cell) {
   sync();
-  for (auto& [ip, c] : visible_) {
-    if (c.get() == cell) return ip;
-  }
-  return std::nullopt;
+  return cells_.indexPathOf(cell);
 }
 
 void CollectionView::selectItem(const IndexPath& ip, bool animated, CollectionViewScrollPosition position) {
   sync();
   if (!validItem(ip)) return;
   for (auto& old : selected_) {
-    if (auto it = visible_.find(old); it != visible_.end()) it->second->setSelected(false);
+    if (auto c = cells_.cellAt(old)) c->setSelected(false);
   }
   selected_ = {ip};
-  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(true);
+  if (auto c = cells_.cellAt(ip)) c->setSelected(true);
   if (position != CollectionViewScrollPosition::None) scrollToItemAtIndexPath(ip, position, animated);
 }
 
 void CollectionView::deselectItem(const IndexPath& ip, bool) {
   if (!selected_.erase(ip)) return;
-  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(false);
+  if (auto c = cells_.cellAt(ip)) c->setSelected(false);
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
@@ -496,13 +440,13 @@ void CollectionView::userSelect(const IndexPath& ip) {
     if (d) d->didDeselectItemAtIndexPath(*this, o);
   }
   selected_.insert(ip);
-  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(true);
+  if (auto c = cells_.cellAt(ip)) c->setSelected(true);
   if (d) d->didSelectItemAtIndexPath(*this, ip);
 }
 
 bool CollectionView::tapItem(const IndexPath& ip) {
   sync();
-  if (!visible_.count(ip)) return false;
+  if (!cells_.shows(ip)) return false;
   auto keep = weak_from_this().lock();
   userSelect(ip);
   return true;
@@ -514,7 +458,7 @@ bool CollectionView::tapItemAtPoint(Point p) {
   auto ip = indexPathForItemAtPoint(p);
   std::shared_ptr<CollectionViewCell> cell;
   if (ip) {
-    if (auto it = visible_.find(*ip); it != visible_.end()) cell = it->second;
+    cell = cells_.cellAt(*ip);
   }
   if (!cell) {
     View* hit = hitTest(p);

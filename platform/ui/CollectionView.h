@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
-#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisibleRange.h"
 
 namespace ui {
 
@@ -229,24 +229,28 @@ class CollectionView : public ScrollView {
   void sync();
   void tile();
   void retireCell(const IndexPath& ip, const std::shared_ptr<CollectionViewCell>& cell);
-  void removeAllVisible();
+  void loadCounts();
+  // The tiling pass's questions (see VisibleRange.h).
+  friend class VisibleRange<CollectionViewCell>;
+  void reloadDuringTile();
+  std::vector<std::pair<IndexPath, Rect>> wantedIn(const Rect& visible);
+  std::shared_ptr<CollectionViewCell> cellFromDataSource(const IndexPath& ip);
+  void placeCell(const std::shared_ptr<CollectionViewCell>& cell, const IndexPath& ip, const Rect& frame,
+                 bool fresh);
+  void placeDecorations(const Rect&) {}
+  void finishTile() {}
   bool validItem(const IndexPath& ip) const;
   void userSelect(const IndexPath& ip);
 
   std::shared_ptr<CollectionViewLayout> layout_;
   std::weak_ptr<CollectionViewDataSource> dataSource_;
   std::weak_ptr<CollectionViewDelegate> delegate_;
-  ReusePool<CollectionViewCell> pool_;
+  VisibleRange<CollectionViewCell> cells_;
   std::vector<int> counts_;
-  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
   std::set<IndexPath> selected_;
-  Rect tiledBounds_;
   Size preparedSize_;
   bool loaded_ = false;
   bool prepared_ = false;
-  bool tiling_ = false;
-  bool retile_ = false;
-  bool reloadPending_ = false;
 };
 
 using CollectionViewRef = std::shared_ptr<CollectionView>;

@@ -241,20 +241,11 @@ void TableView::setTableFooterView(std::shared_ptr<View> v) {
 
 void TableView::registerCell(const std::string& identifier,
                              std::function<std::shared_ptr<TableViewCell>()> factory) {
-  pool_.registerFactory(identifier, std::move(factory));
+  cells_.pool().registerFactory(identifier, std::move(factory));
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
-  bool made = false;
-  auto cell = pool_.dequeue(identifier, &made);
-  if (!cell) return nullptr;
-  if (made) {
-    if (cell->reuseIdentifier().empty()) cell->setReuseIdentifier(identifier);
-    cell->awakeFromNib();
-  } else {
-    cell->prepareForReuse();
-  }
-  return cell;
+  return cells_.dequeue(identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier,
@@ -272,7 +263,7 @@ void TableView::ensureLoaded() {
 
 void TableView::sync() {
   ensureLoaded();
-  if (bounds() != tiledBounds_) tile();
+  if (!cells_.tiledFor(bounds())) tile();
 }
 
 void TableView::layoutSubviews() {
@@ -366,17 +357,12 @@ std::vector<IndexPath> TableView::rowsIn(const Rect& r) const {
 
 void TableView::retireCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
   if (openRow_ == ip) closeRowActions();
-  cell->removeFromSuperview();
-  cell->setSelected(false);
-  cell->setHighlighted(false);
-  pool_.enqueue(cell->reuseIdentifier(), cell);
+  cells_.retire(cell);
   if (auto d = delegate()) d->didEndDisplayingCell(*this, *cell, ip);
 }
 
 void TableView::removeAllVisible() {
-  auto old = std::move(visible_);
-  visible_.clear();
-  for (auto& [ip, cell] : old) retireCell(ip, cell);
+  cells_.retireAll(*this);
   for (auto& [s, v] : headers_) v->removeFromSuperview();
   for (auto& [s, v] : footers_) v->removeFromSuperview();
   headers_.clear();
@@ -420,99 +406,60 @@ void TableView::placeHeaderFooter(bool header, int s, const Rect& visible) {
 }
 
 void TableView::tile() {
-  if (tiling_) {
-    retile_ = true;
-    return;
-  }
   auto keep = weak_from_this().lock();
-  tiling_ = true;
-  for (int pass = 0; pass < 8; ++pass) {
-    retile_ = false;
-    if (reloadPending_) {
-      // reloadData was called from inside a data source or delegate call.
-      reloadPending_ = false;
-      selected_.reset();
-      removeAllVisible();
-      rebuildGeometry();
-    }
-    Rect vis = bounds();
-    if (contentSize().width != vis.width()) setContentSize({vis.width(), contentSize().height});
-    auto want = rowsIn(vis);
-    std::set<IndexPath> wanted(want.begin(), want.end());
+  cells_.tile(*this, "table: no cell for row");
+}
 
-    // Rows that left go first, so that their cells are the ones dequeued next.
-    std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> leaving;
-    for (auto& [ip, cell] : visible_) {
-      if (!wanted.count(ip)) leaving.emplace_back(ip, cell);
-    }
-    for (auto& [ip, cell] : leaving) {
-      visible_.erase(ip);
-      retireCell(ip, cell);
-    }
+void TableView::reloadDuringTile() {
+  // reloadData was called from inside a data source or delegate call.
+  selected_.reset();
+  removeAllVisible();
+  rebuildGeometry();
+}
 
-    auto ds = dataSource();
-    for (const IndexPath& ip : want) {
-      if (retile_ || reloadPending_) break;
-      auto it = visible_.find(ip);
-      std::shared_ptr<TableViewCell> cell;
-      bool fresh = it == visible_.end();
-      if (fresh) {
-        cell = ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
-        if (reloadPending_) {
-          // The call reloaded the table: this row may be gone; keep the cell for reuse and start over.
-          if (cell) pool_.enqueue(cell->reuseIdentifier(), cell);
-          break;
-        }
-        if (!cell) {
-          base::logError("table: no cell for row " + ip.description());
-          cell = std::make_shared<TableViewCell>();
-        }
-        visible_[ip] = cell;
+std::vector<std::pair<IndexPath, Rect>> TableView::wantedIn(const Rect& vis) {
+  if (contentSize().width != vis.width()) setContentSize({vis.width(), contentSize().height});
+  std::vector<std::pair<IndexPath, Rect>> out;
+  for (const IndexPath& ip : rowsIn(vis)) out.emplace_back(ip, rowRect(ip));
+  return out;
+}
+
+std::shared_ptr<TableViewCell> TableView::cellFromDataSource(const IndexPath& ip) {
+  auto ds = dataSource();
+  return ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
+}
+
+void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip, const Rect&,
+                          bool fresh) {
+  // The row's place as of now: the data source's calls before it may have moved it.
+  cell->setFrame(rowRect(ip));
+  cell->separatorView()->setHidden(separatorStyle == TableViewCellSeparatorStyle::None);
+  cell->separatorView()->setBackgroundColor(separatorColor);
+  if (fresh) {
+    cell->setSelected(selected_ && *selected_ == ip);
+    if (cell->superview() != this) addSubview(cell);
+    cell->layoutIfNeeded();
+    if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
+  } else {
+    cell->layoutIfNeeded();
+  }
+}
+
+void TableView::placeDecorations(const Rect& vis) {
+  for (size_t s = 0; s < sections_.size(); ++s) {
+    placeHeaderFooter(true, static_cast<int>(s), vis);
+    placeHeaderFooter(false, static_cast<int>(s), vis);
+  }
+  for (auto* map : {&headers_, &footers_}) {
+    for (auto it = map->begin(); it != map->end();) {
+      if (static_cast<size_t>(it->first) >= sections_.size()) {
+        it->second->removeFromSuperview();
+        it = map->erase(it);
       } else {
-        cell = it->second;
+        ++it;
       }
-      Rect r = rowRect(ip);
-      cell->setFrame(r);
-      cell->separatorView()->setHidden(separatorStyle == TableViewCellSeparatorStyle::None);
-      cell->separatorView()->setBackgroundColor(separatorColor);
-      if (fresh) {
-        cell->setSelected(selected_ && *selected_ == ip);
-        if (cell->superview() != this) addSubview(cell);
-        cell->layoutIfNeeded();
-        if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
-      } else {
-        cell->layoutIfNeeded();
-      }
-    }
-    if (!retile_ && !reloadPending_) {
-      for (size_t s = 0; s < sections_.size(); ++s) {
-        placeHeaderFooter(true, static_cast<int>(s), vis);
-        placeHeaderFooter(false, static_cast<int>(s), vis);
-      }
-      for (auto it = headers_.begin(); it != headers_.end();) {
-        if (static_cast<size_t>(it->first) >= sections_.size()) {
-          it->second->removeFromSuperview();
-          it = headers_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      for (auto it = footers_.begin(); it != footers_.end();) {
-        if (static_cast<size_t>(it->first) >= sections_.size()) {
-          it->second->removeFromSuperview();
-          it = footers_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-    }
-    tiledBounds_ = vis;
-    if (!retile_ && !reloadPending_) {
-      placeSectionIndex();
-      break;
     }
   }
-  tiling_ = false;
 }
 
 void TableView::placeSectionIndex() {
@@ -551,8 +498,8 @@ bool TableView::tapSectionIndex(int entry) {
 }
 
 void TableView::reloadData() {
-  if (tiling_) {
-    reloadPending_ = true;
+  if (cells_.isTiling()) {
+    cells_.reloadLater();
     loaded_ = true;
     return;
   }
@@ -566,30 +513,25 @@ void TableView::reloadData() {
 }
 
 void TableView::reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
-  if (!loaded_ || tiling_) {
+  if (!loaded_ || cells_.isTiling()) {
     reloadData();
     return;
   }
   auto keep = weak_from_this().lock();
-  for (const IndexPath& ip : rows) {
-    auto it = visible_.find(ip);
-    if (it == visible_.end()) continue;
-    auto cell = it->second;
-    visible_.erase(it);
-    retireCell(ip, cell);
-  }
+  cells_.retireItems(*this, rows);
   rebuildGeometry();
   tile();
 }
 
 void TableView::remapVisible(const std::function<std::optional<IndexPath>(const IndexPath&)>& map) {
   closeRowActions();
-  auto old = std::move(visible_);
-  visible_.clear();
+  auto& visible = cells_.cells();
+  auto old = std::move(visible);
+  visible.clear();
   std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> gone;
   for (auto& [ip, cell] : old) {
     if (auto to = map(ip)) {
-      visible_[*to] = cell;
+      visible[*to] = cell;
     } else {
       gone.emplace_back(ip, cell);
     }
@@ -600,7 +542,7 @@ void TableView::remapVisible(const std::function<std::optional<IndexPath>(const 
 }
 
 void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
-  if (!loaded_ || tiling_) {
+  if (!loaded_ || cells_.isTiling()) {
     reloadData();
     return;
   }
@@ -621,7 +563,7 @@ void TableView::insertRows(const std::vector<IndexPath>& rows, TableViewRowAnima
 }
 
 void TableView::deleteRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
-  if (!loaded_ || tiling_) {
+  if (!loaded_ || cells_.isTiling()) {
     reloadData();
     return;
   }
@@ -652,22 +594,17 @@ int TableView::numberOfRowsInSection(int section) {
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
   sync();
-  std::vector<std::shared_ptr<TableViewCell>> out;
-  for (auto& [ip, cell] : visible_) out.push_back(cell);
-  return out;
+  return cells_.visibleCells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
   sync();
-  std::vector<IndexPath> out;
-  for (auto& [ip, cell] : visible_) out.push_back(ip);
-  return out;
+  return cells_.visibleIndexPaths();
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) {
   sync();
-  auto it = visible_.find(ip);
-  return it == visible_.end() ? nullptr : it->second;
+  return cells_.cellAt(ip);
 }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
@@ -703,10 +640,7 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
 
 std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell* cell) {
   sync();
-  for (auto& [ip, c] : visible_) {
-    if (c.get() == cell) return ip;
-  }
-  return std::nullopt;
+  return cells_.indexPathOf(cell);
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(int s) {
@@ -724,19 +658,19 @@ std::shared_ptr<View> TableView::footerViewForSection(int s) {
 void TableView::selectRow(std::optional<IndexPath> ip, bool animated, TableViewScrollPosition position) {
   sync();
   if (selected_) {
-    if (auto it = visible_.find(*selected_); it != visible_.end()) it->second->setSelected(false, animated);
+    if (auto c = cells_.cellAt(*selected_)) c->setSelected(false, animated);
   }
   selected_.reset();
   if (!ip || !validRow(*ip)) return;
   selected_ = ip;
-  if (auto it = visible_.find(*ip); it != visible_.end()) it->second->setSelected(true, animated);
+  if (auto c = cells_.cellAt(*ip)) c->setSelected(true, animated);
   if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
 }
 
 void TableView::deselectRow(const IndexPath& ip, bool animated) {
   if (!selected_ || *selected_ != ip) return;
   selected_.reset();
-  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(false, animated);
+  if (auto c = cells_.cellAt(ip)) c->setSelected(false, animated);
 }
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosition position, bool animated) {
@@ -775,13 +709,13 @@ void TableView::userSelect(const IndexPath& ip) {
     if (auto d = delegate()) d->didDeselectRowAtIndexPath(*this, old);
   }
   selected_ = ip;
-  if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(true);
+  if (auto c = cells_.cellAt(ip)) c->setSelected(true);
   if (auto d = delegate()) d->didSelectRowAtIndexPath(*this, ip);
 }
 
 bool TableView::tapRow(const IndexPath& ip) {
   sync();
-  if (!visible_.count(ip)) return false;
+  if (!cells_.shows(ip)) return false;
   auto keep = weak_from_this().lock();
   userSelect(ip);
   return true;
@@ -818,8 +752,7 @@ bool TableView::tapRowAtPoint(Point p) {
   auto ip = indexPathForRowAtPoint(p);
   std::shared_ptr<TableViewCell> cell;
   if (ip) {
-    auto it = visible_.find(*ip);
-    if (it != visible_.end()) cell = it->second;
+    cell = cells_.cellAt(*ip);
   }
   if (!cell) {
     // Not on a row: a header, footer or the table's own views may take it.
@@ -840,8 +773,7 @@ bool TableView::swipeRow(const IndexPath& ip) {
   sync();
   auto keep = weak_from_this().lock();
   closeRowActions();
-  auto it = visible_.find(ip);
-  if (it == visible_.end()) return false;
+  if (!cells_.shows(ip)) return false;
   std::vector<TableViewRowAction> actions;
   if (auto d = delegate()) actions = d->editActionsForRowAtIndexPath(*this, ip);
   if (actions.empty()) {
@@ -854,7 +786,9 @@ bool TableView::swipeRow(const IndexPath& ip) {
                          if (source) source->commitEditingStyle(*t, TableViewCellEditingStyle::Delete, row);
                        }});
   }
-  auto cell = it->second;
+  // The calls above may have reloaded the table: the buttons go on the cell that shows the row now.
+  auto cell = cells_.cellAt(ip);
+  if (!cell) return false;
   constexpr double kActionWidth = 74;
   const double h = cell->bounds().height();
   double x = cell->bounds().width() - kActionWidth * static_cast<double>(actions.size());

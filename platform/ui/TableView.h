@@ -24,8 +24,8 @@
 
 #include "platform/ui/Control.h"
 #include "platform/ui/IndexPath.h"
-#include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/VisibleRange.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -279,6 +279,14 @@ class TableView : public ScrollView {
   void tile();
   void retireCell(const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell);
   void removeAllVisible();
+  // The tiling pass's questions (see VisibleRange.h).
+  friend class VisibleRange<TableViewCell>;
+  void reloadDuringTile();
+  std::vector<std::pair<IndexPath, Rect>> wantedIn(const Rect& visible);
+  std::shared_ptr<TableViewCell> cellFromDataSource(const IndexPath& ip);
+  void placeCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& ip, const Rect& frame, bool fresh);
+  void placeDecorations(const Rect& visible);
+  void finishTile() { placeSectionIndex(); }
   std::vector<IndexPath> rowsIn(const Rect& r) const;
   bool validRow(const IndexPath& ip) const;
   Rect rowRect(const IndexPath& ip) const;
@@ -291,9 +299,8 @@ class TableView : public ScrollView {
   std::weak_ptr<TableViewDataSource> dataSource_;
   std::weak_ptr<TableViewDelegate> delegate_;
   std::shared_ptr<View> tableHeader_, tableFooter_;
-  ReusePool<TableViewCell> pool_;
+  VisibleRange<TableViewCell> cells_;
   std::vector<Section> sections_;
-  std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
   std::map<int, std::shared_ptr<View>> headers_, footers_;
   std::optional<IndexPath> selected_;
   std::optional<IndexPath> openRow_;
@@ -301,11 +308,7 @@ class TableView : public ScrollView {
   std::vector<std::shared_ptr<Button>> actionButtons_;
   std::vector<std::string> indexTitles_;
   std::shared_ptr<View> indexView_;
-  Rect tiledBounds_;
   bool loaded_ = false;
-  bool tiling_ = false;
-  bool retile_ = false;
-  bool reloadPending_ = false;
 };
 
 using TableViewRef = std::shared_ptr<TableView>;

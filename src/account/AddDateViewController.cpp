@@ -32,16 +32,30 @@ std::string AddDateViewController::cutNickName(const std::string& text) {
 
 void AddDateViewController::viewDidLoad() {
   img_type = 1;
+  view()->setBackgroundColor(gfx::Color::whiteColor());
+  buildTopBar();
+  buildPhotoPicker();
+  buildNickNameField();
+  buildSexChoice();
+  buildDoneButton();
+  std::weak_ptr<AddDateViewController> weak = self();
+  account::onBackgroundTap(*view(), [weak] {
+    if (auto s = weak.lock()) s->keyboardHide();
+  });
+}
+
+ui::Control::Action AddDateViewController::actionOf(void (AddDateViewController::*fn)()) {
+  std::weak_ptr<AddDateViewController> weak = self();
+  return [weak, fn](ui::Control&) {
+    if (auto s = weak.lock()) ((*s).*fn)();
+  };
+}
+
+// Back, the title and 跳过.
+void AddDateViewController::buildTopBar() {
   auto& v = *view();
   const double W = ui::Application::shared().screenSize().width;
-  v.setBackgroundColor(gfx::Color::whiteColor());
   std::weak_ptr<AddDateViewController> weak = self();
-  auto act = [weak](void (AddDateViewController::*fn)()) {
-    return [weak, fn](ui::Control&) {
-      if (auto s = weak.lock()) ((*s).*fn)();
-    };
-  };
-
   account::backButton(v, [weak] {
     if (auto s = weak.lock()) s->backAction();
   });
@@ -50,9 +64,14 @@ void AddDateViewController::viewDidLoad() {
   jump_btn->setTitle("跳过");
   jump_btn->setTitleColor(account::kTextGrey);
   jump_btn->setFont(text::Font::systemFont(15));
-  jump_btn->addTarget(ui::ControlEvent::TouchUpInside, act(&AddDateViewController::jumpAction));
+  jump_btn->addTarget(ui::ControlEvent::TouchUpInside, actionOf(&AddDateViewController::jumpAction));
   v.addSubview(jump_btn);
+}
 
+// The round photo, the button over it and its hint.
+void AddDateViewController::buildPhotoPicker() {
+  auto& v = *view();
+  const double W = ui::Application::shared().screenSize().width;
   user_photo = std::make_shared<ui::ImageView>(gfx::Rect(W / 2 - 45, 100, 90, 90));
   user_photo->setImage(gfx::Image::named("默认头像"));
   user_photo->setContentMode(ui::ContentMode::ScaleAspectFill);
@@ -60,7 +79,7 @@ void AddDateViewController::viewDidLoad() {
   user_photo->setClipsToBounds(true);
   v.addSubview(user_photo);
   photo_btn = std::make_shared<ui::Button>(user_photo->frame());
-  photo_btn->addTarget(ui::ControlEvent::TouchUpInside, act(&AddDateViewController::photoAction));
+  photo_btn->addTarget(ui::ControlEvent::TouchUpInside, actionOf(&AddDateViewController::photoAction));
   v.addSubview(photo_btn);
   auto photoHint = std::make_shared<ui::Label>(gfx::Rect(0, 198, W, 20));
   photoHint->setText("点击上传头像");
@@ -68,12 +87,16 @@ void AddDateViewController::viewDidLoad() {
   photoHint->setFont(text::Font::systemFont(13));
   photoHint->setTextColor(account::kPlaceholderGrey);
   v.addSubview(photoHint);
+}
 
+// The nickname in its bordered box; every edit is cut to the limit.
+void AddDateViewController::buildNickNameField() {
+  const double W = ui::Application::shared().screenSize().width;
   nick_view = std::make_shared<ui::View>(gfx::Rect(30, 240, W - 60, 44));
   nick_view->setBorder(0.5, account::kLineGrey);
   nick_view->setCornerRadius(2);
   nick_view->setClipsToBounds(true);
-  v.addSubview(nick_view);
+  view()->addSubview(nick_view);
   nick_name = std::make_shared<ui::TextField>(gfx::Rect(0, 0, W - 60, 44));
   nick_name->setPlaceholder("请输入昵称");
   nick_name->placeholderColor = account::kPlaceholderGrey;
@@ -82,11 +105,15 @@ void AddDateViewController::viewDidLoad() {
   nick_name->leftViewMode = ui::TextFieldViewMode::Always;
   nick_name->contentVerticalAlignment = ui::ContentVerticalAlignment::Center;
   nick_name->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self()));
-  nick_name->addTarget(ui::ControlEvent::EditingChanged, [weak](ui::Control&) {
-    if (auto s = weak.lock()) s->nickNameChanged();
-  });
+  nick_name->addTarget(ui::ControlEvent::EditingChanged, actionOf(&AddDateViewController::nickNameChanged));
   nick_view->addSubview(nick_name);
+}
 
+// 男 and 女, each a button with its label; a tap runs click with the button's tag.
+void AddDateViewController::buildSexChoice() {
+  auto& v = *view();
+  const double W = ui::Application::shared().screenSize().width;
+  std::weak_ptr<AddDateViewController> weak = self();
   auto sexButton = [&](double x, int tag, std::shared_ptr<ui::Label>& label, const char* text) {
     auto b = std::make_shared<ui::Button>(gfx::Rect(x, 310, 30, 30));
     b->setImage(gfx::Image::named("不选"));
@@ -104,16 +131,15 @@ void AddDateViewController::viewDidLoad() {
   };
   boy_btn = sexButton(W / 2 - 100, 1, boy_lb, "男");
   girl_btn = sexButton(W / 2 + 30, 2, girl_lb, "女");
+}
 
+void AddDateViewController::buildDoneButton() {
+  const double W = ui::Application::shared().screenSize().width;
   login_btn = account::accentButton(gfx::Rect(30, 380, W - 60, 44), "完成");
   login_btn->setCornerRadius(2);
   login_btn->setClipsToBounds(true);
-  login_btn->addTarget(ui::ControlEvent::TouchUpInside, act(&AddDateViewController::LoginAction));
-  v.addSubview(login_btn);
-
-  account::onBackgroundTap(v, [weak] {
-    if (auto s = weak.lock()) s->keyboardHide();
-  });
+  login_btn->addTarget(ui::ControlEvent::TouchUpInside, actionOf(&AddDateViewController::LoginAction));
+  view()->addSubview(login_btn);
 }
 
 void AddDateViewController::viewWillAppear(bool) {

@@ -55,6 +55,14 @@ class AddDateViewController : public ui::ViewController,
  private:
   std::shared_ptr<AddDateViewController> self();
   void nickNameChanged();
+  // The steps of viewDidLoad, top to bottom.
+  void buildTopBar();
+  void buildPhotoPicker();
+  void buildNickNameField();
+  void buildSexChoice();
+  void buildDoneButton();
+  // A target that runs `fn` on this screen while it lives.
+  ui::Control::Action actionOf(void (AddDateViewController::*fn)());
   // One profile upload at a time.
   InFlight submitting_;
 };

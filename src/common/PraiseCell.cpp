@@ -5,7 +5,7 @@
 
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
-#include "src/richtext/CTTextStyleModel.h"
+#include "src/common/VideoCellParts.h"
 #include "src/ui/Colors.h"
 #include "src/ui/RelativeTime.h"
 #include "src/ui/ToolClassController.h"
@@ -14,43 +14,32 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 // Height of the counts and buttons band under the description, and the gap below the card.
 constexpr double kBandHeight = 29;
 
-double screenWidth() {
-  return ui::Application::shared().screenSize().width;
-}
-
-std::shared_ptr<ui::Button> makeButton(const char* name) {
-  auto b = std::make_shared<ui::Button>();
-  b->setAccessibilityIdentifier(name);
-  return b;
-}
+using videoCell::greyLabel;
+using videoCell::kGrey;
+using videoCell::makeButton;
+using videoCell::screenWidth;
 
 }  // namespace
 
 PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-  setBackgroundColor(gfx::Color::rgb(246, 246, 246));
-  cellview = std::make_shared<ui::View>();
-  cellview->setBackgroundColor(gfx::Color::whiteColor());
-  cellview->setCornerRadius(3);
-  cellview->setClipsToBounds(true);
-  cellview->setAccessibilityIdentifier("cellview");
+  cellview = videoCell::makeCard(*this);
 
   HeadImg = std::make_shared<ui::ImageView>();
   HeadImg->setCornerRadius(20);
   HeadImg->setClipsToBounds(true);
   NameLb = ToolClassController::creatLabelsize({}, "", 15, 1, gfx::Color::rgb(51, 51, 51));
-  TimeLb = ToolClassController::creatLabelsize({}, "", 11, 1, kGrey);
-  TitleLb = ToolClassController::creatLabelsize({}, "", 15, 1, kGrey);
+  TimeLb = greyLabel(11);
+  TitleLb = greyLabel(15);
   TitleLb->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
-  PraiseNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
-  CommentNumberLb = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  ViewNumberLb = greyLabel(12);
+  PraiseNumberLb = greyLabel(12);
+  CommentNumberLb = greyLabel(12);
   PraiseBut = makeButton("PraiseBut");
   img_btn = makeButton("img_btn");
   share_btn = makeButton("share_btn");
@@ -95,11 +84,6 @@ void PraiseCell::layoutSubviews() {
 void PraiseCell::refreshUI(const PraiseModel& v, int type) {
   type_ = type == kSquareCover ? kSquareCover : kWideCover;
 
-  // A reused row still holds the description of the item it showed before.
-  std::vector<std::shared_ptr<ui::View>> old;
-  for (auto* d : contentView()->descendants<CTTextDisplayView>()) old.push_back(d->shared_from_this());
-  for (auto& d : old) d->removeFromSuperview();
-
   refreshActions(v);
 
   auto& loader = services::ImageLoader::shared();
@@ -117,24 +101,15 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
 
   const double W = screenWidth();
   const double c = coverHeight(W, type_);
-  description_ = std::make_shared<CTTextDisplayView>(
-      gfx::Rect{16, c + 76, W - 32, v.video_describe.empty() ? 0.0 : 36.0});
-  description_->setStyleModel(CTTextStyleModel::rowStyle());
-  if (auto self = std::dynamic_pointer_cast<CTTextDisplayViewDelegate>(shared_from_this())) {
-    description_->setDelegate(self);
-  }
-  description_->setBackgroundColor(gfx::Color::clear());
-  contentView()->addSubview(description_);
-  description_->setText(v.video_describe);
+  // A reused row still holds the description of the item it showed before.
+  description_ = videoCell::replaceDescription(
+      *this, gfx::Rect{16, c + 76, W - 32, v.video_describe.empty() ? 0.0 : 36.0}, v.video_describe);
   setNeedsLayout();
 }
 
 void PraiseCell::refreshActions(const PraiseModel& v) {
   fucos_btn->setImage(gfx::Image::named(base::integerValueOfText(v.is_concern) == 1 ? "已关注-1" : "关注-1"));
-  const bool liked = base::integerValueOfText(v.is_like) == 1;
-  PraiseBut->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
-  PraiseNumberLb->setTextColor(liked ? kAccent : kGrey);
-  PraiseNumberLb->setText(v.like_nums);
+  videoCell::showLike(*PraiseBut, *PraiseNumberLb, v);
 }
 
 void PraiseCell::ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) {

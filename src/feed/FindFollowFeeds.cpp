@@ -1,9 +1,9 @@
 #include "src/feed/FindFollowFeeds.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
@@ -71,14 +71,10 @@ std::shared_ptr<ui::TableView> FindFollowFeeds::makeTable(int tag) {
   table->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
   table->registerCell<PraiseCell>(PraiseCell::kReuseIdentifier);
 
-  std::weak_ptr<FindFollowFeeds> weak = self;
+  using S = FindFollowFeeds;
   const bool find = tag == kFindTableTag;
-  ui::RefreshHeader::attach(*table, [weak, find] {
-    if (auto s = weak.lock()) find ? s->refreshData_find_new() : s->refreshData_focus_new();
-  });
-  ui::RefreshFooter::attach(*table, [weak, find] {
-    if (auto s = weak.lock()) find ? s->refreshData_find_more() : s->refreshData_focus_more();
-  });
+  pagedTable::attachRefresh(*this, *table, true, find ? &S::refreshData_find_new : &S::refreshData_focus_new,
+                            find ? &S::refreshData_find_more : &S::refreshData_focus_more);
 
   if (hooks_.placeTable) {
     hooks_.placeTable(table);
@@ -260,23 +256,19 @@ void FindFollowFeeds::sendFocus(PageRequest r) {
 }
 
 void FindFollowFeeds::refreshData_find_new() {
-  sendFind(findPager_.refresh(), true);
-  endRefresh();
+  pagedTable::pullDown(*this, findPager_, [this](PageRequest r) { sendFind(r, true); });
 }
 
 void FindFollowFeeds::refreshData_find_more() {
-  if (auto r = findPager_.loadMore()) sendFind(*r, true);
-  endRefresh();
+  pagedTable::pullUp(*this, findPager_, [this](PageRequest r) { sendFind(r, true); });
 }
 
 void FindFollowFeeds::refreshData_focus_new() {
-  sendFocus(focusPager_.refresh());
-  endRefresh();
+  pagedTable::pullDown(*this, focusPager_, [this](PageRequest r) { sendFocus(r); });
 }
 
 void FindFollowFeeds::refreshData_focus_more() {
-  if (auto r = focusPager_.loadMore()) sendFocus(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, focusPager_, [this](PageRequest r) { sendFocus(r); });
 }
 
 void FindFollowFeeds::endRefresh() {

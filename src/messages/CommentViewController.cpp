@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/SharedSelf.h"
@@ -173,13 +172,7 @@ std::shared_ptr<ui::TableView> CommentViewController::makeTable(int tab) {
   auto header = std::make_shared<ui::View>(gfx::Rect(0, 0, screen.width, 20));
   header->setBackgroundColor(gfx::Color::clear());
   t->setTableHeaderView(header);
-  auto weak = weakSelf(this);
-  ui::RefreshHeader::attach(*t, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*t, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
+  pagedTable::attachRefresh(*this, *t);
   withTab(tab, [&](const auto& d) { d.registerCell(*t); });
   view()->addSubview(t);
   return t;
@@ -202,13 +195,7 @@ void CommentViewController::viewDidLoad() {
     });
   }
   navigationItem().titleView = barView;
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "backAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->backAction();
-  };
-  navigationItem().leftBarButtonItem = back;
+  pagedTable::addBackItem(*this, &CommentViewController::backAction, "backAction");
 
   comment_tableView = makeTable(kComments);
   praise_tableView = makeTable(kLikes);
@@ -253,21 +240,12 @@ void CommentViewController::requestNewInfo() {
 template <class Model>
 void CommentViewController::requestPage(const NoticeTab<Model>& t, PageRequest r) {
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  auto weak = weakSelf(this);
+  // A superseded page is dropped: the loading hint belongs to the request that replaced it.
   t.operation(currentUserId(), r.page)
-      .send([weak, &t, r](const RequestError* error, const std::optional<std::string>& data) {
-        auto s = weak.lock();
-        if (!s) return;
-        Pager& pager = (*s).*t.pager;
-        // A superseded page: the loading hint belongs to the request that replaced it.
-        if (!pager.isCurrent(r)) return;
-        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-          pager.succeeded(r, (*s).*t.list, mapListAt<Model>(root, "info_list"));
-          ((*s).*t.table)->reloadData();
-          (*s).*t.loaded = 1;
-        });
-        if (!ok) pager.failed(r);
-      });
+      .send(pagedTable::reply(weakSelf(this), r, t.pager, t.table, [&t, r](VC& s, const base::Json& root) {
+        (s.*t.pager).succeeded(r, s.*t.list, mapListAt<Model>(root, "info_list"));
+        s.*t.loaded = 1;
+      }));
 }
 
 void CommentViewController::requestData() {
@@ -309,15 +287,15 @@ void CommentViewController::atAction() {
 }
 
 void CommentViewController::refreshData_new() {
-  withTab(currentTab(), [&](const auto& t) { requestPage(t, ((*this).*t.pager).refresh()); });
-  endRefresh();
+  withTab(currentTab(), [&](const auto& t) {
+    pagedTable::pullDown(*this, (*this).*t.pager, [&](PageRequest r) { requestPage(t, r); });
+  });
 }
 
 void CommentViewController::refreshData_more() {
   withTab(currentTab(), [&](const auto& t) {
-    if (auto r = ((*this).*t.pager).loadMore()) requestPage(t, *r);
+    pagedTable::pullUp(*this, (*this).*t.pager, [&](PageRequest r) { requestPage(t, r); });
   });
-  endRefresh();
 }
 
 void CommentViewController::endRefresh() {

@@ -1,11 +1,10 @@
 #include "src/messages/SystemNotesViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/SharedSelf.h"
@@ -15,7 +14,6 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(238, 238, 238);
-constexpr double kBarHeight = 64;
 constexpr const char* kCellId = "SystemNotes";
 }  // namespace
 
@@ -25,37 +23,18 @@ SystemNotesViewController::SystemNotesViewController() {
 
 void SystemNotesViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
-  const gfx::Rect b = v.bounds();
-  systemtableView =
-      std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  systemtableView->setAccessibilityIdentifier("systemtableView");
+  systemtableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "systemtableView");
   systemtableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   systemtableView->setBackgroundColor(kTableGrey);
-  v.addSubview(systemtableView);
 }
 
 void SystemNotesViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto self = sharedSelf(this);
-  std::weak_ptr<SystemNotesViewController> weak = self;
   systemtableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   systemtableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
   systemtableView->registerCell<SystemNotesViewCell>(kCellId);
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
-  ui::RefreshHeader::attach(*systemtableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*systemtableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
+  pagedTable::attach(*this, *systemtableView);
   requestData(page_no.refresh());
 }
 
@@ -65,35 +44,27 @@ void SystemNotesViewController::viewWillAppear(bool animated) {
 }
 
 void SystemNotesViewController::requestData(PageRequest r) {
+  using S = SystemNotesViewController;
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  auto weak = weakSelf(this);
   api::querySysInfo(currentUserId(), r.page)
-      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (!s->page_no.isCurrent(r)) return;
-        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-          if (r.replacesList()) s->heights_.clear();
-          s->page_no.succeeded(r, s->dataArr, mapListAt<SystemNotesModel>(root, "info_list"));
-          s->heights_.resize(s->dataArr.size());
-          s->systemtableView->reloadData();
-        });
-        if (!ok) s->page_no.failed(r);
-      });
+      .send(pagedTable::reply(weakSelf(this), r, &S::page_no, &S::systemtableView,
+                              [r](S& s, const base::Json& root) {
+                                if (r.replacesList()) s.heights_.clear();
+                                s.page_no.succeeded(r, s.dataArr, mapListAt<SystemNotesModel>(root, "info_list"));
+                                s.heights_.resize(s.dataArr.size());
+                              }));
 }
 
 void SystemNotesViewController::refreshData_new() {
-  requestData(page_no.refresh());
-  endRefresh();
+  pagedTable::pullDown(*this, page_no);
 }
 
 void SystemNotesViewController::refreshData_more() {
-  if (auto r = page_no.loadMore()) requestData(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, page_no);
 }
 
 void SystemNotesViewController::endRefresh() {
-  systemtableView->endRefreshing();
+  pagedTable::endRefresh(systemtableView.get());
 }
 
 void SystemNotesViewController::BackAction() {

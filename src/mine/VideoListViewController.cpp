@@ -4,12 +4,11 @@
 
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/Colors.h"
 #include "src/ui/HUD.h"
@@ -20,7 +19,6 @@ namespace velmor {
 namespace {
 
 const gfx::Color kListGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 
 double screenWidth() {
   return ui::Application::shared().screenSize().width;
@@ -52,49 +50,34 @@ VideoListViewController::~VideoListViewController() {
 
 void VideoListViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kListGrey);
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kListGrey, "tableView");
 }
 
 void VideoListViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto self = sharedSelf(this);
-  std::weak_ptr<VideoListViewController> weak = self;
-  const double W = screenWidth();
-
   tableView->setBackgroundColor(kListGrey);
   tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
   if (style_.rows == Rows::Cards) {
     tableView->registerCell<VideoViewCell>(VideoViewCell::kReuseIdentifier);
+    share = VideoShare::create(self, style_.share);
+    pagedTable::attach(*this, *tableView, style_.pullDown);
+    setUpCards();
   } else {
-    tableView->registerCell<PraiseCell>(PraiseCell::kReuseIdentifier);
+    rows = VideoResultRows::create(self, dataArr, {style_.share, &player});
+    share = rows->share();
+    rowActions = rows->actions();
+    pagedTable::attach(*this, *tableView, style_.pullDown);
+    rows->attach(tableView, PraiseCell::kReuseIdentifier);
   }
+  requestData();
+}
 
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
-
-  share = VideoShare::create(self, style_.share);
-
-  if (style_.pullDown) {
-    ui::RefreshHeader::attach(*tableView, [weak] {
-      if (auto s = weak.lock()) s->refreshData_new();
-    });
-  }
-  ui::RefreshFooter::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
-
+// The cards' row actions, and the player over the cover 46 points down the card.
+void VideoListViewController::setUpCards() {
+  std::weak_ptr<VideoListViewController> weak = sharedSelf(this);
   VideoRowActions::Host host;
   host.screen = weak;
   host.needsLogin = false;
@@ -109,12 +92,8 @@ void VideoListViewController::viewDidLoad() {
     if (auto s = weak.lock(); s && s->share) s->share->open(ShareItem::from(item));
   };
   rowActions = VideoRowActions::create(std::move(host));
-
-  const double top = style_.rows == Rows::Cards ? 46 : 66;
-  player.addTable(tableView,
-                  {{8, top, W - 16, (W - 16) * 9 / 16}, 0, false, InlinePlayer::videosOf(dataArr)});
-
-  requestData();
+  const double W = screenWidth();
+  player.addTable(tableView, {{8, 46, W - 16, (W - 16) * 9 / 16}, 0, false, InlinePlayer::videosOf(dataArr)});
 }
 
 void VideoListViewController::viewWillAppear(bool animated) {
@@ -145,105 +124,77 @@ void VideoListViewController::requestData() {
 }
 
 void VideoListViewController::refreshData_new() {
-  sendPage(pager.refresh());
-  endRefresh();
+  pagedTable::pullDown(*this, pager, [this](PageRequest r) { sendPage(r); });
 }
 
 void VideoListViewController::refreshData_more() {
-  if (auto r = pager.loadMore()) sendPage(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, pager, [this](PageRequest r) { sendPage(r); });
 }
 
 void VideoListViewController::endRefresh() {
-  if (!tableView) return;
-  tableView->endRefreshing();
+  pagedTable::endRefresh(tableView.get());
 }
 
 void VideoListViewController::sendPage(PageRequest r) {
+  using S = VideoListViewController;
   willRequestPage(r);
   showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
   std::weak_ptr<ui::ProgressHud> hint = HUD;
-  auto weak = weakSelf(this);
-  pageCall(r.page).send([weak, r, hint](const RequestError* error, const std::optional<std::string>& data) {
-    auto s = weak.lock();
-    if (!s) return;
-    // A newer request took over: its reply is the one wanted, but this request's hint goes.
-    if (!s->pager.isCurrent(r)) return hideHint(hint);
-    bool usable = false;
-    handleReply(*s, error, data, [&](const base::Json& root) {
-      const auto list = base::Value::at(root, "video_list");
-      // A reply without its list says nothing about the list: it is not taken as an empty page.
-      if (!list.isArray()) {
-        showErrorHint(*s, kLoadFailedText);
-        return;
+  auto take = [r](S& s, const base::Json& root) {
+    const auto list = base::Value::at(root, "video_list");
+    // A reply without its list says nothing about the list: it is not taken as an empty page.
+    if (!list.isArray()) {
+      showErrorHint(s, kLoadFailedText);
+      return false;
+    }
+    auto items = mapList<PraiseModel>(list.json());
+    s.preparePage(items);
+    const bool empty = items.empty();
+    // The rows under an open player change when page 1 replaces them.
+    if (r.replacesList()) s.player.close();
+    s.pager.succeeded(r, s.dataArr, std::move(items));
+    if (auto footer = s.tableView->refreshFooter()) {
+      if (r.replacesList()) {
+        footer->setNoMoreData(false);
+      } else if (empty) {
+        footer->setNoMoreData(true);
       }
-      usable = true;
-      auto items = mapList<PraiseModel>(list.json());
-      s->preparePage(items);
-      const bool empty = items.empty();
-      // The rows under an open player change when page 1 replaces them.
-      if (r.replacesList()) s->player.close();
-      if (!s->pager.succeeded(r, s->dataArr, std::move(items))) return;
-      if (auto footer = s->tableView->refreshFooter()) {
-        if (r.replacesList()) {
-          footer->setNoMoreData(false);
-        } else if (empty) {
-          footer->setNoMoreData(true);
-        }
-      }
-      s->tableView->reloadData();
-    });
-    if (!usable) s->pager.failed(r);
-  });
+    }
+    return true;
+  };
+  // A newer request took over: its reply is the one wanted, but this request's hint goes.
+  pageCall(r.page).send(pagedTable::reply(weakSelf(this), r, &S::pager, &S::tableView, take,
+                                          [hint](S&) { hideHint(hint); }));
 }
 
 // ---- rows ----
 
 double VideoListViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) {
-  const double W = screenWidth();
-  if (style_.rows == Rows::Cards) return cardRowHeight(W);
-  if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return 0;
-  return feedRowHeight(W, dataArr[static_cast<size_t>(ip.row)].video_describe);
+  return rows ? rows->rowHeight(ip.row) : cardRowHeight(screenWidth());
 }
 
 std::shared_ptr<ui::TableViewCell> VideoListViewController::cellForRowAtIndexPath(ui::TableView& tv,
                                                                                   const ui::IndexPath& ip) {
+  if (rows) return rows->cell(tv, ip);
   if (ip.row < 0 || static_cast<size_t>(ip.row) >= dataArr.size()) return nullptr;
   const auto& item = dataArr[static_cast<size_t>(ip.row)];
   const long r = ip.row;
   auto self = sharedSelf(this);
   std::weak_ptr<VideoListViewController> weak = self;
 
-  if (style_.rows == Rows::Cards) {
-    auto cell = tv.dequeueReusableCellAs<VideoViewCell>(VideoViewCell::kReuseIdentifier);
-    if (!cell) return nullptr;
-    wire(*cell->PraiseBtn, r + 1, weak, &VideoListViewController::click_btn);
-    wire(*cell->share_btn, r + 1, weak, &VideoListViewController::share_btn);
-    wire(*cell->comment_btn, r, weak, &VideoListViewController::comment_click);
-    if (style_.deletable) {
-      wire(*cell->delete_btn, r + 1, weak, &VideoListViewController::delete_btn);
-    } else {
-      cell->delete_btn->removeTargets(ui::ControlEvent::TouchUpInside);
-    }
-    cell->delete_btn->setHidden(!style_.deletable);
-    cell->refreshUI(item, "");
-    cell->delegate = std::static_pointer_cast<VideoCellDelegete>(self);
-    return cell;
-  }
-
-  auto cell = tv.dequeueReusableCellAs<PraiseCell>(PraiseCell::kReuseIdentifier);
+  auto cell = tv.dequeueReusableCellAs<VideoViewCell>(VideoViewCell::kReuseIdentifier);
   if (!cell) return nullptr;
-  cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-  using A = VideoRowActions::Action;
-  wire(*cell->PraiseBut, VideoRowActions::tagFor(A::Like, r), weak, &VideoListViewController::click_btn);
-  wire(*cell->img_btn, VideoRowActions::tagFor(A::Author, r), weak, &VideoListViewController::click_btn);
-  wire(*cell->share_btn, VideoRowActions::tagFor(A::Share, r), weak, &VideoListViewController::click_btn);
-  wire(*cell->fucos_btn, VideoRowActions::tagFor(A::Follow, r), weak, &VideoListViewController::click_btn);
+  wire(*cell->PraiseBtn, r + 1, weak, &VideoListViewController::click_btn);
+  wire(*cell->share_btn, r + 1, weak, &VideoListViewController::share_btn);
   wire(*cell->comment_btn, r, weak, &VideoListViewController::comment_click);
-  cell->delegate = std::static_pointer_cast<PraiseCellDelegete>(self);
-  // The description band follows the description, as the row height does.
-  cell->lab_heigth = PraiseCell::descriptionBand(item.video_describe);
-  cell->refreshUI(item, PraiseCell::kWideCover);
+  if (style_.deletable) {
+    wire(*cell->delete_btn, r + 1, weak, &VideoListViewController::delete_btn);
+  } else {
+    cell->delete_btn->removeTargets(ui::ControlEvent::TouchUpInside);
+  }
+  cell->delete_btn->setHidden(!style_.deletable);
+  cell->refreshUI(item, "");
+  cell->delegate = std::static_pointer_cast<VideoCellDelegete>(self);
   return cell;
 }
 
@@ -251,7 +202,6 @@ void VideoListViewController::repaintRow(size_t i) {
   if (!tableView || i >= dataArr.size()) return;
   auto cell = tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(static_cast<int>(i), 0));
   if (auto card = std::dynamic_pointer_cast<VideoViewCell>(cell)) card->refreshActions(dataArr[i]);
-  if (auto row = std::dynamic_pointer_cast<PraiseCell>(cell)) row->refreshActions(dataArr[i]);
 }
 
 void VideoListViewController::didSelectRowAtIndexPath(ui::TableView& tv, const ui::IndexPath& ip) {
@@ -266,14 +216,11 @@ void VideoListViewController::didEndDisplayingCell(ui::TableView& tv, ui::TableV
 // ---- actions ----
 
 void VideoListViewController::click_btn(long tag) {
-  if (!rowActions) return;
-  if (style_.rows == Rows::Feed) {
-    if (VideoRowActions::actionOfTag(tag) == VideoRowActions::Action::Share)
-      select_num = VideoRowActions::indexOfTag(tag);
-    rowActions->rowButton(kList, tag);
+  if (rows) {
+    rows->click_btn(tag);
     return;
   }
-  rowActions->like(kList, tag - 1);
+  if (rowActions) rowActions->like(kList, tag - 1);
 }
 
 void VideoListViewController::share_btn(long tag) {
@@ -342,16 +289,7 @@ void VideoListViewController::comment_click(long tag) {
 
 void VideoListViewController::subject(const CTTextTapInfo& obj) {
   player.spanTapped();
-  auto value = [&](const char* key) {
-    auto it = obj.find(key);
-    return it == obj.end() ? std::string() : it->second;
-  };
-  auto vc = ui::Storyboard(storyboard::kMine).instantiate(scene::kMark);
-  if (!vc) return;
-  vc->setValue("searchType", value("key"));
-  vc->setValue("searchText", value("value"));
-  vc->setTitle(value("value"));
-  push(vc);
+  pushMark(*this, obj);
 }
 
 }  // namespace velmor

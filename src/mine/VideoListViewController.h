@@ -23,7 +23,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "src/common/InlinePlayer.h"
-#include "src/common/PraiseCell.h"
+#include "src/common/VideoResultRows.h"
 #include "src/common/VideoRowActions.h"
 #include "src/common/VideoShare.h"
 #include "src/mine/VideoViewCell.h"
@@ -37,12 +37,11 @@ namespace velmor {
 class VideoListViewController : public ui::ViewController,
                                 public ui::TableViewDataSource,
                                 public ui::TableViewDelegate,
-                                public VideoCellDelegete,
-                                public PraiseCellDelegete {
+                                public VideoCellDelegete {
  public:
   enum class Rows {
     Cards,  // VideoViewCell: each button its own action, tags row + 1 (comment: row)
-    Feed,   // PraiseCell: the row-tag scheme of video rows
+    Feed,   // the video rows of VideoResultRows (PraiseCell, the row-tag scheme of video rows)
   };
   struct Style {
     Rows rows = Rows::Cards;
@@ -83,7 +82,7 @@ class VideoListViewController : public ui::ViewController,
   // Row heights for the screen width W.
   static double cardRowHeight(double W) { return VideoViewCell::rowHeight(W); }
   static double feedRowHeight(double W, const std::string& video_describe) {
-    return (W - 16) * 9 / 16 + (video_describe.empty() ? 127 : 151);
+    return VideoResultRows::rowHeight(W, video_describe);
   }
 
   int numberOfRowsInSection(ui::TableView&, int) override { return static_cast<int>(dataArr.size()); }
@@ -97,9 +96,11 @@ class VideoListViewController : public ui::ViewController,
   std::shared_ptr<ui::TableView> tableView;
   Pager pager;
   InlinePlayer player;
+  // The rows of the Feed style; they play through `player`.
+  std::shared_ptr<VideoResultRows> rows;
   std::shared_ptr<VideoRowActions> rowActions;
   std::shared_ptr<VideoShare> share;
-  // The row whose share button was pressed last.
+  // The card whose share button was pressed last.
   long select_num = 0;
   // The row whose delete button was pressed last.
   long index = 0;
@@ -116,6 +117,7 @@ class VideoListViewController : public ui::ViewController,
   void push(std::shared_ptr<ui::ViewController> vc);
 
  private:
+  void setUpCards();
   void deleteVideo(const std::string& video_id, InFlight::Hold hold);
   void repaintRow(size_t i);
   void openVideo(long i);

@@ -4,7 +4,7 @@
 
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
-#include "src/richtext/CTTextStyleModel.h"
+#include "src/common/VideoCellParts.h"
 #include "src/ui/Colors.h"
 #include "src/ui/RelativeTime.h"
 #include "src/ui/ToolClassController.h"
@@ -13,41 +13,30 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
 // The band of counts and buttons under the description.
 constexpr double kBandTop = 100;
 constexpr double kBandHeight = 30;
 
-double screenWidth() {
-  return ui::Application::shared().screenSize().width;
-}
-
-std::shared_ptr<ui::Button> makeButton(const char* name) {
-  auto b = std::make_shared<ui::Button>();
-  b->setAccessibilityIdentifier(name);
-  return b;
-}
+using videoCell::greyLabel;
+using videoCell::kGrey;
+using videoCell::makeButton;
+using videoCell::screenWidth;
 
 }  // namespace
 
 VideoViewCell::VideoViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
-  setBackgroundColor(gfx::Color::rgb(246, 246, 246));
   selectionStyle = ui::TableViewCellSelectionStyle::None;
-  cellview = std::make_shared<ui::View>();
-  cellview->setBackgroundColor(gfx::Color::whiteColor());
-  cellview->setCornerRadius(3);
-  cellview->setClipsToBounds(true);
-  cellview->setAccessibilityIdentifier("cellview");
+  cellview = videoCell::makeCard(*this);
 
-  TimeLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
-  TitleLabel = ToolClassController::creatLabelsize({}, "", 15, 1, kGrey);
+  TimeLabel = greyLabel(12);
+  TitleLabel = greyLabel(15);
   TitleLabel->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
-  CommentNumber = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
-  PraiseLabel = ToolClassController::creatLabelsize({}, "", 12, 1, kGrey);
+  ViewNumberLabel = greyLabel(12);
+  CommentNumber = greyLabel(12);
+  PraiseLabel = greyLabel(12);
   PraiseBtn = makeButton("PraiseBtn");
   comment_btn = makeButton("comment_btn");
   share_btn = makeButton("share_btn");
@@ -104,11 +93,6 @@ void VideoViewCell::layoutSubviews() {
 }
 
 void VideoViewCell::refreshUI(const PraiseModel& v, const std::string& /*likeArr*/) {
-  // A reused card still holds the description of the video it showed before.
-  std::vector<std::shared_ptr<ui::View>> old;
-  for (auto* d : contentView()->descendants<CTTextDisplayView>()) old.push_back(d->shared_from_this());
-  for (auto& d : old) d->removeFromSuperview();
-
   const double W = screenWidth();
   TimeLabel->setText(relativeTimeText(base::Value(v.create_time), RelativeTimeWording::Earlier));
   ViewNumberLabel->setText(v.play_nums);
@@ -117,22 +101,13 @@ void VideoViewCell::refreshUI(const PraiseModel& v, const std::string& /*likeArr
   services::ImageLoader::shared().setImage(*VideoImg, v.video_cover, gfx::Image::named("占底图片"));
   refreshActions(v);
 
-  description_ = std::make_shared<CTTextDisplayView>(descriptionFrame(W, v.video_describe));
-  description_->setStyleModel(CTTextStyleModel::rowStyle());
-  if (auto self = std::dynamic_pointer_cast<CTTextDisplayViewDelegate>(shared_from_this())) {
-    description_->setDelegate(self);
-  }
-  description_->setBackgroundColor(gfx::Color::clear());
-  contentView()->addSubview(description_);
-  description_->setText(v.video_describe);
+  // A reused card still holds the description of the video it showed before.
+  description_ = videoCell::replaceDescription(*this, descriptionFrame(W, v.video_describe), v.video_describe);
   setNeedsLayout();
 }
 
 void VideoViewCell::refreshActions(const PraiseModel& v) {
-  const bool liked = base::integerValueOfText(v.is_like) == 1;
-  PraiseLabel->setText(v.like_nums);
-  PraiseLabel->setTextColor(liked ? kAccent : kGrey);
-  PraiseBtn->setImage(gfx::Image::named(liked ? "已点赞" : "点赞"));
+  videoCell::showLike(*PraiseBtn, *PraiseLabel, v);
 }
 
 void VideoViewCell::ct_textDisplayView(CTTextDisplayView&, const CTTextTapInfo& obj) {

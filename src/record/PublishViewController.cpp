@@ -86,17 +86,35 @@ void PublishViewController::viewDidLoad() {
   auto& defaults = base::UserDefaults::standard();
   const std::string thumbnail = defaults.stringForKey(defaults::thumbnailPath);
   ownTask = saveVideo(defaults.stringForKey(defaults::videoPath), thumbnail);
-  if (auto* nav = navigationController(); nav && nav->navigationBar()) {
-    nav->navigationBar()->setBackgroundColor(kAccent);
-    // The back chevron reads white on the yellow bar, whatever the app-wide tint is.
-    nav->navigationBar()->tintColor = gfx::Color::whiteColor();
-  }
+  colourNavigationBar();
+  view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
+  buildForm(thumbnail);
+  buildFormButtons();
+  buildUploadCover();
 
+  type_btn = "1";
+  fabu->setSelected(true);
+  friend_id.clear();
+  type = 1;
+
+  buildTaskTable();
+  requestData();
+  wireKeyboardDismissal();
+  if (developerSamples()) addSampleControls();
+}
+
+void PublishViewController::colourNavigationBar() {
+  auto* nav = navigationController();
+  if (!nav || !nav->navigationBar()) return;
+  nav->navigationBar()->setBackgroundColor(kAccent);
+  // The back chevron reads white on the yellow bar, whatever the app-wide tint is.
+  nav->navigationBar()->tintColor = gfx::Color::whiteColor();
+}
+
+// The scrolling form: the clip's thumbnail and the description with its placeholder.
+void PublishViewController::buildForm(const std::string& thumbnail) {
   const auto screen = ui::Application::shared().screenSize();
   const double W = screen.width, H = screen.height;
-  view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
-  auto me = self();
-  std::weak_ptr<PublishViewController> weak = me;
 
   // The form scrolls as one; the task table follows the hot tags inside it.
   // The developers' sample strip, when shown, takes the bottom 56 points.
@@ -120,14 +138,19 @@ void PublishViewController::viewDidLoad() {
   textview->setFont(text::Font::systemFont(15));
   textview->setBackgroundColor(gfx::Color::whiteColor());
   textview->setAccessibilityIdentifier("textview");
-  textview->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(me));
+  textview->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self()));
   headerview->addSubview(textview);
   label = std::make_shared<ui::Label>(gfx::Rect(121, 82, W - 142, 20));
   label->setText("说点什么吧…");
   label->setFont(text::Font::systemFont(15));
   label->setTextColor(gfx::Color::rgb(180, 180, 180));
   headerview->addSubview(label);
+}
 
+// @好友, the place, 公开/私密 and 发布, each wired to its action.
+void PublishViewController::buildFormButtons() {
+  const double W = ui::Application::shared().screenSize().width;
+  std::weak_ptr<PublishViewController> weak = self();
   auto formButton = [&](const std::string& title, gfx::Rect frame,
                         std::function<void(PublishViewController&, ui::Button&)> action) {
     auto b = std::make_shared<ui::Button>(frame);
@@ -161,8 +184,12 @@ void PublishViewController::viewDidLoad() {
   uploadButton->setBackgroundColor(kAccent);
   uploadButton->setTitleColor(gfx::Color::whiteColor());
   uploadButton->setCornerRadius(5);
+}
 
-  // The upload's progress covers the form while it runs.
+// The upload's progress covers the form while it runs.
+void PublishViewController::buildUploadCover() {
+  const auto screen = ui::Application::shared().screenSize();
+  const double W = screen.width, H = screen.height;
   corver_lb = std::make_shared<ui::Label>(gfx::Rect(0, 0, W, H));
   corver_lb->setBackgroundColor(gfx::Color::rgb(0, 0, 0, 0.3));
   corver_lb->setAccessibilityIdentifier("corver_lb");
@@ -181,13 +208,13 @@ void PublishViewController::viewDidLoad() {
   la_shangchuan->setAccessibilityIdentifier("la_shangchuan");
   la_shangchuan->setHidden(true);
   view()->addSubview(la_shangchuan);
+}
 
-  type_btn = "1";
-  fabu->setSelected(true);
-  friend_id.clear();
-  type = 1;
-
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kTagsTop + 50, W, H - 174 - 56));
+// The upload tasks, inside the form below the hot tags.
+void PublishViewController::buildTaskTable() {
+  const auto screen = ui::Application::shared().screenSize();
+  auto me = self();
+  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kTagsTop + 50, screen.width, screen.height - 174 - 56));
   tableView->registerCell<UploadTaskCell>(UploadTaskCell::kReuseIdentifier);
   tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(me));
   tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(me));
@@ -196,17 +223,17 @@ void PublishViewController::viewDidLoad() {
   tableView->setAccessibilityIdentifier("tableView");
   tableview->addSubview(tableView);
   placeTaskTable();
-  requestData();
+}
 
-  // A tap on the form (not on one of its controls or inputs) puts the keyboard away.
+// A tap on the form (not on one of its controls or inputs) puts the keyboard away.
+void PublishViewController::wireKeyboardDismissal() {
+  std::weak_ptr<PublishViewController> weak = self();
   auto tap = std::make_shared<ui::TapGestureRecognizer>();
   tap->setCancelsTouchesInView(false);
   tap->addTarget([weak](ui::GestureRecognizer&) {
     if (auto s = weak.lock()) s->tapGesture();
   });
   tableview->addGestureRecognizer(tap);
-
-  if (developerSamples()) addSampleControls();
 }
 
 void PublishViewController::addSampleControls() {

@@ -147,6 +147,13 @@ class PublishViewController : public ui::ViewController,
  private:
   std::shared_ptr<PublishViewController> self();
   void addSampleControls();
+  // The steps of viewDidLoad, in order.
+  void colourNavigationBar();
+  void buildForm(const std::string& thumbnail);
+  void buildFormButtons();
+  void buildUploadCover();
+  void buildTaskTable();
+  void wireKeyboardDismissal();
   // What the registration of this screen's video sends, as the form stands.
   api::AddVideoFields registrationFields() const;
   // Sends the registrations of listed uploads that finished without one.

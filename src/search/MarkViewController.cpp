@@ -1,13 +1,12 @@
 #include "src/search/MarkViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/SharedSelf.h"
 
@@ -15,17 +14,11 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 }  // namespace
 
 void MarkViewController::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "tableView");
 }
 
 void MarkViewController::viewDidLoad() {
@@ -47,19 +40,7 @@ void MarkViewController::viewDidLoad() {
     auto s = weak.lock();
     return s ? s->tableView : nullptr;
   });
-  ui::RefreshHeader::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
+  pagedTable::attach(*this, *tableView);
   requestData(pager.refresh());
 }
 
@@ -81,42 +62,31 @@ void MarkViewController::setValue(const std::string& key, const base::Value& v) 
 }
 
 void MarkViewController::requestData(PageRequest r) {
-  auto weak = weakSelf(this);
+  using S = MarkViewController;
   const bool users = isUserList();
   const api::Call call = users ? api::searchUserByNickName(currentUserId(), searchText, r.page)
                                : api::queryLabelName(searchText, r.page);
-  call.send([weak, r, users](const RequestError* error, const std::optional<std::string>& data) {
-    auto s = weak.lock();
-    // A superseded page is dropped before it is read.
-    if (!s || !s->pager.isCurrent(r)) return;
-    const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-      if (users) {
-        s->pager.succeeded(r, s->dataArr, mapList<FindFriendModel>(base::valueAt(root, "list").json()));
-      } else {
-        if (r.replacesList() && s->rows) s->rows->closePlayer();
-        s->pager.succeeded(
-            r, s->videoArr,
-            mapList<PraiseModel>(base::valueAt(root, "video_list").json(), &PraiseModel::byHand));
-      }
-      s->tableView->reloadData();
-    });
-    if (!ok) s->pager.failed(r);
-  });
+  call.send(pagedTable::reply(weakSelf(this), r, &S::pager, &S::tableView, [r, users](S& s, const base::Json& root) {
+    if (users) {
+      s.pager.succeeded(r, s.dataArr, mapList<FindFriendModel>(base::valueAt(root, "list").json()));
+      return;
+    }
+    if (r.replacesList() && s.rows) s.rows->closePlayer();
+    s.pager.succeeded(r, s.videoArr,
+                      mapList<PraiseModel>(base::valueAt(root, "video_list").json(), &PraiseModel::byHand));
+  }));
 }
 
 void MarkViewController::refreshData_new() {
-  requestData(pager.refresh());
-  endRefresh();
+  pagedTable::pullDown(*this, pager);
 }
 
 void MarkViewController::refreshData_more() {
-  if (auto r = pager.loadMore()) requestData(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, pager);
 }
 
 void MarkViewController::endRefresh() {
-  if (!tableView) return;
-  tableView->endRefreshing();
+  pagedTable::endRefresh(tableView.get());
 }
 
 void MarkViewController::click_btn(long tag) {

@@ -14,7 +14,7 @@
 #include "src/common/FollowToggle.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
-#include "src/search/VideoResultRows.h"
+#include "src/common/VideoResultRows.h"
 
 namespace velmor {
 

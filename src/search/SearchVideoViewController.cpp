@@ -1,11 +1,10 @@
 #include "src/search/SearchVideoViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
-#include "src/net/Reply.h"
 #include "src/ui/Colors.h"
 #include "src/ui/SharedSelf.h"
 
@@ -16,7 +15,6 @@ SearchVideoViewController::SearchVideoViewController() = default;
 void SearchVideoViewController::viewDidLoad() {
   ui::ViewController::viewDidLoad();
   auto self = sharedSelf(this);
-  std::weak_ptr<SearchVideoViewController> weak = self;
   view()->setBackgroundColor(gfx::Color::whiteColor());
 
   search = HZSearchView::create(gfx::Rect(0, 64, view()->bounds().width(), 44));
@@ -31,26 +29,13 @@ void SearchVideoViewController::viewDidLoad() {
   auto& table = search->searchResultTableView();
   rows->attach(table, "cell");
   table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-  ui::RefreshHeader::attach(*table, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*table, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
+  pagedTable::attach(*this, *table);
   view()->addSubview(search);
   // The share panel above the bar; raised above the mask when it opens.
   if (auto& share = rows->share()) {
     view()->bringSubviewToFront(share->coverButton().get());
     view()->bringSubviewToFront(share->photoshentView().get());
   }
-
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
 }
 
 void SearchVideoViewController::viewWillAppear(bool animated) {
@@ -79,36 +64,29 @@ void SearchVideoViewController::searchViewWillHide(HZSearchView&) {
 }
 
 void SearchVideoViewController::requestData(SearchRequest r) {
-  auto weak = weakSelf(this);
+  using S = SearchVideoViewController;
   api::queryLabelName(r.text, r.page.page)
-      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
-        auto s = weak.lock();
-        // A reply to an older text or a superseded page is dropped before it is read.
-        if (!s || !s->pager.isCurrent(r)) return;
-        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-          if (r.replacesList() && s->rows) s->rows->closePlayer();
-          s->pager.succeeded(
-              r, s->searchResult,
-              mapList<PraiseModel>(base::valueAt(root, "video_list").json(), &PraiseModel::byHand));
-          s->search->searchResultTableView()->reloadData();
-        });
-        if (!ok) s->pager.failed(r);
-      });
+      .send(pagedTable::reply(
+          weakSelf(this), r, &S::pager,
+          [](S& s) { return s.search ? s.search->searchResultTableView() : nullptr; },
+          [r](S& s, const base::Json& root) {
+            if (r.replacesList() && s.rows) s.rows->closePlayer();
+            s.pager.succeeded(
+                r, s.searchResult,
+                mapList<PraiseModel>(base::valueAt(root, "video_list").json(), &PraiseModel::byHand));
+          }));
 }
 
 void SearchVideoViewController::refreshData_new() {
-  if (auto r = pager.refresh()) requestData(*r);
-  endRefresh();
+  pagedTable::pullDown(*this, pager);
 }
 
 void SearchVideoViewController::refreshData_more() {
-  if (auto r = pager.loadMore()) requestData(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, pager);
 }
 
 void SearchVideoViewController::endRefresh() {
-  if (!search) return;
-  search->searchResultTableView()->endRefreshing();
+  if (search) pagedTable::endRefresh(search->searchResultTableView().get());
 }
 
 void SearchVideoViewController::click_btn(long tag) {

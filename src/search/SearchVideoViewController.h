@@ -13,7 +13,7 @@
 #include "src/common/HZSearchView.h"
 #include "src/model/Models.h"
 #include "src/net/Paging.h"
-#include "src/search/VideoResultRows.h"
+#include "src/common/VideoResultRows.h"
 
 namespace velmor {
 

@@ -1,13 +1,12 @@
 #include "src/social/FindFriendViewController.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
 #include "src/net/Api.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/SharedSelf.h"
 
@@ -34,24 +33,11 @@ void FindFriendViewController::viewDidLoad() {
   table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   view()->addSubview(search);
   a = 0;
-  ui::RefreshHeader::attach(*table, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*table, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
+  pagedTable::attach(*this, *table);
   toggle = listFollowToggle(self, searchResult, [weak]() -> std::shared_ptr<ui::TableView> {
     auto s = weak.lock();
     return s && s->search ? s->search->searchResultTableView() : nullptr;
   });
-
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
 }
 
 void FindFriendViewController::viewWillAppear(bool animated) {
@@ -72,34 +58,26 @@ void FindFriendViewController::searchBar(ui::SearchBar&, const std::string& text
 }
 
 void FindFriendViewController::requestData(SearchRequest r) {
-  auto weak = weakSelf(this);
+  using S = FindFriendViewController;
   api::searchUserByNickName(currentUserId(), r.text, r.page.page)
-      .send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
-        auto s = weak.lock();
-        // A reply to an older text or a superseded page is dropped before it is read.
-        if (!s || !s->pager.isCurrent(r)) return;
-        const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-          s->pager.succeeded(r, s->searchResult,
-                             mapList<FindFriendModel>(base::valueAt(root, "list").json()));
-          s->search->searchResultTableView()->reloadData();
-        });
-        if (!ok) s->pager.failed(r);
-      });
+      .send(pagedTable::reply(
+          weakSelf(this), r, &S::pager,
+          [](S& s) { return s.search ? s.search->searchResultTableView() : nullptr; },
+          [r](S& s, const base::Json& root) {
+            s.pager.succeeded(r, s.searchResult, mapList<FindFriendModel>(base::valueAt(root, "list").json()));
+          }));
 }
 
 void FindFriendViewController::refreshData_new() {
-  if (auto r = pager.refresh()) requestData(*r);
-  endRefresh();
+  pagedTable::pullDown(*this, pager);
 }
 
 void FindFriendViewController::refreshData_more() {
-  if (auto r = pager.loadMore()) requestData(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, pager);
 }
 
 void FindFriendViewController::endRefresh() {
-  if (!search) return;
-  search->searchResultTableView()->endRefreshing();
+  if (search) pagedTable::endRefresh(search->searchResultTableView().get());
 }
 
 void FindFriendViewController::click_btn(long tag) {

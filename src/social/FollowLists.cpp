@@ -1,12 +1,11 @@
 #include "src/social/FollowLists.h"
 
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Refresh.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "src/common/PagedTable.h"
 #include "src/common/SceneIds.h"
 #include "src/model/ModelMapper.h"
-#include "src/net/Reply.h"
 #include "src/net/Session.h"
 #include "src/ui/HUD.h"
 #include "src/ui/SharedSelf.h"
@@ -15,7 +14,6 @@ namespace velmor {
 
 namespace {
 const gfx::Color kTableGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kBarHeight = 64;
 
 void push(ui::ViewController& screen, std::shared_ptr<ui::ViewController> vc) {
   if (!vc) return;
@@ -26,13 +24,8 @@ void push(ui::ViewController& screen, std::shared_ptr<ui::ViewController> vc) {
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::loadView() {
   ui::ViewController::loadView();
-  auto& v = *view();
-  v.setBackgroundColor(kTableGrey);
   // Below the navigation bar, which the screen always shows.
-  const gfx::Rect b = v.bounds();
-  tableView = std::make_shared<ui::TableView>(gfx::Rect(0, kBarHeight, b.width(), b.height() - kBarHeight));
-  tableView->setAccessibilityIdentifier("tableView");
-  v.addSubview(tableView);
+  tableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "tableView");
 }
 
 template <class Model, class Cell>
@@ -48,19 +41,7 @@ void FollowListViewController<Model, Cell>::viewDidLoad() {
   tableView->registerCell<Cell>(reuseIdentifier_);
   tableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   tableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  auto back = std::make_shared<ui::BarButtonItem>();
-  back->image = gfx::Image::named("返回");
-  back->accessibilityIdentifier = "BackAction";
-  back->action = [weak] {
-    if (auto s = weak.lock()) s->BackAction();
-  };
-  navigationItem().leftBarButtonItem = back;
-  ui::RefreshHeader::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_new();
-  });
-  ui::RefreshFooter::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData_more();
-  });
+  pagedTable::attach(*this, *tableView);
 
   FollowToggle::Host host;
   host.screen = self;
@@ -103,37 +84,28 @@ void FollowListViewController<Model, Cell>::setValue(const std::string& key, con
 
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::requestData(PageRequest r) {
+  using S = FollowListViewController;
   showHudInView(*this, *view(), "数据加载中", gfx::Color::clear());
-  auto weak = weakSelf(this);
-  pageCall(r.page).send([weak, r](const RequestError* error, const std::optional<std::string>& data) {
-    auto s = weak.lock();
-    if (!s) return;
-    // A superseded page: the loading hint now belongs to the request that replaced it.
-    if (!s->pager.isCurrent(r)) return;
-    const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-      s->pager.succeeded(r, s->dataArr, mapList<Model>(base::valueAt(root, "list").json()));
-      s->tableView->reloadData();
-    });
-    if (!ok) s->pager.failed(r);
-  });
+  // A superseded page is dropped: the loading hint now belongs to the request that replaced it.
+  pageCall(r.page).send(
+      pagedTable::reply(weakSelf(this), r, &S::pager, &S::tableView, [r](S& s, const base::Json& root) {
+        s.pager.succeeded(r, s.dataArr, mapList<Model>(base::valueAt(root, "list").json()));
+      }));
 }
 
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::refreshData_new() {
-  requestData(pager.refresh());
-  endRefresh();
+  pagedTable::pullDown(*this, pager);
 }
 
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::refreshData_more() {
-  if (auto r = pager.loadMore()) requestData(*r);
-  endRefresh();
+  pagedTable::pullUp(*this, pager);
 }
 
 template <class Model, class Cell>
 void FollowListViewController<Model, Cell>::endRefresh() {
-  if (!tableView) return;
-  tableView->endRefreshing();
+  pagedTable::endRefresh(tableView.get());
 }
 
 template <class Model, class Cell>

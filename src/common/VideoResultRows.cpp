@@ -1,4 +1,4 @@
-#include "src/search/VideoResultRows.h"
+#include "src/common/VideoResultRows.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -34,22 +34,28 @@ void pushMark(ui::ViewController& screen, const CTTextTapInfo& payload) {
 }
 
 std::shared_ptr<VideoResultRows> VideoResultRows::create(const std::shared_ptr<ui::ViewController>& screen,
-                                                         std::vector<PraiseModel>& list) {
-  auto rows = std::make_shared<VideoResultRows>(Token{}, screen, list);
-  rows->setUp(screen);
+                                                         std::vector<PraiseModel>& list, Options options) {
+  auto rows = std::make_shared<VideoResultRows>(Token{}, screen, list, options.player);
+  rows->setUp(screen, options.share);
   return rows;
 }
 
-VideoResultRows::VideoResultRows(Token, std::weak_ptr<ui::ViewController> screen,
-                                 std::vector<PraiseModel>& list)
-    : screen_(std::move(screen)), list_(list) {}
-
-VideoResultRows::~VideoResultRows() {
-  player_.close();
+std::shared_ptr<VideoResultRows> VideoResultRows::create(const std::shared_ptr<ui::ViewController>& screen,
+                                                         std::vector<PraiseModel>& list) {
+  return create(screen, list, Options{});
 }
 
-void VideoResultRows::setUp(const std::shared_ptr<ui::ViewController>& screen) {
-  share_ = VideoShare::create(screen, ShareCopy::reference());
+VideoResultRows::VideoResultRows(Token, std::weak_ptr<ui::ViewController> screen,
+                                 std::vector<PraiseModel>& list, InlinePlayer* player)
+    : screen_(std::move(screen)), list_(list), player_(player ? player : &ownPlayer_) {}
+
+VideoResultRows::~VideoResultRows() {
+  // A screen's own player is the screen's to close.
+  ownPlayer_.close();
+}
+
+void VideoResultRows::setUp(const std::shared_ptr<ui::ViewController>& screen, const ShareCopy& copy) {
+  share_ = VideoShare::create(screen, copy);
   std::weak_ptr<VideoResultRows> weak = shared_from_this();
   VideoRowActions::Host host;
   host.screen = screen;
@@ -79,7 +85,7 @@ void VideoResultRows::attach(const std::shared_ptr<ui::TableView>& table,
   table_ = table;
   reuseIdentifier_ = reuseIdentifier;
   table->registerCell<PraiseCell>(reuseIdentifier);
-  player_.addTable(table,
+  player_->addTable(table,
                    {InlinePlayer::wideCoverFrame(screenWidth()), 0, false, InlinePlayer::videosOf(list_)});
 }
 
@@ -117,11 +123,11 @@ std::shared_ptr<ui::TableViewCell> VideoResultRows::cell(ui::TableView& table, c
 }
 
 void VideoResultRows::didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) {
-  player_.didSelectRowAtIndexPath(table, ip);
+  player_->didSelectRowAtIndexPath(table, ip);
 }
 
 void VideoResultRows::didEndDisplayingCell(ui::TableView& table, const ui::IndexPath& ip) {
-  player_.didEndDisplayingCell(table, ip);
+  player_->didEndDisplayingCell(table, ip);
 }
 
 void VideoResultRows::click_btn(long tag) {
@@ -129,7 +135,7 @@ void VideoResultRows::click_btn(long tag) {
 }
 
 void VideoResultRows::comment_click(long tag) {
-  player_.close();
+  player_->close();
   auto screen = screen_.lock();
   if (!screen || tag < 0 || static_cast<size_t>(tag) >= list_.size()) return;
   const auto& item = list_[static_cast<size_t>(tag)];
@@ -142,7 +148,7 @@ void VideoResultRows::comment_click(long tag) {
 
 void VideoResultRows::subject(const CTTextTapInfo& payload) {
   // The same touch selects the row next; it must not also play or pause.
-  player_.spanTapped();
+  player_->spanTapped();
   if (auto screen = screen_.lock()) pushMark(*screen, payload);
 }
 

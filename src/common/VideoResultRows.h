@@ -1,13 +1,14 @@
 #pragma once
-// The video rows of the search result pages (the video search and the tag results): `PraiseCell`
-// rows with a wide cover that play inline without play reports, the row actions with no login test
-// (the stored user id or "" goes out), the share panel raised above whatever lies over the table,
-// the comment button opening the video page and description spans opening the next result page.
+// The video rows of the search result pages (the video search and the tag results) and of the liked
+// videos: `PraiseCell` rows with a wide cover that play inline without play reports, the row actions
+// with no login test (the stored user id or "" goes out), the share panel raised above whatever lies
+// over the table, the comment button opening the video page and description spans opening the tag
+// and user results.
 //
 // The screen keeps one, lends it its list (which must outlive it) and its table, and passes on its
 // table calls and button actions:
 //
-//   rows = VideoResultRows::create(self, videoArr);
+//   rows = VideoResultRows::create(self, videoArr);   // or with Options: the share copy, the player
 //   rows->attach(tableView, "praisecell");
 //   cellForRowAtIndexPath:  return rows->cell(tv, ip);
 //   heightForRowAtIndexPath: return rows->rowHeight(ip.row);
@@ -33,6 +34,15 @@ class VideoResultRows : public PraiseCellDelegete, public std::enable_shared_fro
     return (W - 16) * 9 / 16 + (video_describe.empty() ? 127 : 151);
   }
 
+  struct Options {
+    ShareCopy share = ShareCopy::reference();
+    // The screen's own player (which must outlive the rows), for a screen that plays other rows as
+    // well; without one the rows keep their own.
+    InlinePlayer* player = nullptr;
+  };
+
+  static std::shared_ptr<VideoResultRows> create(const std::shared_ptr<ui::ViewController>& screen,
+                                                 std::vector<PraiseModel>& list, Options options);
   static std::shared_ptr<VideoResultRows> create(const std::shared_ptr<ui::ViewController>& screen,
                                                  std::vector<PraiseModel>& list);
 
@@ -52,24 +62,26 @@ class VideoResultRows : public PraiseCellDelegete, public std::enable_shared_fro
   void subject(const CTTextTapInfo& payload) override;
 
   // Closes the inline player.
-  void closePlayer() { player_.close(); }
-  const InlinePlayer& player() const { return player_; }
+  void closePlayer() { player_->close(); }
+  const InlinePlayer& player() const { return *player_; }
   const std::shared_ptr<VideoShare>& share() const { return share_; }
   const std::shared_ptr<VideoRowActions>& actions() const { return actions_; }
 
   struct Token {};
-  VideoResultRows(Token, std::weak_ptr<ui::ViewController> screen, std::vector<PraiseModel>& list);
+  VideoResultRows(Token, std::weak_ptr<ui::ViewController> screen, std::vector<PraiseModel>& list,
+                  InlinePlayer* player);
   ~VideoResultRows() override;
 
  private:
-  void setUp(const std::shared_ptr<ui::ViewController>& screen);
+  void setUp(const std::shared_ptr<ui::ViewController>& screen, const ShareCopy& copy);
   void repaintRow(size_t index);
 
   std::weak_ptr<ui::ViewController> screen_;
   std::vector<PraiseModel>& list_;
   std::weak_ptr<ui::TableView> table_;
   std::string reuseIdentifier_;
-  InlinePlayer player_;
+  InlinePlayer ownPlayer_;
+  InlinePlayer* player_;
   std::shared_ptr<VideoShare> share_;
   std::shared_ptr<VideoRowActions> actions_;
 };
