@@ -24,10 +24,9 @@ class ProfileE2e : public e2e::E2eTest {
   void SetUp() override {
     E2eTest::SetUp();
     velmor::registerScenes();
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::PlaceholderViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    auto shown = testsupport::openNavigationWindow(std::make_shared<ui::PlaceholderViewController>());
+    window = shown.window;
+    nav = shown.nav;
     ASSERT_TRUE(velmor::signIn(base::Value("1")));  // sample user 1
   }
   void TearDown() override {

@@ -28,10 +28,9 @@ class SignInScreensE2e : public e2e::E2eTest {
     E2eTest::SetUp();
     ui::Application::shared().setScreenSize({375, 667});
     velmor::registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    auto shown = testsupport::openNavigationWindow();
+    window = shown.window;
+    nav = shown.nav;
     ui::ImagePickerController::setLibraryFolder(VELMOR_RESOURCES_DIR "/photos");
   }
   void TearDown() override {
@@ -52,15 +51,7 @@ class SignInScreensE2e : public e2e::E2eTest {
   bool waitForTop(const ui::ViewController* vc) {
     return waitFor([&] { return nav->topViewController() == vc; });
   }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto& v : window->subviews()) {
-      auto* h = dynamic_cast<ui::ProgressHud*>(v.get());
-      if (h && h->isVisibleOnScreen() && h->mode() != ui::ProgressHud::Mode::Indeterminate)
-        out.push_back(h->labelText());
-    }
-    return out;
-  }
+  std::vector<std::string> toasts() const { return testsupport::toastsOn(*window); }
   bool waitForToast() {
     return waitFor([&] { return !toasts().empty(); });
   }
@@ -70,7 +61,7 @@ class SignInScreensE2e : public e2e::E2eTest {
     auto login = openLogin();
     login->phone_num_field->setText(phone);
     login->code_field->setText(pwd);
-    login->loginBtn->tap();
+    EXPECT_TRUE(touch().tap(login->loginBtn));
     const bool done = waitFor([&] { return nav->topViewController() != login.get() || !toasts().empty(); });
     const bool in = done && nav->topViewController() != login.get();
     if (!in) nav->popToRootViewController(false);
@@ -81,12 +72,12 @@ class SignInScreensE2e : public e2e::E2eTest {
   // Gets the code and confirms on a registration screen in its mode.
   void getCodeAndConfirm(RegisterViewController& reg, const std::string& phone, const std::string& pwd) {
     reg.phone_num_field->setText(phone);
-    reg.getBtn->tap();
+    EXPECT_TRUE(touch().tap(reg.getBtn));
     ASSERT_TRUE(waitFor([&] { return reg.getCode_lb->text() == "60秒"; }))
         << ::testing::PrintToString(toasts());
     reg.code_field->setText("666666");
     reg.passw_field->setText(pwd);
-    reg.register_btn->tap();
+    EXPECT_TRUE(touch().tap(reg.register_btn));
   }
 
   std::shared_ptr<ui::NavigationController> nav;
@@ -97,7 +88,7 @@ TEST_F(SignInScreensE2e, RegisterCompleteTheProfileSignOutInAndResetThePassword)
   const std::string phone = "13900012345";
   // Register.
   auto login = openLogin();
-  login->registerBtn->tap();
+  EXPECT_TRUE(touch().tap(login->registerBtn));
   auto* reg = topAs<RegisterViewController>();
   ASSERT_NE(reg, nullptr);
   getCodeAndConfirm(*reg, phone, "first-pw1");
@@ -107,17 +98,17 @@ TEST_F(SignInScreensE2e, RegisterCompleteTheProfileSignOutInAndResetThePassword)
 
   // Complete the profile with a picked picture.
   auto* profile = topAs<AddDateViewController>();
-  profile->photo_btn->tap();
+  EXPECT_TRUE(touch().tap(profile->photo_btn));
   auto sheets = profile->view()->descendants<velmor::photosView>();
   ASSERT_EQ(sheets.size(), 1u);
-  sheets.front()->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(sheets.front()->libraryButton()));
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   ASSERT_NE(picker, nullptr);
   ASSERT_TRUE(picker->pickItemAtIndex(0));
   ASSERT_EQ(profile->img_type, 2);
   profile->nick_name->insertText("小明同学");
-  profile->boy_btn->tap();
-  profile->login_btn->tap();
+  EXPECT_TRUE(touch().tap(profile->boy_btn));
+  EXPECT_TRUE(touch().tap(profile->login_btn));
   ASSERT_TRUE(waitFor([&] { return nav->viewControllers().size() == 1; }))
       << ::testing::PrintToString(toasts());
   ASSERT_TRUE(velmor::isLoggedIn());
@@ -140,7 +131,7 @@ TEST_F(SignInScreensE2e, RegisterCompleteTheProfileSignOutInAndResetThePassword)
   // Reset the password: signed in with the login screen on top.
   velmor::signOut();
   login = openLogin();
-  login->forgetBtn->tap();
+  EXPECT_TRUE(touch().tap(login->forgetBtn));
   reg = topAs<RegisterViewController>();
   ASSERT_NE(reg, nullptr);
   getCodeAndConfirm(*reg, phone, "second-pw2");
@@ -160,7 +151,7 @@ TEST_F(SignInScreensE2e, TwoWeChatSignInsWithOneKitAccountGiveOneUser) {
   std::string first;
   for (int round = 0; round < 2; ++round) {
     velmor::signOut();
-    openLogin()->weixinBtn->tap();
+    EXPECT_TRUE(touch().tap(openLogin()->weixinBtn));
     ASSERT_TRUE(waitFor([&] { return velmor::isLoggedIn() && nav->viewControllers().size() == 1; }))
         << ::testing::PrintToString(toasts());
     if (round == 0) first = velmor::currentUserId();

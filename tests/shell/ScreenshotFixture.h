@@ -1,7 +1,6 @@
 #pragma once
-// The common set-up of the screenshot tests: a 375×667 screen, a scripted server, the bundled
-// images, a signed-in user "1", the scenes registered, and a navigation controller in the key
-// window. `shoot` lays the window out and draws it at scale 2; VELMOR_SCREENSHOT_DIR, when set,
+// The common set-up of the screenshot tests: the screen-test fixture with the bundled images and a
+// signed-in user "1". `shoot` lays the window out and draws it at scale 2; VELMOR_SCREENSHOT_DIR, when set,
 // keeps the PNG for a person to look at.
 
 #include <cmath>
@@ -38,25 +37,12 @@ inline int inkIn(const gfx::CairoContext& c, const gfx::Rect& r, gfx::Color back
   return n;
 }
 
-class ScreenshotTest : public PlatformTest {
+class ScreenshotTest : public ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
+    ScreenTest::SetUp();
     gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    base::UserDefaults::standard().setObject("1", "user_id");
-    velmor::registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    window.reset();
-    nav.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
+    signIn("1");
   }
   std::unique_ptr<gfx::CairoContext> shoot(const std::string& name) {
     window->layoutIfNeeded();
@@ -70,26 +56,20 @@ class ScreenshotTest : public PlatformTest {
     }
     return canvas;
   }
-
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 // The whole app launched on a 375×667 screen with a scripted server: `nav` is its navigation
 // controller and `home` the first screen in it.
-class LaunchedAppTest : public ScriptedServerTest {
+class LaunchedAppTest : public ScreenTest {
  protected:
+  LaunchedAppTest() : ScreenTest(NoWindow) {}  // the app makes its own
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    delegate = velmor::launchApp();
-    nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
+    ScreenTest::SetUp();
+    delegate = launchApp();
     ASSERT_NE(nav, nullptr);
     home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
     ASSERT_NE(home, nullptr);
   }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
   template <class T>
   std::shared_ptr<T> top() {
     return std::dynamic_pointer_cast<T>(nav->viewControllers().back());
@@ -98,7 +78,7 @@ class LaunchedAppTest : public ScriptedServerTest {
   std::unique_ptr<gfx::CairoContext> render(const char* name) {
     advance(1);
     runUntilIdle();
-    auto canvas = shell::renderView(window(), 2);
+    auto canvas = shell::renderView(*ui::Application::shared().keyWindow(), 2);  // alerts included
     if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
       canvas->writePng(std::string(dir) + "/" + name + ".png");
     return canvas;
@@ -112,7 +92,6 @@ class LaunchedAppTest : public ScriptedServerTest {
   }
 
   std::shared_ptr<velmor::AppDelegate> delegate;
-  std::shared_ptr<ui::NavigationController> nav;
   std::shared_ptr<velmor::ViewController> home;
 };
 

@@ -17,6 +17,7 @@
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
 #include "src/common/JKSideSlipView.h"
+#include "src/feed/ViewController.h"
 #include "src/feed/titleView.h"
 #include "support/Fixture.h"
 
@@ -49,25 +50,13 @@ base::Json videos(int type, int count) {
   return {{"status", "1"}, {"msg", "成功"}, {"video_list", list}};
 }
 
-class HomeScreenTest : public testsupport::PlatformTest {
+class HomeScreenTest : public testsupport::ScreenTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
-    services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
-  }
-  void TearDown() override {
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
-  ui::NavigationController& nav() {
-    return *dynamic_cast<ui::NavigationController*>(window().rootViewController());
-  }
+  HomeScreenTest() : ScreenTest(NoWindow) {}  // the app makes its own
+
   // The hot pager: the turned table.
   ui::TableView* pager() {
-    for (auto* t : window().descendants<ui::TableView>())
+    for (auto* t : window->descendants<ui::TableView>())
       if (!t->transform().isIdentity() && t->isVisibleOnScreen()) return t;
     return nullptr;
   }
@@ -77,7 +66,7 @@ class HomeScreenTest : public testsupport::PlatformTest {
     if (!p) return std::nullopt;
     for (auto* c : p->descendants<ui::CollectionView>()) {
       Point origin = c->convertPointToView({c->bounds().midX(), c->bounds().midY()}, nullptr);
-      if (!window().bounds().contains(origin)) continue;  // another page's
+      if (!window->bounds().contains(origin)) continue;  // another page's
       auto cell = c->cellForItemAtIndexPath(ui::IndexPath::forItem(item, 0));
       if (!cell) return std::nullopt;
       return cell->convertPointToView({cell->bounds().midX(), cell->bounds().midY()}, nullptr);
@@ -87,7 +76,7 @@ class HomeScreenTest : public testsupport::PlatformTest {
 
   // Launches the app and answers its type list (`types` types) and the first type's page.
   std::shared_ptr<velmor::AppDelegate> launchHome(int types, int cards) {
-    auto delegate = velmor::launchApp();
+    auto delegate = launchApp();
     base::Json list = base::Json::array();
     for (int t = 1; t <= types; ++t)
       list.push_back({{"week_cover", "类型" + std::to_string(t)}, {"video_id", t}});
@@ -97,7 +86,7 @@ class HomeScreenTest : public testsupport::PlatformTest {
     return delegate;
   }
   ui::Button* visibleButton(const std::string& title) {
-    for (auto* b : window().descendants<ui::Button>())
+    for (auto* b : window->descendants<ui::Button>())
       if (b->currentTitle() == title && b->isVisibleOnScreen()) return b;
     return nullptr;
   }
@@ -107,26 +96,24 @@ class HomeScreenTest : public testsupport::PlatformTest {
     if (!p) return nullptr;
     for (auto* c : p->descendants<ui::CollectionView>()) {
       Point origin = c->convertPointToView({c->bounds().midX(), c->bounds().midY()}, nullptr);
-      if (window().bounds().contains(origin)) return c;
+      if (window->bounds().contains(origin)) return c;
     }
     return nullptr;
   }
   velmor::JKSideSlipView* drawer() {
-    auto all = window().descendants<velmor::JKSideSlipView>();
+    auto all = window->descendants<velmor::JKSideSlipView>();
     return all.empty() ? nullptr : all.front();
   }
   ui::Button* personalCentre() {
-    auto bars = window().descendants<velmor::titleView>();
+    auto bars = window->descendants<velmor::titleView>();
     return bars.empty() ? nullptr : bars.front()->buttonWithTag(1);
   }
-
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
 };
 
 TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt) {
   auto delegate = launchHome(2, 6);
   ASSERT_TRUE(personalCentre() && drawer());
-  const auto before = shell::renderView(window(), 2);
+  const auto before = shell::renderView(*window, 2);
   const double t0 = base::RunLoop::main().now();
   personalCentre()->tap();
   // The model is open at once; the picture follows on the clock.
@@ -134,9 +121,9 @@ TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt)
   const double width = velmor::JKSideSlipView::drawerWidth();
   advance(0.15);
   EXPECT_NEAR(drawer()->presentation(base::RunLoop::main().now()).center.x, 0, 0.5);  // half of it shows
-  const auto half = shell::renderView(window(), 2);
+  const auto half = shell::renderView(*window, 2);
   advance(0.15);
-  const auto open = shell::renderView(window(), 2);
+  const auto open = shell::renderView(*window, 2);
   EXPECT_NEAR(drawer()->presentation(base::RunLoop::main().now()).center.x, width / 2, 1e-9);
   ASSERT_GE(base::RunLoop::main().now() - t0, 0.3);
   ASSERT_TRUE(drawer()->isOpen());
@@ -154,7 +141,7 @@ TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt)
   router.touchEnded(strip);
   advance(0.3);
   EXPECT_FALSE(drawer()->isOpen());
-  EXPECT_EQ(nav().viewControllers().size(), 1u);
+  EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 
 TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
@@ -176,7 +163,7 @@ TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
   EXPECT_EQ(third->contentOffset().y, third->minimumContentOffset().y);
   auto centre = cardCentre(0);
   ASSERT_TRUE(centre);
-  EXPECT_TRUE(window().bounds().contains(*centre));
+  EXPECT_TRUE(window->bounds().contains(*centre));
 
   // The first type, visited before, opens where it was left.
   visibleButton("类型1")->tap();
@@ -187,16 +174,16 @@ TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
 }
 
 TEST_F(HomeScreenTest, TheLoadingHintIsADarkBoxWithReadableText) {
-  auto delegate = velmor::launchApp();
+  auto delegate = launchApp();
   advance(0.3);  // its fade-in
-  auto huds = window().descendants<ui::ProgressHud>();
+  auto huds = window->descendants<ui::ProgressHud>();
   ui::ProgressHud* hud = nullptr;
   for (auto* h : huds)
     if (h->isVisible()) hud = h;
   ASSERT_TRUE(hud);
   const gfx::Rect box = hud->box().convertRectToView(hud->box().bounds(), nullptr);
   EXPECT_LT(box.width(), 200);  // sized to its text, not the screen
-  const auto canvas = shell::renderView(window(), 2);
+  const auto canvas = shell::renderView(*window, 2);
   int dark = 0, light = 0, all = 0;
   for (double x = box.x() + 2; x < box.maxX() - 2; x += 1)
     for (double y = box.y() + 2; y < box.maxY() - 2; y += 1) {
@@ -211,10 +198,8 @@ TEST_F(HomeScreenTest, TheLoadingHintIsADarkBoxWithReadableText) {
 }
 
 TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughThePager) {
-  auto delegate = velmor::launchApp();
-  bool home = false;
-  for (auto* b : window().descendants<ui::Button>()) home = home || b->currentTitle() == "热门";
-  if (!home) GTEST_SKIP() << "the home screen is not built in";
+  auto delegate = launchApp();
+  ASSERT_NE(std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front()), nullptr);
   ASSERT_TRUE(server->respondJsonTo("typeList", {{"status", "1"},
                                                  {"type_list",
                                                   {{{"week_cover", "推荐"}, {"video_id", 1}},
@@ -222,7 +207,7 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   ASSERT_TRUE(server->respondJsonTo("hotList", videos(1, 4)));
   runUntilIdle();
 
-  auto canvas = shell::renderView(window(), 2);
+  auto canvas = shell::renderView(*window, 2);
   EXPECT_TRUE(near(canvas->colorAt({10, 40}), Color::rgb(244, 186, 11)));                   // title bar
   EXPECT_TRUE(near(canvas->colorAt({375 / 2.0 - 85 + 4, 43.5}), Color::rgb(229, 144, 7)));  // hot pill
   int ink = 0;  // the tab titles on the strip
@@ -237,10 +222,10 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   ASSERT_TRUE(centre);
   router.touchBegan(*centre);
   router.touchEnded(*centre);
-  ASSERT_EQ(nav().viewControllers().size(), 2u);
-  EXPECT_EQ(nav().topViewController()->storyboardIdentifier(), "player");
-  EXPECT_TRUE(ui::TouchDispatcher::swipeBack(window()));
-  ASSERT_EQ(nav().viewControllers().size(), 1u);
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "player");
+  EXPECT_TRUE(ui::TouchDispatcher::swipeBack(*window));
+  ASSERT_EQ(nav->viewControllers().size(), 1u);
 
   // A flick to the left turns the pager to the second type, whose page is asked for.
   ASSERT_TRUE(pager());
@@ -256,11 +241,11 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   runUntilIdle();
   centre = cardCentre(0);
   ASSERT_TRUE(centre);
-  EXPECT_TRUE(window().bounds().contains(*centre));
+  EXPECT_TRUE(window->bounds().contains(*centre));
   router.touchBegan(*centre);
   router.touchEnded(*centre);
-  ASSERT_EQ(nav().viewControllers().size(), 2u);
-  const std::string url = nav().topViewController()->value("url").text();
+  ASSERT_EQ(nav->viewControllers().size(), 2u);
+  const std::string url = nav->topViewController()->value("url").text();
   if (!url.empty()) {
     EXPECT_EQ(url, "http://127.0.0.1:1/v200.mp4");
   }

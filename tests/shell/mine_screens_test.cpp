@@ -26,7 +26,6 @@ namespace {
 using gfx::Color;
 using gfx::Rect;
 
-constexpr double W = 375;
 constexpr int64_t kNow = 1'700'000'000;
 const Color kAccent = Color::rgb(244, 186, 11);
 

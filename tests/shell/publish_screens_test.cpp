@@ -12,9 +12,9 @@
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "src/app/AppDelegate.h"
 #include "src/feed/ViewController.h"
 #include "src/record/FriendSearchController.h"
@@ -30,12 +30,14 @@ bool near(Color a, Color b, double tol = 0.03) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
 }
 
-class PublishScreensTest : public testsupport::ScriptedServerTest {
+class PublishScreensTest : public testsupport::ScreenTest {
  protected:
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
+  PublishScreensTest() : ScreenTest(NoWindow) {}  // the app makes its own
+  // The window on top: the recorder's while it shows.
+  static ui::Window& keyWindow() { return *ui::Application::shared().keyWindow(); }
   std::unique_ptr<gfx::CairoContext> shoot(const char* name) {
-    window().layoutIfNeeded();
-    auto canvas = shell::renderView(window(), 2);
+    keyWindow().layoutIfNeeded();
+    auto canvas = shell::renderView(keyWindow(), 2);
     if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"); dir && *dir)
       canvas->writePng((fs::path(dir) / name).string());
     return canvas;
@@ -49,10 +51,8 @@ class PublishScreensTest : public testsupport::ScriptedServerTest {
 };
 
 TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
-  ui::Application::shared().setScreenSize({375, 667});
-  base::UserDefaults::standard().setObject("7", "user_id");
-  auto delegate = velmor::launchApp();
-  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
+  signIn("7");
+  auto delegate = launchApp();
   auto homeScreen = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
   homeScreen->btn->tap();
   auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(

@@ -32,28 +32,28 @@ bool near(Color a, Color b, double tol = 0.03) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
 }
 
-class RecordScreensTest : public testsupport::ScriptedServerTest {
+class RecordScreensTest : public testsupport::ScreenTest {
  protected:
+  RecordScreensTest() : ScreenTest(NoWindow) {}  // the app makes its own
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     const fs::path bundle = home() / "bundle";
     fs::create_directories(bundle);
     std::ofstream(bundle / "music1.json") << R"({"music": [{"resourceUrl": "m/1", "name": "晨光", "id": 1},
                                                            {"resourceUrl": "m/2", "name": "海风", "id": 2}]})";
     velmor::setAppBundlePath(bundle);
-    base::UserDefaults::standard().setObject("7", "user_id");
-    delegate = velmor::launchApp();
-    nav = std::dynamic_pointer_cast<ui::NavigationController>(window().rootViewControllerRef());
+    signIn("7");
+    delegate = launchApp();
     homeScreen = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
   }
   void TearDown() override {
     velmor::setAppBundlePath({});
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
+  // The window on top: the recorder's while it shows.
+  static ui::Window& keyWindow() { return *ui::Application::shared().keyWindow(); }
   std::unique_ptr<gfx::CairoContext> shoot(const char* name) {
-    auto canvas = shell::renderView(window(), 2);
+    auto canvas = shell::renderView(keyWindow(), 2);
     if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"); dir && *dir)
       canvas->writePng((fs::path(dir) / name).string());
     return canvas;
@@ -67,7 +67,6 @@ class RecordScreensTest : public testsupport::ScriptedServerTest {
   }
 
   std::shared_ptr<velmor::AppDelegate> delegate;
-  std::shared_ptr<ui::NavigationController> nav;
   std::shared_ptr<velmor::ViewController> homeScreen;
 };
 
@@ -104,7 +103,7 @@ TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
   auto other = services::RecordingKit::shared().uploads().createTask((home() / "old.mp4").string(), "");
   publish->taskArray.insert(publish->taskArray.begin(), other);
   publish->tableView->reloadData();
-  window().layoutIfNeeded();
+  keyWindow().layoutIfNeeded();
   auto row = shoot("task-row.png");
   auto cell = std::dynamic_pointer_cast<velmor::UploadTaskCell>(
       publish->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));

@@ -126,11 +126,7 @@ TEST_F(RendererTest, ImageViewFitsItsContentMode) {
 }
 
 TEST_F(RendererTest, PlaceholderScreenScreenshotHasItsBarAndBody) {
-  auto& app = ui::Application::shared();
-  auto window = std::make_shared<ui::Window>(app.screenBounds());
-  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::PlaceholderViewController>());
-  window->setRootViewController(nav);
-  window->makeKeyAndVisible();
+  auto [window, nav] = testsupport::openNavigationWindow(std::make_shared<ui::PlaceholderViewController>());
   nav->topViewController()->setTitle("设置");
 
   testsupport::TempDir dir;

@@ -29,13 +29,13 @@ int ink(gfx::CairoContext& canvas, gfx::Rect r, Color background) {
   return n;
 }
 
-class SceneStandInScreenTest : public testsupport::ScriptedServerTest {};
+class SceneStandInScreenTest : public testsupport::ScreenTest {
+ protected:
+  SceneStandInScreenTest() : ScreenTest(NoWindow) {}  // the app makes its own
+};
 
 TEST_F(SceneStandInScreenTest, ShowsTheBarTheIdentifierAndTheOpenersValues) {
-  ui::Application::shared().setScreenSize({375, 667});
-  auto delegate = velmor::launchApp();
-  auto& window = *ui::Application::shared().keyWindow();
-  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(window.rootViewControllerRef());
+  auto delegate = launchApp();
   ASSERT_NE(nav, nullptr);
 
   auto standIn = std::make_shared<velmor::SceneStandIn>();
@@ -44,7 +44,7 @@ TEST_F(SceneStandInScreenTest, ShowsTheBarTheIdentifierAndTheOpenersValues) {
   nav->pushViewController(standIn, true);
   advance(1);
   runUntilIdle();
-  auto canvas = shell::renderView(window, 2);
+  auto canvas = shell::renderView(*window, 2);
   if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR"))
     canvas->writePng(std::string(dir) + "/scene_stand_in.png");
 

@@ -50,15 +50,13 @@ double brightness(Color c) {
   return (c.r + c.g + c.b) / 3;
 }
 
-class SharePanelTest : public testsupport::PlatformTest {
+class SharePanelTest : public testsupport::ScreenTest {
  protected:
+  SharePanelTest() : ScreenTest(NoWindow) {}  // the app makes its own
   void SetUp() override {
-    PlatformTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    net::HttpClient::setTransport(server);
-    base::UserDefaults::standard().setObject("7", "user_id");
-    delegate = velmor::launchApp();
-    auto* nav = dynamic_cast<ui::NavigationController*>(window().rootViewController());
+    ScreenTest::SetUp();
+    signIn("7");
+    delegate = launchApp();
     ASSERT_NE(nav, nullptr);
     home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
     ASSERT_NE(home, nullptr);
@@ -72,10 +70,8 @@ class SharePanelTest : public testsupport::PlatformTest {
     shell::removeKitSheet();
     home.reset();
     delegate.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
+    ScreenTest::TearDown();
   }
-  ui::Window& window() { return *ui::Application::shared().keyWindow(); }
   // The first video row, scrolled to the top of the feed.
   std::shared_ptr<velmor::PraiseCell> firstRow() {
     auto& table = *home->feeds->find_tableView();
@@ -85,7 +81,6 @@ class SharePanelTest : public testsupport::PlatformTest {
         table.cellForRowAtIndexPath(ui::IndexPath::forRow(1, 0)));
   }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<velmor::AppDelegate> delegate;
   std::shared_ptr<velmor::ViewController> home;
 };
@@ -93,10 +88,10 @@ class SharePanelTest : public testsupport::PlatformTest {
 TEST_F(SharePanelTest, ScreenshotShowsTheEightButtonsOverTheFeedWithTheCover) {
   auto row = firstRow();
   ASSERT_TRUE(row);
-  const auto before = shell::renderView(window(), 2);
+  const auto before = shell::renderView(*ui::Application::shared().keyWindow(), 2);
   row->share_btn->tap();
   advance(0.3);
-  const auto canvas = shell::renderView(window(), 2);
+  const auto canvas = shell::renderView(*ui::Application::shared().keyWindow(), 2);
   if (const char* out = std::getenv("VELMOR_SHOT_DIR"))
     canvas->writePng(std::string(out) + "/share-panel.png");
 

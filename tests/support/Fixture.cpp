@@ -13,6 +13,8 @@
 #include "platform/services/RecordingKit.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHud.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 
@@ -78,6 +80,46 @@ void PlatformTest::TearDown() {
   base::Folders::setRoot({});
   std::error_code ec;
   fs::remove_all(home_, ec);
+}
+
+NavigationWindow openNavigationWindow(std::shared_ptr<ui::ViewController> root) {
+  NavigationWindow out;
+  out.nav = std::make_shared<ui::NavigationController>(root ? std::move(root)
+                                                            : std::make_shared<ui::ViewController>());
+  out.window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+  out.window->setRootViewController(out.nav);
+  out.window->makeKeyAndVisible();
+  return out;
+}
+
+namespace {
+
+// Shown, or fading in: a notice counts from the moment it is shown until it is told to go, however far
+// its fade has come.
+std::vector<ui::ProgressHud*> shownHuds(ui::Window& w) {
+  std::vector<ui::ProgressHud*> out;
+  for (auto* h : w.descendants<ui::ProgressHud>()) {
+    bool hidden = !h->isVisible();
+    for (ui::View* v = h; v && !hidden; v = v->superview()) hidden = v->isHidden();
+    if (!hidden) out.push_back(h);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> toastsOn(ui::Window& w) {
+  std::vector<std::string> out;
+  for (auto* h : shownHuds(w))
+    if (h->mode() != ui::ProgressHud::Mode::Indeterminate && !h->labelText().empty())
+      out.push_back(h->labelText());
+  return out;
+}
+
+std::vector<std::string> hintsOn(ui::Window& w) {
+  std::vector<std::string> out;
+  for (auto* h : shownHuds(w)) out.push_back(h->labelText());
+  return out;
 }
 
 }  // namespace testsupport

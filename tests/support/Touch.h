@@ -20,6 +20,10 @@ class EventGenerator : public ui::EventGenerator {
     return ::testing::AssertionFailure() << r.message;
   }
   ::testing::AssertionResult tap(ui::View& v) { return check(ui::EventGenerator::tap(v)); }
+  ::testing::AssertionResult tap(ui::View* v) {
+    if (!v) return ::testing::AssertionFailure() << "no view to tap";
+    return tap(*v);
+  }
   ::testing::AssertionResult tap(const std::shared_ptr<ui::View>& v) {
     return check(ui::EventGenerator::tap(v));
   }

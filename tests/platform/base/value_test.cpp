@@ -1,9 +1,13 @@
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/Value.h"
@@ -147,6 +151,63 @@ TEST_F(UserDefaultsTest, CorruptFileIsSetAsideAndStartsEmpty) {
     std::filesystem::remove(*d.setAside());
     std::filesystem::remove(file);
   }
+}
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Saves cut short by a killed process leave temporary files beside the defaults file; loading
+// removes them and nothing else.
+TEST(UserDefaultsFiles, LoadRemovesTheTemporariesOfKilledSaves) {
+  testsupport::TempDir dir;
+  const fs::path file = dir.path() / "defaults.json";
+  writeFile(file, R"({"user_id": "7"})");
+  for (int i = 0; i < 5; ++i)
+    writeFile(dir.path() / ("defaults.json.tmp-" + std::to_string(1000 + i)), "{\"user");
+  writeFile(dir.path() / "defaults.json.corrupt-12", "x");
+  writeFile(dir.path() / "other.json.tmp-3", "{}");
+  writeFile(dir.path() / "defaults.json.tmp-", "{}");  // not one of ours: no number
+
+  base::UserDefaults defaults(file);
+  EXPECT_EQ(defaults.stringForKey("user_id"), "7");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"defaults.json", "defaults.json.corrupt-12", "defaults.json.tmp-",
+                                            "other.json.tmp-3"}));
+  defaults.setObject("8", "user_id");  // saving still works and leaves nothing behind
+  defaults.synchronize();
+  EXPECT_EQ(base::UserDefaults(file).stringForKey("user_id"), "8");
+  EXPECT_FALSE(fs::exists(dir.path() / "defaults.json.tmp-1000"));
+}
+
+const std::string kBadUtf8 = std::string("ab\xff") + "\xc3";  // a stray byte and a cut sequence
+
+// Text from outside (a cut nickname, a broken reply) is not always valid UTF-8: keeping it must not throw.
+TEST_F(UserDefaultsTest, KeepsAndSavesTextThatIsNotValidUtf8) {
+  const auto file = base::Folders::config() / "odd-defaults.json";
+  {
+    base::UserDefaults d(file);
+    EXPECT_NO_THROW(d.setObject(kBadUtf8, "name"));
+    EXPECT_NO_THROW(d.setObject("ok", kBadUtf8));
+    EXPECT_EQ(d.stringForKey("name"), kBadUtf8);
+  }
+  base::UserDefaults again(file);
+  EXPECT_FALSE(again.setAside().has_value());
+  EXPECT_EQ(again.stringForKey("name"), "ab\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(ValueTest, DescriptionOfContainersWithInvalidUtf8) {
+  Json obj = {{"k", kBadUtf8}};
+  Json arr = Json::array({kBadUtf8});
+  std::string text;
+  EXPECT_NO_THROW(text = base::Value(obj).description());
+  EXPECT_EQ(text, "{\"k\":\"ab\xEF\xBF\xBD\xEF\xBF\xBD\"}");
+  EXPECT_NO_THROW(text = base::Value(arr).description());
+  EXPECT_EQ(text, "[\"ab\xEF\xBF\xBD\xEF\xBF\xBD\"]");
 }
 
 }  // namespace

@@ -162,11 +162,7 @@ TEST_F(TouchTest, WheelScrollsTheListUnderThePointerAndSettles) {
 }
 
 TEST_F(TouchTest, EdgeDragAndEscapePopAPushedScreenAndATapGivesAFieldTheKeyboard) {
-  auto& app = ui::Application::shared();
-  auto window = std::make_shared<ui::Window>(app.screenBounds());
-  auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-  window->setRootViewController(nav);
-  window->makeKeyAndVisible();
+  auto [window, nav] = testsupport::openNavigationWindow();
   dispatcher->setRoot(window);
   for (int i = 0; i < 2; ++i) nav->pushViewController(std::make_shared<ui::ViewController>(), false);
 
@@ -192,10 +188,9 @@ class EventGeneratorTest : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    auto shown = testsupport::openNavigationWindow();
+    window = shown.window;
+    nav = shown.nav;
     screen = std::make_shared<ui::ViewController>();
     nav->pushViewController(screen, false);
     button = std::make_shared<ui::Button>(Rect(20, 100, 100, 40));

@@ -26,35 +26,14 @@
 
 namespace velmor::testing {
 
-class AccountTest : public testsupport::ScriptedServerTest {
+class AccountTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
-    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
-    registerScenes();
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    window.reset();
-    nav.reset();
-    ScriptedServerTest::TearDown();
   }
 
-  template <class T>
-  std::shared_ptr<T> push(const char* scene) {
-    auto vc = ui::Storyboard("Mine").instantiateAs<T>(scene);
-    EXPECT_NE(vc, nullptr) << scene;
-    nav->pushViewController(vc, false);
-    return vc;
-  }
-  std::shared_ptr<LoginViewController> openLogin() { return push<LoginViewController>("Login"); }
+  std::shared_ptr<LoginViewController> openLogin() { return open<LoginViewController>("Login"); }
   std::shared_ptr<RegisterViewController> openRegister(long index) {
     auto vc = ui::Storyboard("Mine").instantiateAs<RegisterViewController>("Register");
     vc->setValue("index", base::Value(base::Json(index)));
@@ -68,32 +47,9 @@ class AccountTest : public testsupport::ScriptedServerTest {
     return vc;
   }
 
-  ui::ViewController* top() const { return nav->topViewController(); }
-  size_t depth() const { return nav->viewControllers().size(); }
   static base::UserDefaults& defaults() { return base::UserDefaults::standard(); }
   static std::optional<std::string> storedUserId() { return defaults().objectForKey(defaults::user_id); }
 
-  // Requests whose address holds `op`.
-  size_t sent(std::string_view op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  size_t events(std::string_view name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
-  // The toasts and notices on the window now.
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto& v : window->subviews()) {
-      auto* h = dynamic_cast<ui::ProgressHud*>(v.get());
-      if (h && h->isVisibleOnScreen() && h->mode() != ui::ProgressHud::Mode::Indeterminate)
-        out.push_back(h->labelText());
-    }
-    return out;
-  }
   // Lets the toasts go (they last 0.7 s).
   void clearToasts() { advance(1); }
 
@@ -115,10 +71,6 @@ class AccountTest : public testsupport::ScriptedServerTest {
     }
     return std::make_shared<gfx::Image>(w, h, std::move(px));
   }
-
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 }  // namespace velmor::testing

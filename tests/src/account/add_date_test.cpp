@@ -2,6 +2,7 @@
 // sex choice, the submit checks and the single upload.
 #include "account_fixture.h"
 #include "platform/base/Utf16.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ImagePickerController.h"
 #include "src/net/Session.h"
 
@@ -24,9 +25,9 @@ class AddDateTest : public AccountTest {
     return dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   }
   void chooseAvatar() {
-    page->photo_btn->tap();
+    EXPECT_TRUE(touch().tap(page->photo_btn));
     ASSERT_NE(sheet(), nullptr);
-    sheet()->libraryButton()->tap();
+    EXPECT_TRUE(touch().tap(sheet()->libraryButton()));
     ASSERT_NE(picker(), nullptr);
     ASSERT_TRUE(picker()->pickItemAtIndex(0));
   }
@@ -37,11 +38,11 @@ class AddDateTest : public AccountTest {
 
 TEST_F(AddDateTest, APickedPictureBecomesTheAvatarAsItsCentredSquare) {
   EXPECT_EQ(page->img_type, 1);
-  page->photo_btn->tap();
+  EXPECT_TRUE(touch().tap(page->photo_btn));
   ASSERT_NE(sheet(), nullptr);
   advance(photosView::kSlideDuration);
   EXPECT_EQ(sheet()->frame().y(), 0);
-  sheet()->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(sheet()->libraryButton()));
   ASSERT_NE(picker(), nullptr);
   EXPECT_TRUE(picker()->allowsEditing);
   EXPECT_EQ(picker()->itemButtons().size(), 1u);
@@ -55,25 +56,29 @@ TEST_F(AddDateTest, APickedPictureBecomesTheAvatarAsItsCentredSquare) {
 }
 
 TEST_F(AddDateTest, CancellingOrAResultWithoutAnEditedImageChoosesNothing) {
-  page->photo_btn->tap();
-  sheet()->cancelButton()->tap();
+  EXPECT_TRUE(touch().tap(page->photo_btn));
+  EXPECT_TRUE(touch().tap(sheet()->cancelButton()));
   EXPECT_EQ(sheet(), nullptr);
 
-  page->photo_btn->tap();
-  sheet()->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(page->photo_btn));
+  EXPECT_TRUE(touch().tap(sheet()->libraryButton()));
   ASSERT_TRUE(picker()->cancel());
   EXPECT_EQ(window->topViewController(), page.get());
   EXPECT_EQ(sheet(), nullptr);
   EXPECT_EQ(page->img_type, 1);
 
   // The camera is not there on this machine: the sheet stays for the library.
-  page->photo_btn->tap();
-  sheet()->cameraButton()->tap();
+  EXPECT_TRUE(touch().tap(page->photo_btn));
+  EXPECT_TRUE(touch().tap(sheet()->cameraButton()));
   EXPECT_EQ(window->topViewController(), page.get());
   ASSERT_NE(sheet(), nullptr);
+  auto alert = ui::AlertView::topAlert();  // saying so, over the sheet until the person closes it
+  ASSERT_NE(alert, nullptr);
+  ASSERT_FALSE(alert->buttonViews().empty());
+  EXPECT_TRUE(touch().tap(alert->buttonViews().front()));
 
   // A picker result that carries no edited image.
-  sheet()->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(sheet()->libraryButton()));
   auto* p = picker();
   ASSERT_NE(p, nullptr);
   ui::ImagePickerResult noEdit;
@@ -107,26 +112,26 @@ TEST_F(AddDateTest, TheNicknameIsCutAt12UnitsAndAStraddlingEmojiIsDroppedWhole) 
 }
 
 TEST_F(AddDateTest, SexChoiceSwapsTheImagesAndTheValue) {
-  page->boy_btn->tap();
+  EXPECT_TRUE(touch().tap(page->boy_btn));
   EXPECT_EQ(page->sex, "1");
   EXPECT_EQ(page->boy_btn->currentImageName(), "选");
   EXPECT_EQ(page->girl_btn->currentImageName(), "不选");
-  page->girl_btn->tap();
+  EXPECT_TRUE(touch().tap(page->girl_btn));
   EXPECT_EQ(page->sex, "0");
   EXPECT_EQ(page->boy_btn->currentImageName(), "不选");
   EXPECT_EQ(page->girl_btn->currentImageName(), "选");
 }
 
 TEST_F(AddDateTest, SubmitChecksAvatarNicknameAndSexInOrder) {
-  page->login_btn->tap();
+  EXPECT_TRUE(touch().tap(page->login_btn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"请上传头像"});
   clearToasts();
   chooseAvatar();
-  page->login_btn->tap();
+  EXPECT_TRUE(touch().tap(page->login_btn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"昵称不能为空！"});
   clearToasts();
   page->nick_name->setText("小明");
-  page->login_btn->tap();
+  EXPECT_TRUE(touch().tap(page->login_btn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"性别不能为空！"});
   EXPECT_EQ(server->count(), 0u);
 }
@@ -134,9 +139,9 @@ TEST_F(AddDateTest, SubmitChecksAvatarNicknameAndSexInOrder) {
 TEST_F(AddDateTest, ADoubleTapUploadsOnceAndSuccessSignsInAtHome) {
   chooseAvatar();
   page->nick_name->setText("小明");
-  page->boy_btn->tap();
-  page->login_btn->tap();
-  page->login_btn->tap();
+  EXPECT_TRUE(touch().tap(page->boy_btn));
+  EXPECT_TRUE(touch().tap(page->login_btn));
+  EXPECT_FALSE(touch().tap(page->login_btn));  // disabled, under the loading hint
   ASSERT_EQ(sent("editUser"), 1u);
   EXPECT_FALSE(page->login_btn->isEnabled());
   const auto& r = server->lastRequest();
@@ -151,14 +156,15 @@ TEST_F(AddDateTest, ADoubleTapUploadsOnceAndSuccessSignsInAtHome) {
   EXPECT_EQ(page->nick_name->text(), "小明");
   EXPECT_FALSE(isLoggedIn());
 
-  page->login_btn->tap();
+  clearToasts();  // a notice takes the screen's touches while it shows
+  EXPECT_TRUE(touch().tap(page->login_btn));
   ASSERT_TRUE(server->respondJsonTo("editUser", ok({{"user_id", 314}})));
   EXPECT_EQ(storedUserId(), "314");
   EXPECT_EQ(depth(), 1u);
 }
 
 TEST_F(AddDateTest, SkipSignsInWithTheRegisteredId) {
-  page->jump_btn->tap();
+  EXPECT_TRUE(touch().tap(page->jump_btn));
   EXPECT_EQ(storedUserId(), "314");
   EXPECT_EQ(depth(), 1u);
   EXPECT_EQ(server->count(), 0u);

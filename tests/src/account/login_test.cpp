@@ -10,7 +10,7 @@ class LoginTest : public AccountTest {
  protected:
   void SetUp() override {
     AccountTest::SetUp();
-    asker = push<ui::ViewController>("MyDate");  // the screen that asked for a login
+    asker = open<ui::ViewController>("MyDate");  // the screen that asked for a login
     server->clear();                             // its own load is none of the login's requests
     login = openLogin();
   }
@@ -24,18 +24,18 @@ class LoginTest : public AccountTest {
 };
 
 TEST_F(LoginTest, EmptyFieldsAreRefusedPhoneFirstAndNothingIsSent) {
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"请输入手机号"});
   clearToasts();
   type("13800000001", "");
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"请输密码"});
   EXPECT_EQ(server->count(), 0u);
 }
 
 TEST_F(LoginTest, RefusalShowsTheServersTextAndKeepsTheFields) {
   type("138 0000 000a", "pw");
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   ASSERT_EQ(sent("validatePhoneLogin"), 1u);
   // Sent as typed; the server decides.
   EXPECT_EQ(server->lastRequest().field("phone"), "138 0000 000a");
@@ -50,7 +50,7 @@ TEST_F(LoginTest, RefusalShowsTheServersTextAndKeepsTheFields) {
   EXPECT_FALSE(storedUserId());
 
   clearToasts();
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   ASSERT_TRUE(server->fail(server->last()));
   EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
   EXPECT_EQ(top(), login.get());
@@ -58,7 +58,7 @@ TEST_F(LoginTest, RefusalShowsTheServersTextAndKeepsTheFields) {
 
 TEST_F(LoginTest, SuccessStoresTheIdAsTextSendsLoginAndReturnsToTheAsker) {
   type("13800000001", "123456");
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   ASSERT_TRUE(server->respondJsonTo("validatePhoneLogin", ok({{"user_id", 1024}})));
   EXPECT_EQ(storedUserId(), "1024");
   EXPECT_EQ(events("login"), 1u);
@@ -67,16 +67,17 @@ TEST_F(LoginTest, SuccessStoresTheIdAsTextSendsLoginAndReturnsToTheAsker) {
 }
 
 TEST_F(LoginTest, OtherPlatformsAreNotOpenAndTheLinksOpenRegistrationInTheirMode) {
-  login->qqBtn->tap();
+  EXPECT_TRUE(touch().tap(login->qqBtn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"暂未开启"});
   clearToasts();
-  login->weiboBtn->tap();
+  EXPECT_TRUE(touch().tap(login->weiboBtn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"暂未开启"});
   EXPECT_EQ(server->count(), 0u);
+  clearToasts();  // a notice takes the screen's touches while it shows
 
   for (auto [button, index, title] :
        {std::tuple{login->registerBtn, 1L, "注册"}, std::tuple{login->forgetBtn, 2L, "更改密码"}}) {
-    button->tap();
+    EXPECT_TRUE(touch().tap(button));
     auto* reg = dynamic_cast<RegisterViewController*>(top());
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->index, index);
@@ -94,13 +95,13 @@ class WeChatLoginTest : public LoginTest {
 TEST_F(WeChatLoginTest, AnAnswerOtherThan200OrNoStoredAccountSendsNothing) {
   for (int code : {0, 2009, 500}) {
     kit().nextLoginResponseCode = code;
-    login->weixinBtn->tap();
+    EXPECT_TRUE(touch().tap(login->weixinBtn));
     runUntilIdle();
   }
   // 200, but the kit kept no account for the platform.
   kit().nextLoginResponseCode = 200;
   kit().nextLoginAccount = {};
-  login->weixinBtn->tap();
+  EXPECT_TRUE(touch().tap(login->weixinBtn));
   runUntilIdle();
   EXPECT_EQ(kit().loginCount(), 4);
   EXPECT_EQ(server->count(), 0u);
@@ -112,7 +113,7 @@ TEST_F(WeChatLoginTest, SuccessSendsTheAccountReturnsHomeAndLogsNothingOfIt) {
   kit().nextLoginAccount = {"wx-uid-5531", "tok-7f3a9c", "某人", "http://icon.example/a.png", "union-88"};
   base::setLogLevel(base::LogLevel::Debug);
   ::testing::internal::CaptureStderr();
-  login->weixinBtn->tap();
+  EXPECT_TRUE(touch().tap(login->weixinBtn));
   runUntilIdle();
   ASSERT_EQ(sent("getAccessToken"), 1u);
   const auto& r = server->lastRequest();
@@ -135,7 +136,7 @@ TEST_F(LoginTest, PasswordsNeverReachTheLog) {
   base::setLogLevel(base::LogLevel::Debug);
   ::testing::internal::CaptureStderr();
   type("13800000001", "pw-s3cret-91");
-  login->loginBtn->tap();
+  EXPECT_TRUE(touch().tap(login->loginBtn));
   ASSERT_TRUE(server->fail(server->last()));
   const std::string log = ::testing::internal::GetCapturedStderr();
   base::setLogLevel(base::LogLevel::Error);

@@ -17,7 +17,7 @@ class RegisterTest : public AccountTest {
   // Sends the code for a valid number and answers the request.
   void sendCode(RegisterViewController& r) {
     r.phone_num_field->setText("13912345678");
-    r.getBtn->tap();
+    EXPECT_TRUE(touch().tap(r.getBtn));
     ASSERT_TRUE(server->respondJsonTo("sendCode", ok()));
   }
 };
@@ -29,8 +29,8 @@ TEST_F(RegisterTest, CountdownShows60AtOnceThenOneASecondAndNeverZero) {
   EXPECT_EQ(server->lastRequest().field("phone"), "13912345678");
   EXPECT_EQ(reg->getCode_lb->text(), "60秒");
   EXPECT_FALSE(reg->getBtn->isEnabled());
-  // A press while counting sends nothing.
-  reg->getBtn->tap();
+  // A press while counting sends nothing: the button takes no touch.
+  EXPECT_FALSE(touch().tap(reg->getBtn));
   EXPECT_EQ(sent("sendCode"), 1u);
 
   std::vector<std::string> shown;
@@ -64,13 +64,13 @@ TEST_F(RegisterTest, AFreedScreenLeavesNoTimer) {
 TEST_F(RegisterTest, ABadNumberOrAFailedSendStartsNoCountdown) {
   auto reg = openRegister(1);
   reg->phone_num_field->setText("12345");
-  reg->getBtn->tap();
+  EXPECT_TRUE(touch().tap(reg->getBtn));
   EXPECT_EQ(toasts(), std::vector<std::string>{"手机号码格式不正确"});
   EXPECT_EQ(server->count(), 0u);
   clearToasts();
 
   reg->phone_num_field->setText("8613912345678");  // a country prefix passes
-  reg->getBtn->tap();
+  EXPECT_TRUE(touch().tap(reg->getBtn));
   ASSERT_TRUE(server->respondJsonTo("sendCode", refused("发送太频繁")));
   EXPECT_EQ(toasts(), std::vector<std::string>{"发送太频繁"});
   EXPECT_EQ(reg->getCode_lb->text(), "获取验证码");
@@ -86,7 +86,7 @@ TEST_F(RegisterTest, ConfirmChecksPhoneCodeAndPasswordInOrder) {
   for (const Case& c : {Case{"", "", "", "请输入手机号"}, Case{"1", "", "", "请输入验证码"},
                         Case{"1", "2", "", "请输入密码"}}) {
     fill(*reg, c.phone, c.code, c.pwd);
-    reg->register_btn->tap();
+    EXPECT_TRUE(touch().tap(reg->register_btn));
     EXPECT_EQ(toasts(), std::vector<std::string>{c.hint});
     clearToasts();
   }
@@ -97,7 +97,7 @@ TEST_F(RegisterTest, ATakenNumberStaysAndANewOneGoesOnToTheProfileWithoutSigning
   auto reg = openRegister(1);
   fill(*reg, "13912345678", "666666", "secret1");
   for (base::Json isReg : {base::Json(1), base::Json("1")}) {
-    reg->register_btn->tap();
+    EXPECT_TRUE(touch().tap(reg->register_btn));
     ASSERT_TRUE(server->respondJsonTo("validatePhoneCode", ok({{"is_reg", isReg}})));
     EXPECT_EQ(toasts(), std::vector<std::string>{"改手机号码已注册"});
     EXPECT_EQ(top(), reg.get());
@@ -106,7 +106,7 @@ TEST_F(RegisterTest, ATakenNumberStaysAndANewOneGoesOnToTheProfileWithoutSigning
   EXPECT_EQ(reg->phone_num_field->text(), "13912345678");
   EXPECT_EQ(reg->passw_field->text(), "secret1");
 
-  reg->register_btn->tap();
+  EXPECT_TRUE(touch().tap(reg->register_btn));
   const auto& r = server->lastRequest();
   EXPECT_EQ(r.field("phone"), "13912345678");
   EXPECT_EQ(r.field("code"), "666666");
@@ -121,12 +121,12 @@ TEST_F(RegisterTest, ATakenNumberStaysAndANewOneGoesOnToTheProfileWithoutSigning
 
 TEST_F(RegisterTest, AResetSignsInWithTheLoginScreenOnTop) {
   auto login = openLogin();
-  login->forgetBtn->tap();
+  EXPECT_TRUE(touch().tap(login->forgetBtn));
   auto* reg = dynamic_cast<RegisterViewController*>(top());
   ASSERT_NE(reg, nullptr);
   EXPECT_EQ(reg->Register_lb->text(), "更改密码");
   fill(*reg, "13912345678", "666666", "newpass1");
-  reg->register_btn->tap();
+  EXPECT_TRUE(touch().tap(reg->register_btn));
   ASSERT_EQ(sent("UpdatePhonePwd"), 1u);
   ASSERT_TRUE(server->respondJsonTo("UpdatePhonePwd", ok({{"user_id", 9}})));
   EXPECT_EQ(storedUserId(), "9");

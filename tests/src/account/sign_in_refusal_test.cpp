@@ -95,7 +95,7 @@ TEST_F(SignInRefusalTest, PhoneLogin) {
     auto login = openLogin();
     login->phone_num_field->setText("13800000001");
     login->code_field->setText("123456");
-    login->loginBtn->tap();
+    EXPECT_TRUE(touch().tap(login->loginBtn));
     ASSERT_TRUE(server->respondJsonTo("validatePhoneLogin", replyWith(c)));
     expectOutcome(c, login.get(), 1);
     EXPECT_EQ(events("login"), c.stored ? 1u : 0u);
@@ -111,7 +111,7 @@ TEST_F(SignInRefusalTest, WeChat) {
     SCOPED_TRACE(c.name);
     defaults().removeObjectForKey(defaults::user_id);
     auto login = openLogin();
-    login->weixinBtn->tap();
+    EXPECT_TRUE(touch().tap(login->weixinBtn));
     runUntilIdle();
     ASSERT_TRUE(server->respondJsonTo("getAccessToken", replyWith(c)));
     expectOutcome(c, login.get(), 1);
@@ -129,7 +129,7 @@ TEST_F(SignInRefusalTest, PasswordReset) {
     reg->phone_num_field->setText("13912345678");
     reg->code_field->setText("666666");
     reg->passw_field->setText("newpass1");
-    reg->register_btn->tap();
+    EXPECT_TRUE(touch().tap(reg->register_btn));
     ASSERT_TRUE(server->respondJsonTo("UpdatePhonePwd", replyWith(c)));
     expectOutcome(c, reg.get(), 2);
     nav->popToRootViewController(false);
@@ -145,7 +145,7 @@ TEST_F(SignInRefusalTest, RegistrationTestsTheIdBeforeTheProfileAndSkipSignsInWi
     reg->phone_num_field->setText("13912345678");
     reg->code_field->setText("666666");
     reg->passw_field->setText("secret1");
-    reg->register_btn->tap();
+    EXPECT_TRUE(touch().tap(reg->register_btn));
     ASSERT_TRUE(server->respondJsonTo("validatePhoneCode", replyWith(c, {{"is_reg", "0"}})));
     EXPECT_FALSE(storedUserId());  // not signed in before the profile ends
     if (!c.stored) {
@@ -154,7 +154,7 @@ TEST_F(SignInRefusalTest, RegistrationTestsTheIdBeforeTheProfileAndSkipSignsInWi
     } else {
       auto* profile = dynamic_cast<AddDateViewController*>(top());
       ASSERT_NE(profile, nullptr);
-      profile->jump_btn->tap();
+      EXPECT_TRUE(touch().tap(profile->jump_btn));
       EXPECT_EQ(storedUserId(), c.stored);
       EXPECT_EQ(depth(), 1u);
     }
@@ -167,7 +167,7 @@ TEST_F(SignInRefusalTest, SkipWithAnIdThatNamesNobody) {
   for (const char* id : {"", "(null)", "<null>"}) {
     SCOPED_TRACE(id);
     auto page = openAddDate(id);
-    page->jump_btn->tap();
+    EXPECT_TRUE(touch().tap(page->jump_btn));
     EXPECT_FALSE(storedUserId());
     EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
     EXPECT_EQ(top(), page.get());
@@ -183,8 +183,8 @@ TEST_F(SignInRefusalTest, ProfileSubmit) {
     auto page = openAddDate("314");
     page->photoFromImagePickerView(picture(20, 20));
     page->nick_name->setText("小明");
-    page->girl_btn->tap();
-    page->login_btn->tap();
+    EXPECT_TRUE(touch().tap(page->girl_btn));
+    EXPECT_TRUE(touch().tap(page->login_btn));
     ASSERT_TRUE(server->respondJsonTo("editUser", replyWith(c)));
     expectOutcome(c, page.get(), 1);
     EXPECT_TRUE(page->login_btn->isEnabled());

@@ -28,27 +28,19 @@ namespace {
 
 using base::Json;
 
-class DoubleTapTest : public testsupport::ScriptedServerTest {
+class DoubleTapTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
-    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
+    ScreenTest::SetUp();
+    signIn("7");
     root = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(root);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(root);
   }
   void TearDown() override {
     window.reset();
     nav.reset();
     root.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
 
   std::shared_ptr<ui::ViewController> push(const char* scene, long index = 0) {
@@ -57,26 +49,13 @@ class DoubleTapTest : public testsupport::ScriptedServerTest {
     nav->pushViewController(vc, false);
     return vc;
   }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
   // A second touch where the first one landed, on whatever is on top there now.
   void tapAgainWhere(ui::View& view) {
     const gfx::Rect b = view.bounds();
     ui::deliverTap(*window, view.convertPointToView({b.midX(), b.midY()}, window.get()));
   }
 
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
   std::shared_ptr<ui::ViewController> root;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 struct Row {

@@ -1,6 +1,7 @@
 // The drawer's menu and its header: tags reported to the host, row height, and the header filled
-// from the user defaults for signed-in and signed-out users.
+// from the user defaults for signed-in and signed-out users, odd values and avatars included.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,6 +142,44 @@ TEST_F(MenuTest, HeaderForASignedOutUser) {
   cell = header(*menu);
   EXPECT_EQ(cell->name->text(), "未登录");
   EXPECT_EQ(cell->fanscount_lab->text(), "");
+}
+
+// Whatever a profile reply left in the user defaults, and avatar addresses and pictures that are not
+// what they claim: the header always shows, never crashes.
+TEST_F(MenuTest, HeaderShowsOddProfileValuesAndAvatarsThatAreNotPictures) {
+  struct Case {
+    const char* value;    // every profile count and the name
+    const char* avatar;   // the stored avatar address
+    const char* picture;  // the body served for it, when asked
+  };
+  const std::string longName(5000, 'n');
+  const Case cases[] = {
+      {"<null>", "", ""},
+      {"(null)", "not an address", "x"},
+      {"-99999999999999999999", "http://", "\x89PNG\r\n\x1a\n"},
+      {"\xff\xfe\xc3", "http://img.example/a.png", "<html>404</html>"},
+      {longName.c_str(), "file:///etc/passwd", ""},
+      {"😀", "http://img.example/../../x.png", "GIF89a"},
+  };
+  auto& d = base::UserDefaults::standard();
+  d.setObject("7", "user_id");
+  auto menu = MenuView::menuView();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.avatar);
+    for (const char* key :
+         {"nick_name", "praise_num", "video_num", "attention_num", "followed_num", "newInfo"}) {
+      d.setObject(c.value, key);
+    }
+    d.setObject(c.avatar, "user_avatar");
+    menu->myTableView()->reloadData();
+    menu->myTableView()->layoutIfNeeded();
+    while (auto i = server->findPending("")) ASSERT_TRUE(server->respond(*i, 200, c.picture));
+    runUntilIdle();
+    auto cell = std::dynamic_pointer_cast<MineHesderCell>(menu->myTableView()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->img->imageName(), "默认头像");  // nothing here is a picture
+    EXPECT_FALSE(cell->countview->isHidden());
+  }
 }
 
 }  // namespace

@@ -145,15 +145,13 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
     auto vc = ui::Storyboard(s.storyboard).instantiate(s.identifier);
     ASSERT_NE(vc, nullptr);
     for (const auto& [k, v] : s.values) vc->setValue(k, base::Value(v));
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    auto shown = testsupport::openNavigationWindow();
+    window = shown.window;
     if (s.presented || std::dynamic_pointer_cast<ui::NavigationController>(vc)) {
-      window->setRootViewController(vc);
+      window->setRootViewController(vc);  // shown alone, as the app shows it
     } else {
-      auto nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-      window->setRootViewController(nav);
-      nav->pushViewController(vc, false);
+      shown.nav->pushViewController(vc, false);
     }
-    window->makeKeyAndVisible();
     screen = vc;
     runUntilIdle();
     answer(empty);

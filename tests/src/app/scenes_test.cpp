@@ -1,7 +1,6 @@
 // The scene table: every identifier in it opens its screen, or a stand-in that shows and keeps what
 // the opener set until the screen is built; one outside the table is an error.
 #include <functional>
-#include <map>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -18,18 +17,33 @@
 #include "src/app/Scenes.h"
 #include "src/common/MainNavigationController.h"
 #include "src/feed/ViewController.h"
+#include "src/messages/CommentViewController.h"
+#include "src/messages/SystemNotesViewController.h"
+#include "src/mine/FriendPageViewController.h"
+#include "src/mine/MyVideoViewController.h"
+#include "src/mine/PraiseViewController.h"
+#include "src/player/ComplaintController.h"
+#include "src/player/PlayerViewController.h"
+#include "src/profile/FriendDateTableViewController.h"
+#include "src/profile/MyDateTableViewController.h"
+#include "src/profile/ProfileFieldEditor.h"
+#include "src/record/MoreMusicViewController.h"
 #include "src/record/PublishViewController.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
+#include "src/social/FindFriendViewController.h"
+#include "src/social/FollowLists.h"
 #include "support/Fixture.h"
 
 namespace {
 
 using velmor::SceneStandIn;
 
-class ScenesTest : public testsupport::ScriptedServerTest {};
+class ScenesTest : public testsupport::ScreenTest {};
 
 std::vector<std::string> rowTexts(const SceneStandIn& s) {
   std::vector<std::string> texts;
@@ -42,54 +56,58 @@ bool is(const ui::ViewController& vc) {
   return dynamic_cast<const T*>(&vc) != nullptr;
 }
 
-TEST_F(ScenesTest, EveryIdentifierOfTheTableOpensItsScreenOrAStandInThatKeepsItsValues) {
+template <class T>
+bool exactly(const ui::ViewController& vc) {
+  return typeid(vc) == typeid(T);
+}
+
+TEST_F(ScenesTest, EveryIdentifierOfTheTableOpensItsOwnScreen) {
   velmor::registerScenes();
+  using Check = std::function<bool(const ui::ViewController&)>;
   struct Scene {
     const char* storyboard;
     const char* identifier;
+    Check opens;
   } table[] = {
-      {"Main", "player"},     {"Main", "complaint"},   {"Main", "Publish"},      {"Main", "main"},
-      {"Main", "home"},       {"Mine", "Login"},       {"Mine", "Register"},     {"Mine", "AddDate"},
-      {"Mine", "MyDate"},     {"Mine", "Nick"},        {"Mine", "Age"},          {"Mine", "Kidney"},
-      {"Mine", "Setter"},     {"Mine", "Feedback"},    {"Mine", "UsageMethods"}, {"Mine", "UsageDetail"},
-      {"Mine", "Praise"},     {"Mine", "SystemNotes"}, {"Mine", "Comment"},      {"Mine", "MyVideo"},
-      {"Mine", "Care"},       {"Mine", "Fans"},        {"Mine", "Findfriend"},   {"Mine", "FriendPage"},
-      {"Mine", "FriendCare"}, {"Mine", "FriendDate"},  {"Mine", "Mark"},         {"Mine", "search"}};
-  // Screens that exist open as their class.
-  const std::map<std::string, std::function<bool(const ui::ViewController&)>> built = {
-      {"home", is<velmor::ViewController>},
-      {"main", is<velmor::MainNavigationController>},
-      {"Publish", is<velmor::PublishViewController>},
-      {"Login", is<velmor::LoginViewController>},
-      {"Register", is<velmor::RegisterViewController>},
-      {"AddDate", is<velmor::AddDateViewController>},
-      {"Setter", is<velmor::SetterTableViewController>},
-      {"Feedback", is<velmor::FeedbackViewController>},
-      {"UsageMethods", is<velmor::UsageMethodsTableViewController>},
-      {"UsageDetail", is<velmor::UsageDetailViewController>},
+      {"Main", "home", exactly<velmor::ViewController>},
+      {"Main", "main", exactly<velmor::MainNavigationController>},
+      {"Main", "player", exactly<velmor::PlayerViewController>},
+      {"Main", "complaint", exactly<velmor::ComplaintController>},
+      {"Main", "Publish", exactly<velmor::PublishViewController>},
+      {"Main", "moreMusic", exactly<velmor::MoreMusicViewController>},
+      {"Mine", "Login", exactly<velmor::LoginViewController>},
+      {"Mine", "Register", exactly<velmor::RegisterViewController>},
+      {"Mine", "AddDate", exactly<velmor::AddDateViewController>},
+      {"Mine", "MyDate", exactly<velmor::MyDateTableViewController>},
+      {"Mine", "Nick", exactly<velmor::NickNameViewController>},
+      {"Mine", "Age", exactly<velmor::AgeViewController>},
+      {"Mine", "Kidney", exactly<velmor::KidneyViewController>},
+      {"Mine", "Setter", exactly<velmor::SetterTableViewController>},
+      {"Mine", "Feedback", exactly<velmor::FeedbackViewController>},
+      {"Mine", "UsageMethods", exactly<velmor::UsageMethodsTableViewController>},
+      {"Mine", "UsageDetail", exactly<velmor::UsageDetailViewController>},
+      {"Mine", "Praise", exactly<velmor::PraiseViewController>},
+      {"Mine", "SystemNotes", exactly<velmor::SystemNotesViewController>},
+      {"Mine", "Comment", exactly<velmor::CommentViewController>},
+      {"Mine", "MyVideo", exactly<velmor::MyVideoViewController>},
+      {"Mine", "Care", exactly<velmor::CareTableViewController>},
+      {"Mine", "Fans", exactly<velmor::FansTableViewController>},
+      {"Mine", "Findfriend", exactly<velmor::FindFriendViewController>},
+      {"Mine", "FriendPage", exactly<velmor::FriendPageViewController>},
+      {"Mine", "FriendCare", exactly<velmor::FriendCareTableViewController>},
+      {"Mine", "FriendDate", exactly<velmor::FriendDateTableViewController>},
+      {"Mine", "Mark", exactly<velmor::MarkViewController>},
+      {"Mine", "search", exactly<velmor::SearchVideoViewController>},
   };
-  for (const auto& [storyboard, identifier] : table) {
+  for (const auto& [storyboard, identifier, opens] : table) {
     SCOPED_TRACE(std::string(storyboard) + "/" + identifier);
     ASSERT_TRUE(ui::Storyboard::isDeclared(storyboard, identifier));
     auto vc = ui::Storyboard(storyboard).instantiate(identifier);  // the fixture fails unknown ones
     ASSERT_NE(vc, nullptr);
     EXPECT_EQ(vc->storyboardName(), storyboard);
     EXPECT_EQ(vc->storyboardIdentifier(), identifier);
-    // Never the blank generic page.
     const ui::ViewController& page = *vc;
-    EXPECT_NE(typeid(page), typeid(ui::PlaceholderViewController));
-    if (auto it = built.find(identifier); it != built.end()) {
-      EXPECT_TRUE(it->second(*vc));
-      continue;
-    }
-    auto standIn = std::dynamic_pointer_cast<SceneStandIn>(vc);
-    if (!standIn) continue;  // its screen has been built since
-    standIn->setValue("user_id", "42");
-    standIn->setValue("concern_type", base::Value(base::Json(2)));
-    EXPECT_NE(standIn->view(), nullptr);
-    EXPECT_EQ(standIn->value("user_id").text(), "42");
-    EXPECT_EQ(standIn->value("concern_type").integerValue(), 2);
-    EXPECT_EQ(rowTexts(*standIn), (std::vector<std::string>{"concern_type: 2", "user_id: 42"}));
+    EXPECT_TRUE(opens(page)) << "opens a " << typeid(page).name();
   }
 }
 
@@ -97,11 +115,7 @@ TEST_F(ScenesTest, AStandInShowsTheBarItsIdentifierAndValuesSetBeforeOrAfterLoad
   velmor::registerScenes();
   ui::Storyboard::declareScene("Probe", "StandInProbe");
   velmor::registerSceneStandIns();
-  auto window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-  window->makeKeyAndVisible();
-  auto root = std::make_shared<SceneStandIn>();
-  auto nav = std::make_shared<ui::NavigationController>(root);
-  window->setRootViewController(nav);
+  setRoot(std::make_shared<SceneStandIn>());
   nav->setNavigationBarHidden(true);  // as the home screen leaves it
 
   auto vc = ui::Storyboard("Probe").instantiateAs<SceneStandIn>("StandInProbe");

@@ -116,21 +116,19 @@ TEST_F(SpareViewsTest, PlaceholdersStartHiddenAndRetryReachesTheDelegateWhileItL
 
 // The input bar's sample screen: sending hands the text to updateMessage, which logs it (debug) and
 // closes the keyboard; a bar outliving its screen sends into nothing.
-class DemoScreenTest : public testsupport::PlatformTest {
+class DemoScreenTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->makeKeyAndVisible();
+    ScreenTest::SetUp();
     demo = std::make_shared<velmor::DemoViewController>();
-    window->setRootViewController(demo);
+    setRoot(demo);
     demo->view();
     bar = demo->inputBar();
     base::setLogLevel(base::LogLevel::Debug);
   }
   void TearDown() override {
     base::setLogLevel(previous);
-    PlatformTest::TearDown();
+    ScreenTest::TearDown();
   }
   // What the screen logs while the send button is tapped.
   std::string sendLogging(const std::string& text) {
@@ -140,7 +138,6 @@ class DemoScreenTest : public testsupport::PlatformTest {
     return testing::internal::GetCapturedStderr();
   }
   base::LogLevel previous = base::logLevel();
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<velmor::DemoViewController> demo;
   std::shared_ptr<velmor::STInputBar> bar;
 };
@@ -162,6 +159,7 @@ TEST_F(DemoScreenTest, TheBarSitsAtTheBottomAndSendsItsTextToUpdateMessage) {
 
 TEST_F(DemoScreenTest, ASendAfterTheScreenHasGoneDoesNothing) {
   window->setRootViewController(nullptr);
+  nav.reset();
   demo.reset();
   const std::string log = sendLogging("没人听");
   EXPECT_EQ(log.find("demo:"), std::string::npos) << log;

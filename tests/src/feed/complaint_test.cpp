@@ -41,25 +41,20 @@ base::Json ok(base::Json extra = base::Json::object()) {
   return extra;
 }
 
-class ComplaintTest : public testsupport::ScriptedServerTest {
+class ComplaintTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
+    ScreenTest::SetUp();
+    signIn("7");
     root = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(root);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(root);
   }
   void TearDown() override {
     screen.reset();
     window.reset();
     nav.reset();
     root.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
 
   // Opens the screen through the one way in and answers its reasons request with `list`.
@@ -73,21 +68,7 @@ class ComplaintTest : public testsupport::ScriptedServerTest {
     ASSERT_TRUE(screen->textview->becomeFirstResponder());
     ASSERT_TRUE(screen->textview->insertText(text));
   }
-  void choose(size_t i) { screen->reasonButtons().at(i)->tap(); }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto& v : window->subviews()) {
-      auto* h = dynamic_cast<ui::ProgressHud*>(v.get());
-      if (h && h->isVisibleOnScreen() && h->mode() != ui::ProgressHud::Mode::Indeterminate)
-        out.push_back(h->labelText());
-    }
-    return out;
-  }
+  void choose(size_t i) { EXPECT_TRUE(touch().tap(screen->reasonButtons().at(i))) << i; }
   std::vector<gfx::Color> colours() const {
     std::vector<gfx::Color> out;
     for (auto& b : screen->reasonButtons()) out.push_back(b->backgroundColor());
@@ -95,8 +76,6 @@ class ComplaintTest : public testsupport::ScriptedServerTest {
   }
 
   std::shared_ptr<ui::ViewController> root;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<ComplaintController> screen;
 };
 
@@ -160,6 +139,7 @@ TEST_F(ComplaintTest, ReasonsThatCannotBeChosenAreLeftOut) {
   EXPECT_EQ(toasts(), std::vector<std::string>{"请选择举报类型"});
   EXPECT_EQ(sent(kVideoReport), 0u);
   nav->popToRootViewController(false);
+  advance(1);  // the notice takes the screen's touches while it shows
 
   // Entries without an id or a name are not offered; button k sends kept entry k.
   base::Json list = base::Json::array({{{"name", "无编号"}},

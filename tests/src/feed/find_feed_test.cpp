@@ -1,7 +1,9 @@
-// The find feed: first visit, the strip row, row heights, paging and its failures, strip taps.
+// The find feed: first visit, the strip row, row heights, paging and its failures, strip taps, and
+// replies dropped for a changed user.
 #include <algorithm>
 
 #include "platform/ui/Refresh.h"
+#include "tests/src/feed/bad_pages.h"
 #include "tests/src/feed/find_follow_fixture.h"
 
 namespace feedtest {
@@ -30,14 +32,14 @@ TEST_F(FindFeedTest, FirstVisitLoadsTheTopListsThenPageOne) {
   EXPECT_EQ(findTable().frame(), gfx::Rect(0, 64, W, 667 - 64));
   EXPECT_TRUE(findTable().isDescendantOf(host->view().get()));
   EXPECT_EQ(requestsTo("topList").size(), 1u);
-  EXPECT_TRUE(shownHints().empty()) << "the top lists load without a hint";
+  EXPECT_TRUE(hints().empty()) << "the top lists load without a hint";
 
   ASSERT_TRUE(server->respondJsonTo("topList", tops(5, 3)));
   ASSERT_EQ(requestsTo("findList"), std::vector<std::string>{"page_no=1&user_id=7"});
-  EXPECT_EQ(shownHints(), std::vector<std::string>{"数据加载中"});
+  EXPECT_EQ(hints(), std::vector<std::string>{"数据加载中"});
 
   ASSERT_TRUE(server->respondJsonTo("findList", page(100, 3)));
-  EXPECT_TRUE(shownHints().empty());
+  EXPECT_TRUE(hints().empty());
   EXPECT_EQ(rows(findTable()), 4);
   EXPECT_EQ(feeds->find_is_click(), 2);
   findTable().layoutIfNeeded();
@@ -194,6 +196,72 @@ TEST_F(FindFeedTest, BadRepliesChangeNothing) {
   EXPECT_EQ(feeds->findArr()[0].video_id, "8");
   expectConsistent();
 }
+
+// A find reply dropped because the user changed still takes away the loading hint its request showed.
+TEST_F(FindFeedTest, AReplyDroppedForAChangedUserHidesItsHint) {
+  signIn();
+  loadFind(2);
+  feeds->showFollow();
+  feeds->refreshData_find_new();  // from the hidden find table
+  ASSERT_EQ(hints(), std::vector<std::string>{"数据加载中"});
+  signIn("");            // signed out
+  feeds->userChanged();  // the find reply on its way is dropped
+  ASSERT_TRUE(server->respondJsonTo("findList", page(300, 2)));
+  advance(1);
+  EXPECT_TRUE(hints().empty());
+  EXPECT_EQ(rows(findTable()), 3);  // top row and the two rows from before
+}
+
+// Page replies a server should not send: nothing crashes, an unreadable page keeps the rows.
+class FindFollowBadPageTest : public FeedsTest, public ::testing::WithParamInterface<feedreplies::Hostile> {};
+
+TEST_P(FindFollowBadPageTest, FindAndFollowPagesNeverCrashAndAnUnreadableOneKeepsTheRows) {
+  signIn();
+  loadFind(4);
+  loadFollow(2);
+  const int findRows = rows(findTable()), focusRows = rows(focusTable());
+
+  feeds->showFind();
+  feeds->refreshData_find_new();
+  ASSERT_TRUE(server->respondTo("findList", 200, GetParam().body));
+  findTable().layoutIfNeeded();
+  feeds->showFollow();
+  feeds->refreshData_focus_new();
+  ASSERT_TRUE(server->respondTo("concernList", 200, GetParam().body));
+  focusTable().layoutIfNeeded();
+  if (GetParam().keepsList) {
+    EXPECT_EQ(rows(findTable()), findRows);
+    EXPECT_EQ(rows(focusTable()), focusRows);
+  }
+}
+
+TEST_P(FindFollowBadPageTest, ATopListReplyNeverCrashes) {
+  signIn();
+  feeds->showFind();
+  ASSERT_TRUE(server->respondTo("topList", 200, GetParam().body));
+  findTable().layoutIfNeeded();
+  // Nothing is listed before the first find page; none of these replies holds a top video.
+  EXPECT_EQ(rows(findTable()), 0);
+  EXPECT_TRUE(feeds->week_top().empty());
+  EXPECT_TRUE(feeds->month_top().empty());
+  if (GetParam().keepsList) {
+    // Refused or unreadable: no page is asked for and no spinner waits for one.
+    EXPECT_FALSE(server->findPending("findList").has_value());
+    for (const auto& hint : hints()) EXPECT_NE(hint, "数据加载中");
+    return;
+  }
+  // Accepted with no usable lists: the first page is asked for, and shown under an empty top row.
+  ASSERT_TRUE(server->findPending("findList").has_value());
+  EXPECT_EQ(hints(), std::vector<std::string>{"数据加载中"});
+  ASSERT_TRUE(server->respondJsonTo("findList", page(100, 2)));
+  findTable().layoutIfNeeded();
+  EXPECT_EQ(rows(findTable()), 3);
+  advance(1);
+  EXPECT_TRUE(hints().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, FindFollowBadPageTest, ::testing::ValuesIn(feedreplies::kPages),
+                         feedreplies::caseName);
 
 }  // namespace
 }  // namespace feedtest

@@ -22,19 +22,13 @@ namespace feedtest {
 
 inline constexpr double W = 375;
 
-class FeedsTest : public testsupport::PlatformTest {
+class FeedsTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    velmor::registerScenes();  // the scenes the rows open
-    ui::Application::shared().setScreenSize({W, 667});
-    net::HttpClient::setTransport(server);
+    ScreenTest::SetUp();
     sim = media::SimulatedEngine::install();
     host = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(host);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(host);
     velmor::FindFollowFeeds::Hooks hooks;
     hooks.isDrawerOpen = [this] { return drawerOpen; };
     hooks.hideDrawer = [this] { ++drawerHidden; };
@@ -48,10 +42,10 @@ class FeedsTest : public testsupport::PlatformTest {
     host.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    PlatformTest::TearDown();
+    ScreenTest::TearDown();
   }
 
-  static void signIn(const char* id = "7") { base::UserDefaults::standard().setObject(id, "user_id"); }
+  static void signIn(const std::string& id = "7") { ScreenTest::signIn(id); }
 
   // A video item as the server sends it.
   static base::Json video(int id, const std::string& describe = "看看") {
@@ -109,19 +103,8 @@ class FeedsTest : public testsupport::PlatformTest {
   }
   // The screen on top of the stack.
   std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
-  std::vector<std::string> shownHints() {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>()) {
-      if (h->isVisibleOnScreen()) out.push_back(h->labelText());
-    }
-    return out;
-  }
-
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<ui::ViewController> host;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<velmor::FindFollowFeeds> feeds;
   bool drawerOpen = false;
   int drawerHidden = 0;

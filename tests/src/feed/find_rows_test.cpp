@@ -188,7 +188,7 @@ TEST_F(FindRowsTest, OnlyTheFindFeedReportsPlays) {
   EXPECT_EQ(feeds->select_index(), 1);
   EXPECT_EQ(feeds->player().player()->frame(), gfx::Rect(8, 66, W - 16, (W - 16) * 9 / 16));
   EXPECT_EQ(requestsTo("updateVideoPlayNums"), std::vector<std::string>{"video_id=100"});
-  EXPECT_TRUE(shownHints().empty());
+  EXPECT_TRUE(hints().empty());
 
   signIn();
   loadFollow(2);

@@ -19,10 +19,10 @@ TEST_F(FollowFeedTest, LoadsTheFollowedVideosOfTheSignedInUser) {
 
   feeds->requestData_focus();
   EXPECT_EQ(requestsTo("concernList"), std::vector<std::string>{"user_id=7&page_no=1"});
-  EXPECT_EQ(shownHints(), std::vector<std::string>{"数据加载中"});
+  EXPECT_EQ(hints(), std::vector<std::string>{"数据加载中"});
   base::Json list = {video(1), video(2, "")};
   ASSERT_TRUE(server->respondJsonTo("concernList", {{"status", 1}, {"video_list", list}}));
-  EXPECT_TRUE(shownHints().empty());
+  EXPECT_TRUE(hints().empty());
   EXPECT_EQ(rows(focusTable()), 2);
   EXPECT_EQ(feeds->focus_is_click(), 2);
   EXPECT_DOUBLE_EQ(feeds->heightForRowAtIndexPath(focusTable(), {0, 0}), W - 16 + 149);
@@ -106,6 +106,19 @@ TEST_F(FollowFeedTest, ANewUserGetsTheirOwnFeeds) {
   EXPECT_EQ(requestsTo("concernList").size(), follows);
   EXPECT_EQ(requestsTo("findList").back(), "page_no=1");
   EXPECT_EQ(feeds->focus_is_click(), 1);
+}
+
+TEST_F(FollowFeedTest, AReplyDroppedForAChangedUserHidesItsHint) {
+  signIn();
+  loadFollow(2);
+  feeds->requestData_focus();
+  ASSERT_EQ(hints(), std::vector<std::string>{"数据加载中"});
+  signIn("");  // signed out
+  feeds->userChanged();
+  ASSERT_TRUE(server->respondJsonTo("concernList", page(300, 2)));
+  advance(1);
+  EXPECT_TRUE(hints().empty());
+  EXPECT_EQ(rows(focusTable()), 0);
 }
 
 }  // namespace

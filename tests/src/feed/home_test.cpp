@@ -1,9 +1,10 @@
 // The home screen frame: start-up, the title bar and its pages, the drawer and its routes, the
-// messages badge, the profile counts and the tab strip.
+// messages badge, the profile counts (kept when a reply holds none) and the tab strip.
 #include <array>
 
 #include "src/common/MineHesderCell.h"
 #include "src/model/DefaultsKeys.h"
+#include "tests/src/feed/bad_pages.h"
 #include "tests/src/feed/home_fixture.h"
 
 namespace velmor::testing {
@@ -283,6 +284,38 @@ TEST_F(HomeTest, AnotherUserOnReturnGetsTheirOwnFollowFeedAndBadge) {
   EXPECT_EQ(lastSent("queryNewInfo").field("user_id"), "8");
   EXPECT_EQ(lastSent("concernList").field("user_id"), "8");
   EXPECT_EQ(home->user_id, "8");
+}
+
+TEST_F(HomeTest, AProfileReplyWithoutUsableValuesKeepsTheStoredOnes) {
+  const feedreplies::Hostile cases[] = {
+      {"not json", "<html>", true},
+      {"array", "[{\"map\": {}}]", true},
+      {"no map", R"({"status": 1})", true},
+      {"map null", R"({"status": 1, "map": null})", true},
+      {"map array", R"({"status": 1, "map": [1, 2]})", true},
+      {"map text", R"({"status": 1, "map": "x"})", true},
+      {"map empty", R"({"status": 1, "map": {}})", true},
+      {"map of others", R"({"status": 1, "map": {"other": 1}})", true},
+  };
+  signIn("7");
+  launch();
+  for (const feedreplies::Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    defaults().setObject("小明", "nick_name");
+    defaults().setObject("12", "praise_num");
+    defaults().setObject("3", "video_num");
+    tapTitle(1);
+    auto i = server->findPending("getUserInfo");
+    ASSERT_TRUE(i.has_value());
+    ASSERT_TRUE(server->respond(*i, 200, c.body));
+    EXPECT_EQ(defaults().objectForKey("nick_name"), "小明");
+    EXPECT_EQ(defaults().objectForKey("praise_num"), "12");
+    EXPECT_EQ(defaults().objectForKey("video_num"), "3");
+    home->menu->myTableView()->layoutIfNeeded();
+    advance(0.3);
+    tapTitle(1);  // closes the drawer again
+    advance(0.3);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The hot page: types and their pages, the per-type cache, paging, replies that come late, the card
-// sizes and layout, and what a tap on each part of a card does.
+// The hot page: types and their pages, the per-type cache, paging, replies that come late or cannot be
+// read, the card sizes and layout, and what a tap on each part of a card does.
 #include <cmath>
 
 #include "platform/text/Fonts.h"
@@ -9,6 +9,7 @@
 #include "src/model/DefaultsKeys.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/ToolClassController.h"
+#include "tests/src/feed/bad_pages.h"
 #include "tests/src/feed/home_fixture.h"
 
 namespace velmor::testing {
@@ -476,6 +477,71 @@ TEST_F(HotTest, ASpanTapWhileSignedOutAsksForLogin) {
   EXPECT_EQ(topScene(), "Login");
   EXPECT_FALSE(nav->isNavigationBarHidden());
 }
+
+// Page and type replies a server should not send: nothing crashes, an unreadable page keeps the list.
+class HotBadPageTest : public HomeFixture, public ::testing::WithParamInterface<feedreplies::Hostile> {
+ protected:
+  HotFeed& feed() { return *home->hotFeed; }
+  std::shared_ptr<HotCell> page(int row) {
+    return std::dynamic_pointer_cast<HotCell>(feed().tableView->cellForRowAtIndexPath({0, row}));
+  }
+  static base::Json cards(int n, int first) {
+    base::Json list = base::Json::array();
+    for (int i = 0; i < n; ++i) {
+      list.push_back(
+          {{"video_id", first + i}, {"cover_width", 400}, {"cover_hieght", 300}, {"video_describe", "好"}});
+    }
+    return list;
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> out;
+    for (const auto& m : feed().collectionArr) out.push_back(m.video_id);
+    return out;
+  }
+  // Lays out and taps every card the page shows now.
+  void exercise() {
+    feed().tableView->layoutIfNeeded();
+    auto p = page(0);
+    if (!p) return;
+    p->collection->layoutIfNeeded();
+    for (auto* card : p->collection->descendants<HotCollectionViewCell>()) card->layoutIfNeeded();
+  }
+};
+
+TEST_P(HotBadPageTest, APageReplyNeverCrashesAndAnUnreadableOneKeepsTheList) {
+  signIn("7");
+  launch();
+  answerTypes({11, 12});
+  server->respondJson(*server->findPending("hotList"), {{"status", 1}, {"video_list", cards(3, 100)}});
+  const auto before = shown();
+  ASSERT_EQ(before.size(), 3u);
+
+  ASSERT_TRUE(page(0)->collection->pullDown());
+  auto i = server->findPending("hotList");
+  ASSERT_TRUE(i.has_value());
+  ASSERT_TRUE(server->respond(*i, 200, GetParam().body));
+  exercise();
+  if (GetParam().keepsList) {
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(hints().size(), 1u);  // a notice without a text: the reply has none
+  }
+  EXPECT_EQ(loadingHint(), "");
+  // The pager can still page afterwards.
+  ASSERT_TRUE(page(0)->collection->pullDown());
+  EXPECT_TRUE(server->findPending("hotList").has_value());
+}
+
+TEST_P(HotBadPageTest, ATypeReplyNeverCrashes) {
+  launch();
+  auto i = server->findPending("typeList");
+  ASSERT_TRUE(i.has_value());
+  ASSERT_TRUE(server->respond(*i, 200, GetParam().body));
+  exercise();
+  EXPECT_EQ(static_cast<size_t>(feed().tableView->numberOfRowsInSection(0)), feed().type_list.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, HotBadPageTest, ::testing::ValuesIn(feedreplies::kPages),
+                         feedreplies::caseName);
 
 }  // namespace
 }  // namespace velmor::testing

@@ -35,20 +35,13 @@ PraiseModel video(const std::string& id, const std::string& author, const std::s
   return v;
 }
 
-class RowActionsTest : public testsupport::ScriptedServerTest {
+class RowActionsTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    velmor::registerScenes();  // the screens the buttons open
-    ui::Application::shared().setScreenSize({375, 667});
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
+    ScreenTest::SetUp();
     services::Analytics::shared().start("http://127.0.0.1:1/sa", "http://127.0.0.1:1/config", false);
     host = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(host);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(host);
     lists[0] = {video("100", "9"), video("101", "8"), video("102", "9", "1", "5", "1")};
     lists[1] = {video("200", "9"), video("201", "9")};
     makeActions();
@@ -58,7 +51,7 @@ class RowActionsTest : public testsupport::ScriptedServerTest {
     window.reset();
     nav.reset();
     host.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
 
   void makeActions() {
@@ -75,30 +68,9 @@ class RowActionsTest : public testsupport::ScriptedServerTest {
     actions = VideoRowActions::create(std::move(h));
   }
 
-  static void signIn(const std::string& id = "7") { base::UserDefaults::standard().setObject(id, "user_id"); }
+  static void signIn(const std::string& id = "7") { ScreenTest::signIn(id); }
   void tap(int list, Action a, long index) { actions->rowButton(list, VideoRowActions::tagFor(a, index)); }
-  std::string top() const { return nav->topViewController()->storyboardIdentifier(); }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen()) out.push_back(h->labelText());
-    return out;
-  }
-
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
   std::shared_ptr<ui::ViewController> host;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<VideoRowActions> actions;
   std::vector<PraiseModel> lists[2];
   std::vector<std::pair<int, size_t>> repainted;
@@ -162,7 +134,7 @@ TEST_F(RowActionsTest, TheTagDispatchTable) {
     }
     EXPECT_EQ(nav->viewControllers().size(), c.pushed ? 2u : 1u);
     if (c.pushed) {
-      EXPECT_EQ(top(), c.pushed);
+      EXPECT_EQ(topScene(), c.pushed);
     }
     EXPECT_EQ(shared, c.shares ? std::vector<std::string>{"101"} : std::vector<std::string>{});
     EXPECT_EQ(drawerHidden, c.drawerClosed ? 1 : 0);
@@ -305,7 +277,7 @@ TEST_F(RowActionsTest, ARefusedOrUnreadableReplyToastsAndTheItemStays) {
       } else {
         ASSERT_TRUE(server->respond(i, c.status, c.body));
       }
-      EXPECT_EQ(toasts().empty() ? std::string() : toasts().back(), c.toast);
+      EXPECT_EQ(hints().empty() ? std::string() : hints().back(), c.toast);
       EXPECT_EQ(lists[0][0].is_like, "0");
       EXPECT_EQ(lists[0][0].like_nums, "2");
       EXPECT_EQ(lists[0][0].is_concern, "0");

@@ -28,29 +28,23 @@ using services::SocialPlatform;
 
 constexpr const char* kCover = "http://img.example/cover.jpg";
 
-class ShareTest : public testsupport::ScriptedServerTest {
+class ShareTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    velmor::registerScenes();  // the screens the buttons open
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     config::declare();
     base::Settings::shared().set("share_host", "http://share.example:8080");
     host = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(host);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(host);
   }
   void TearDown() override {
     share.reset();
     window.reset();
     nav.reset();
     host.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
 
-  static void signIn(const std::string& id) { base::UserDefaults::standard().setObject(id, "user_id"); }
   static ShareItem item() { return {"42", "http://v/42.mp4", kCover, "无标签描述", "#话题#描述"}; }
   void make(ShareCopy copy) { share = VideoShare::create(host, copy); }
   void openAndSettle(const ShareItem& it = item()) {
@@ -59,11 +53,6 @@ class ShareTest : public testsupport::ScriptedServerTest {
   }
   bool panelShown() const { return !share->photoshentView()->isHidden(); }
   bool coverShown() const { return !share->coverButton()->isHidden(); }
-  size_t sent(const std::string& part) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(part) != std::string::npos;
-    return n;
-  }
   // Answers the cover's request (when one was made) with a picture or a failure, and waits for the post.
   // `before`: the posts made before the button was pressed (Weibo posts at once, fetching nothing).
   void answerCover(size_t before, bool ok = true) {
@@ -79,16 +68,7 @@ class ShareTest : public testsupport::ScriptedServerTest {
     ASSERT_TRUE(loop().runUntil([&] { return kit.shares().size() > before; }, 5.0));
     runUntilIdle();
   }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen()) out.push_back(h->labelText());
-    return out;
-  }
-
   std::shared_ptr<ui::ViewController> host;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<VideoShare> share;
 };
 
@@ -138,7 +118,7 @@ TEST_F(ShareTest, TheCopiesTable) {
     make(std::string(c.copy) == "home" ? ShareCopy::home() : ShareCopy::reference());
     openAndSettle();
     share->PhotosShentViewClickedButonCount(c.button);
-    EXPECT_EQ(!toasts().empty() && toasts().front() == "暂未开启", c.hint);
+    EXPECT_EQ(!hints().empty() && hints().front() == "暂未开启", c.hint);
     answerCover(0);
     const auto& posted = services::SocialKit::shared().shares();
     ASSERT_EQ(posted.size(), 1u);
@@ -172,7 +152,7 @@ TEST_F(ShareTest, OnlyADoneShareIsRecordedAndTheRecordsRefusalShowsItsMessage) {
   share->PhotosShentViewClickedButonCount(1);
   answerCover(0);
   EXPECT_EQ(sent("recordShare"), 0u);
-  EXPECT_TRUE(toasts().empty());
+  EXPECT_TRUE(hints().empty());
 
   // Signed out (the reference copy tests nothing): the record carries an empty user id.
   services::SocialKit::shared().nextShareResponseCode = 200;
@@ -183,7 +163,7 @@ TEST_F(ShareTest, OnlyADoneShareIsRecordedAndTheRecordsRefusalShowsItsMessage) {
   EXPECT_NE(services::SocialKit::shared().shares().back().url.find("?user_id=&&video_id=42"),
             std::string::npos);
   ASSERT_TRUE(server->respondJsonTo("recordShare", {{"status", 0}, {"msg", "视频不存在"}}));
-  EXPECT_EQ(toasts(), std::vector<std::string>{"视频不存在"});
+  EXPECT_EQ(hints(), std::vector<std::string>{"视频不存在"});
 }
 
 TEST_F(ShareTest, APostGoesWithoutTheCoverWhenItCannotBeHad) {

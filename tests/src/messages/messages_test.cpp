@@ -50,22 +50,11 @@ Json mention(int id, Json user) {
 }
 const Json kRefused = {{"status", 0}, {"msg", "不行"}};
 
-class MessagesTest : public testsupport::ScriptedServerTest {
+class MessagesTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    window.reset();
-    nav.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::SetUp();
+    signIn("7");
   }
 
   std::shared_ptr<CommentViewController> openCentre() {
@@ -92,21 +81,12 @@ class MessagesTest : public testsupport::ScriptedServerTest {
     }
     return out;
   }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
-    return out;
-  }
   template <class Cell = MineNoticeCell>
   std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
     t.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Top, false);
     t.layoutIfNeeded();
     return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
   }
-
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(MessagesTest, OpeningAsksTheFlagsAndTheFirstCommentsPageOnly) {

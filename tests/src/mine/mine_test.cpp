@@ -28,7 +28,6 @@ namespace velmor {
 namespace {
 
 using base::Json;
-constexpr double W = 375;
 constexpr int64_t kNow = 1'700'000'000;
 const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
@@ -70,31 +69,18 @@ Json header(Json concern, Json videos = 4) {
             {"is_concern", concern}}}};
 }
 
-class MineTest : public testsupport::ScriptedServerTest {
+class MineTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
+    ScreenTest::SetUp();
     loop().manualClock()->set(kNow);
-    ui::Application::shared().setScreenSize({W, 667});
     sim = media::SimulatedEngine::install();
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
-    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    signIn("7");
   }
   void TearDown() override {
-    for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
-      a->dismissWithClickedButtonIndex(0, false);
-    window.reset();
-    nav.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
 
   template <class T>
@@ -118,23 +104,6 @@ class MineTest : public testsupport::ScriptedServerTest {
     if (c) c->layoutIfNeeded();
     return c;
   }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen() && !h->labelText().empty() && h->labelText() != "数据加载中")
-        out.push_back(h->labelText());
-    return out;
-  }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
   std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
   static std::string imageName(const gfx::ImageRef& i) { return i ? i->name() : ""; }
   void tapSpan(CTTextDisplayView& view) {
@@ -148,9 +117,6 @@ class MineTest : public testsupport::ScriptedServerTest {
   }
 
   std::shared_ptr<media::SimulatedEngine> sim;
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(MineTest, CardShowsTimesCountsAndTheDescriptionBox) {

@@ -144,4 +144,30 @@ TEST_F(HudTest, OverlayShownAgainDuringItsFadeOutStaysUp) {
   EXPECT_TRUE(hud->isVisibleOnScreen());
 }
 
+size_t overlaysOn(const ui::View& view) {
+  size_t n = 0;
+  for (const auto& v : view.subviews()) n += std::dynamic_pointer_cast<ui::ProgressHud>(v) ? 1 : 0;
+  return n;
+}
+
+// However many loads a screen goes through, one overlay at most stays on its view.
+TEST_F(HudTest, ReplacedOverlaysLeaveOneOnTheViewShownOrHidden) {
+  auto vc = std::make_shared<ui::ViewController>();
+  ui::View& view = *vc->view();
+  for (int load = 0; load < 200; ++load) {
+    velmor::showHudInView(*vc, view, "数据加载中", gfx::Color::clear());
+    if (load % 2 == 0) {
+      velmor::hideHud(*vc);  // answered: hidden, animated
+      advance(1);
+    }
+  }
+  EXPECT_EQ(overlaysOn(view), 1u);
+  ASSERT_NE(vc->HUD, nullptr);
+  EXPECT_TRUE(vc->HUD->isVisible());
+  velmor::hideHud(*vc);
+  advance(1);
+  EXPECT_FALSE(vc->HUD->isVisible());
+  EXPECT_LE(overlaysOn(view), 1u);
+}
+
 }  // namespace

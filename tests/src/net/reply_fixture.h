@@ -1,34 +1,33 @@
 #pragma once
-// A screen on the key window with the scripted transport in force, for the request, reply and hint tests.
+// A plain screen on the key window with the scripted transport in force, for the request, reply and hint
+// tests.
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/net/ScriptedTransport.h"
 #include "platform/ui/ProgressHud.h"
-#include "platform/ui/Window.h"
 #include "support/Fixture.h"
 
 namespace nettest {
 
-class ScreenTest : public testsupport::PlatformTest {
+// A plain screen at the bottom of the fixture's navigation stack.
+class ScreenTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    net::HttpClient::setTransport(server);
-    openWindow();
+    testsupport::ScreenTest::SetUp();
+    setRoot(screen);
   }
   void TearDown() override {
-    net::HttpClient::resetTransport();
     window.reset();
+    nav.reset();
     screen.reset();
-    PlatformTest::TearDown();
+    testsupport::ScreenTest::TearDown();
   }
+  // A window at the screen's size now, the screen in it.
   void openWindow() {
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(screen);
-    window->makeKeyAndVisible();
+    testsupport::ScreenTest::openWindow();
+    setRoot(screen);
   }
   // Overlays now in the window that are shown (not hidden, not faded out).
   std::vector<ui::ProgressHud*> visibleHuds() {
@@ -38,19 +37,8 @@ class ScreenTest : public testsupport::PlatformTest {
     }
     return out;
   }
-  // The label texts of the overlays shown on the window itself (toasts and notices).
-  std::vector<std::string> toasts() {
-    std::vector<std::string> out;
-    for (auto& v : window->subviews()) {
-      auto* h = dynamic_cast<ui::ProgressHud*>(v.get());
-      if (h && h->isVisibleOnScreen()) out.push_back(h->labelText());
-    }
-    return out;
-  }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
-  std::shared_ptr<ui::Window> window;
 };
 
 }  // namespace nettest

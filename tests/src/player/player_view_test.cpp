@@ -57,10 +57,10 @@ struct RecordingDelegate : velmor::CDPVideoPlayerDelegate {
   void hidetext(bool full) override { add(full ? "hidetext 1" : "hidetext 0"); }
 };
 
-class PlayerViewTest : public testsupport::PlatformTest {
+class PlayerViewTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    ScreenTest::SetUp();
     sim = media::SimulatedEngine::install();
     services::Volume::setShared(nullptr);
     delegate = std::make_shared<RecordingDelegate>();
@@ -70,7 +70,7 @@ class PlayerViewTest : public testsupport::PlatformTest {
     services::Volume::setShared(nullptr);
     media::Engine::setFactory(nullptr);
     sim.reset();
-    PlatformTest::TearDown();
+    ScreenTest::TearDown();
   }
 
   std::shared_ptr<CDPVideoPlayer> make(bool controls, const std::string& url = "http://h/v.mp4") {
@@ -345,8 +345,6 @@ TEST_F(PlayerViewTest, PanSeekKeepsAUserPauseAndVolumeWaitsForTheDrag) {
 }
 
 TEST_F(PlayerViewTest, SizeSwitchRefusesASecondSwitchWithinItsAnimation) {
-  auto window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-  window->makeKeyAndVisible();
   auto v = make(true);
   window->addSubview(v);
   takeLog();
@@ -470,6 +468,58 @@ TEST(CDPButton, LaysItsImageAndTitleInItsOwnRectangles) {
   velmor::CDPButton b(gfx::Rect(0, 0, 40, 60), gfx::Rect(16, 22, 8, 16), gfx::Rect());
   EXPECT_EQ(b.imageRectForContentRect(gfx::Rect(0, 0, 100, 100)), gfx::Rect(16, 22, 8, 16));
   EXPECT_EQ(b.titleRectForContentRect(gfx::Rect(0, 0, 100, 100)), gfx::Rect());
+}
+
+// Odd addresses, and a stream that reports odd durations and loaded ranges: the time label, the bars
+// and the gestures keep working and never crash.
+TEST_F(PlayerViewTest, OddDurationsRangesAndAddressesNeverCrash) {
+  constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const std::string longUrl = "http://h/" + std::string(10000, 'v');
+  struct Case {
+    std::string url;
+    double duration;
+    media::TimeRange loaded;
+  };
+  const Case cases[] = {
+      {"http://h/v.mp4", 0, {0, 0}},          {"", -5, {-1, -1}},
+      {"not an address", kNan, {kNan, kNan}}, {"file:///etc/passwd", kInf, {kInf, -kInf}},
+      {longUrl, kMax, {kMax, kMax}},          {"http://h/\xff\xfe.mp4", 1e-300, {1e300, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url.substr(0, 30) + " " + std::to_string(c.duration));
+    auto v = CDPVideoPlayer::initWithFrame(gfx::Rect(0, 0, 320, 180), c.url, {}, true);
+    ASSERT_NE(v, nullptr);
+    if (auto m = sim->last()) {
+      m->becomeReady(c.duration);
+      m->setLoadedTimeRanges({c.loaded});
+      m->setLoadedTimeRanges({});
+      m->stall();
+      m->keepUp();
+    }
+    advance(2.5);
+    EXPECT_TRUE(std::isfinite(v->totalTime()) && v->totalTime() >= 0);
+    if (v->slider()) {
+      v->slider()->setValue(0.5);
+      v->slider()->sendActions(ui::ControlEvent::ValueChanged);
+      v->slider()->sendActions(ui::ControlEvent::TouchUpInside);
+    }
+    if (auto g = v->panRecognizer()) {
+      g->setNumberOfTouches(1);
+      g->setTranslation({kMax, 0});
+      g->setVelocity({0, kNan});
+      g->fire(ui::GestureState::Began);
+      g->fire(ui::GestureState::Changed);
+      g->fire(ui::GestureState::Ended);
+    }
+    advance(2.5);
+    EXPECT_TRUE(std::isfinite(v->totalTime()) && v->totalTime() >= 0);
+    if (v->timeLabel()) {
+      EXPECT_EQ(v->timeLabel()->text().find('-'), std::string::npos) << v->timeLabel()->text();
+    }
+    v->removeFromSuperview();
+  }
 }
 
 }  // namespace

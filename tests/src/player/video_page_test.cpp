@@ -54,21 +54,14 @@ base::Json details(const std::vector<base::Json>& comments = {}) {
             {{"video_id", 52}, {"video_url", "http://v/52.mp4"}, {"video_cover", "c52"}}}}};
 }
 
-class VideoPageTest : public testsupport::ScriptedServerTest {
+class VideoPageTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     sim = media::SimulatedEngine::install();
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
     services::Analytics::shared().start("http://127.0.0.1:1/sa", "http://127.0.0.1:1/config", false);
-    registerScenes();
     root = std::make_shared<ui::ViewController>();
-    nav = std::make_shared<ui::NavigationController>(root);
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    setRoot(root);
   }
   void TearDown() override {
     page.reset();
@@ -77,10 +70,8 @@ class VideoPageTest : public testsupport::ScriptedServerTest {
     root.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    ScriptedServerTest::TearDown();
+    ScreenTest::TearDown();
   }
-
-  static void signIn(const std::string& id) { base::UserDefaults::standard().setObject(id, "user_id"); }
 
   void open() {
     auto vc = ui::Storyboard("Main").instantiate("player");
@@ -94,28 +85,6 @@ class VideoPageTest : public testsupport::ScriptedServerTest {
     open();
     ASSERT_TRUE(server->respondJsonTo("queryDetails", reply));
   }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
-    return out;
-  }
-  bool toastShown(const std::string& t) const {
-    for (const auto& s : toasts())
-      if (s == t) return true;
-    return false;
-  }
-  std::string topScene() const { return nav->topViewController()->storyboardIdentifier(); }
   std::string barText() const { return page->inputBar->textView()->text(); }
   // A touch on the picture brings the player's controls up, as a person does before switching size.
   void showPlayerControls() {
@@ -126,10 +95,7 @@ class VideoPageTest : public testsupport::ScriptedServerTest {
   }
 
   std::shared_ptr<media::SimulatedEngine> sim;
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
   std::shared_ptr<ui::ViewController> root;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<PlayerViewController> page;
 };
 

@@ -44,62 +44,40 @@ const Json kAreas =
           {{"areaId", 2}, {"areaName", "四川"}, {"cityList", {{{"areaId", 21}, {"areaName", "成都"}}}}},
           {{"areaId", "3"}, {"areaName", "空省"}}}}});
 
-class ProfileTest : public testsupport::ScriptedServerTest {
+class ProfileTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    signIn("7");
   }
   void TearDown() override {
-    window.reset();
-    nav.reset();
     ui::ImagePickerController::setLibraryFolder("");
-    ScriptedServerTest::TearDown();
-  }
-
-  template <class T>
-  std::shared_ptr<T> push(const char* scene) {
-    auto vc = ui::Storyboard("Mine").instantiateAs<T>(scene);
-    EXPECT_NE(vc, nullptr) << scene;
-    nav->pushViewController(vc, false);
-    return vc;
+    ScreenTest::TearDown();
   }
   // My profile, with its first load answered by `user`.
   std::shared_ptr<MyDateTableViewController> openMine(const Json& user = {{"nick_name", "小明"},
                                                                           {"sex", 1}}) {
-    auto page = push<MyDateTableViewController>("MyDate");
+    auto page = open<MyDateTableViewController>("MyDate");
     server->respondJsonTo("getUserById", ok({{"user", user}}));
+    advance(1);  // the loading hint fades out; until then it takes the page's touches
     return page;
   }
+  // A tap on a row as a person makes it, the row scrolled into view first.
   void tapRow(MyDateTableViewController& page, int row) {
-    page.didSelectRowAtIndexPath(*page.tableView(), ui::IndexPath::forRow(row, 0));
+    auto& table = *page.tableView();
+    table.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+    table.layoutIfNeeded();
+    auto cell = table.cellForRowAtIndexPath({0, row});
+    ASSERT_NE(cell, nullptr) << row;
+    EXPECT_TRUE(touch().tap(cell)) << row;
   }
+  // The editor's "保存" in the bar, as a person presses it.
+  void save() { EXPECT_TRUE(touch().tap(nav->navigationBar()->rightButton())); }
   PickerChoiceView* choiceSheet(ui::ViewController& page) {
     auto found = page.view()->descendants<PickerChoiceView>();
     return found.empty() ? nullptr : found.front();
   }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* hud : window->descendants<ui::ProgressHud>())
-      if (hud->isVisible() && hud->mode() != ui::ProgressHud::Mode::Indeterminate)
-        out.push_back(hud->labelText());
-    return out;
-  }
-  size_t sent(std::string_view op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<ui::NavigationController> nav;
 };
 
 // ---- the pages ------------------------------------------------------------------------------------
@@ -147,7 +125,7 @@ TEST(ProfileTexts, EachPageWordsTheRecordByItsRules) {
 }
 
 TEST_F(ProfileTest, MyProfileLoadsWithTheHintOnEveryAppearanceAndKeepsItsLabelsOnAFailure) {
-  auto page = push<MyDateTableViewController>("MyDate");
+  auto page = open<MyDateTableViewController>("MyDate");
   ASSERT_EQ(sent("getUserById"), 1u);
   EXPECT_EQ(server->lastRequest().field("user_id"), "7");
   ASSERT_NE(page->HUD, nullptr);
@@ -160,7 +138,7 @@ TEST_F(ProfileTest, MyProfileLoadsWithTheHintOnEveryAppearanceAndKeepsItsLabelsO
   EXPECT_EQ(page->user_avatar->cornerRadius(), 25);
 
   // Back from an editor: read again; a refusal or no reply keeps what was shown.
-  auto editor = push<NickNameViewController>("Nick");
+  auto editor = open<NickNameViewController>("Nick");
   nav->popViewController(false);
   ASSERT_EQ(sent("getUserById"), 2u);
   server->respondJsonTo("getUserById", refused("没有此用户"));
@@ -181,7 +159,7 @@ TEST_F(ProfileTest, ASuccessWithoutAUserRecordIsAFailureAndBothPagesKeepTheirLab
   for (const auto& reply : replies) {
     SCOPED_TRACE(reply.dump());
     advance(1);
-    push<NickNameViewController>("Nick");
+    open<NickNameViewController>("Nick");
     nav->popViewController(false);  // my profile reads its record again
     ASSERT_TRUE(server->respondJsonTo("getUserById", reply));
     EXPECT_EQ(toasts(), std::vector<std::string>{"数据加载失败"});
@@ -221,7 +199,7 @@ TEST_F(ProfileTest, AnotherUsersProfileLoadsOnceForItsUserWithoutAHint) {
   EXPECT_EQ(page->sex->text(), "保密");
   EXPECT_EQ(page->area->text(), "");
   EXPECT_EQ(page->signature->text(), "");
-  push<NickNameViewController>("Nick");
+  open<NickNameViewController>("Nick");
   nav->popViewController(false);
   EXPECT_EQ(sent("getUserById"), 1u);
 }
@@ -229,7 +207,11 @@ TEST_F(ProfileTest, AnotherUsersProfileLoadsOnceForItsUserWithoutAHint) {
 TEST_F(ProfileTest, MyProfileRowsOpenTheirEditorsAndTheEvenRowsDoNothing) {
   auto page = openMine();
   for (int row : {0, 2, 4, 6, 8, 10, 12, 13}) {
-    tapRow(*page, row);
+    if (row < page->tableView()->numberOfRowsInSection(0)) {
+      tapRow(*page, row);
+    } else {  // past the last row: no person can touch it
+      page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(row, 0));
+    }
     EXPECT_EQ(nav->topViewController(), page.get()) << row;
     EXPECT_EQ(choiceSheet(*page), nullptr) << row;
     EXPECT_TRUE(page->view()->descendants<photosView>().empty()) << row;
@@ -238,6 +220,10 @@ TEST_F(ProfileTest, MyProfileRowsOpenTheirEditorsAndTheEvenRowsDoNothing) {
     tapRow(*page, row);
     EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), scene);
     nav->popViewController(false);
+    // Back on the page, it reads the record again under its loading hint.
+    if (server->findPending("getUserById"))
+      server->respondJsonTo("getUserById", ok({{"user", {{"sex", 1}}}}));
+    advance(1);
   }
   EXPECT_NE(dynamic_cast<NickNameViewController*>(ui::Storyboard("Mine").instantiate("Nick").get()), nullptr);
 }
@@ -272,7 +258,7 @@ TEST_F(ProfileTest, EditorsLimitWhatIsTypedByTheirField) {
       {"Kidney", "", paste(thirtyTwo + "xyz"), false, thirtyTwo, {"只能输入32个字符"}},
   };
   for (const auto& c : cases) {
-    auto editor = push<ProfileFieldEditor>(c.scene);
+    auto editor = open<ProfileFieldEditor>(c.scene);
     editor->field->setText(c.start);
     editor->field->becomeFirstResponder();
     EXPECT_EQ(c.edit(*editor->field), c.accepted) << c.scene << " " << c.text;
@@ -282,7 +268,7 @@ TEST_F(ProfileTest, EditorsLimitWhatIsTypedByTheirField) {
     nav->popViewController(false);
   }
   // A one-character change in the nickname goes through as typed and is cut afterwards.
-  auto nick = push<NickNameViewController>("Nick");
+  auto nick = open<NickNameViewController>("Nick");
   nick->nick_nameField->setText(twelve);
   EXPECT_TRUE(nick->nick_nameField->replaceRange({0, 1}, "甲乙丙"));
   EXPECT_EQ(nick->nick_nameField->text(), "甲乙丙二三四五六七八九十");
@@ -308,10 +294,10 @@ TEST_F(ProfileTest, SavingChecksTheValueAndSendsWhatTheServerExpects) {
       {"Kidney", "天天开心", "天天开心", nullptr},
   };
   for (const auto& c : cases) {
-    auto editor = push<ProfileFieldEditor>(c.scene);
+    auto editor = open<ProfileFieldEditor>(c.scene);
     editor->field->setText(c.text);
     const size_t before = server->count();
-    editor->SaveAction();
+    save();
     if (!c.content) {
       EXPECT_EQ(server->count(), before) << c.scene << " " << c.text;
       EXPECT_EQ(toasts(), std::vector<std::string>{c.toast}) << c.scene << " " << c.text;
@@ -331,16 +317,17 @@ TEST_F(ProfileTest, SavingChecksTheValueAndSendsWhatTheServerExpects) {
 
 TEST_F(ProfileTest, ASavedValueIsStoredAndPopsARefusedOneStaysTyped) {
   auto page = openMine();
-  auto editor = push<AgeViewController>("Age");
+  auto editor = open<AgeViewController>("Age");
   editor->textField->setText("12a");
-  editor->SaveAction();
+  save();
   server->respondJsonTo("updateUser", refused("请输入1-100"));
   EXPECT_EQ(nav->topViewController(), editor.get());
   EXPECT_EQ(editor->textField->text(), "12a");
   EXPECT_FALSE(base::UserDefaults::standard().objectForKey("age"));
   EXPECT_EQ(toasts(), std::vector<std::string>{"请输入1-100"});
+  advance(1);  // the notice takes the screen's touches while it shows
 
-  editor->SaveAction();
+  save();
   server->respondJsonTo("updateUser", ok());
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("age"), "12");
   EXPECT_EQ(nav->topViewController(), page.get());
@@ -362,7 +349,7 @@ TEST_F(ProfileTest, SexSheetReportsTheChosenTextAndTheServerGetsItsNumber) {
   EXPECT_EQ(sheet->pickerV->titleForRow(2, 0), "保密");
   EXPECT_EQ(sheet->bgV->frame().y(), 667 - 260);
   sheet->pickerV->spinTo(2, 0);
-  sheet->conpleteBtn->tap();
+  EXPECT_TRUE(touch().tap(sheet->conpleteBtn));
   ASSERT_EQ(sent("updateUser"), 1u);
   EXPECT_EQ(server->lastRequest().field("updateType"), "2");
   EXPECT_EQ(server->lastRequest().field("content"), "2");
@@ -388,7 +375,7 @@ TEST_F(ProfileTest, AreaSheetRefillsCitiesReportsNamesAndIdsAndPutsTheOldAreaBac
   EXPECT_EQ(sheet->pickerV->titleForRow(0, 1), "成都");
   sheet->pickerV->spinTo(0, 0);
   sheet->pickerV->spinTo(1, 1);
-  sheet->conpleteBtn->tap();
+  EXPECT_TRUE(touch().tap(sheet->conpleteBtn));
   ASSERT_EQ(sent("updateUser"), 1u);
   EXPECT_EQ(server->lastRequest().field("updateType"), "4");
   EXPECT_EQ(server->lastRequest().field("content"), "1,12");
@@ -401,7 +388,7 @@ TEST_F(ProfileTest, AreaSheetRefillsCitiesReportsNamesAndIdsAndPutsTheOldAreaBac
   tapRow(*page, 9);
   sheet = page->view()->descendants<PickerChoiceView>().back();
   server->respondJsonTo("queryAreaList", kAreas);
-  sheet->conpleteBtn->tap();
+  EXPECT_TRUE(touch().tap(sheet->conpleteBtn));
   server->respondJsonTo("updateUser", ok());
   EXPECT_EQ(page->area->text(), "浙江 杭州");
 }
@@ -414,14 +401,15 @@ TEST_F(ProfileTest, AChoiceWithAnEmptyWheelOrATouchOutsideReportsNothing) {
     std::function<void(PickerChoiceView&)> act;
   };
   const std::vector<Case> cases = {
-      {"areas not arrived", "", [](PickerChoiceView& s) { s.conpleteBtn->tap(); }},
-      {"no areaList", ok().dump(), [](PickerChoiceView& s) { s.conpleteBtn->tap(); }},
-      {"refused", refused("x").dump(), [](PickerChoiceView& s) { s.conpleteBtn->tap(); }},
-      {"not JSON", "<html>", [](PickerChoiceView& s) { s.conpleteBtn->tap(); }},
+      {"areas not arrived", "", [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.conpleteBtn)); }},
+      {"no areaList", ok().dump(), [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.conpleteBtn)); }},
+      {"refused", refused("x").dump(),
+       [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.conpleteBtn)); }},
+      {"not JSON", "<html>", [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.conpleteBtn)); }},
       {"province without cities", kAreas.dump(),
-       [](PickerChoiceView& s) {
+       [this](PickerChoiceView& s) {
          s.pickerV->spinTo(2, 0);
-         s.conpleteBtn->tap();
+         EXPECT_TRUE(touch().tap(s.conpleteBtn));
        }},
       {"touch on the dimmed area", kAreas.dump(),
        [](PickerChoiceView& s) {
@@ -431,7 +419,7 @@ TEST_F(ProfileTest, AChoiceWithAnEmptyWheelOrATouchOutsideReportsNothing) {
        [](PickerChoiceView& s) {
          ui::deliverTap(s, {187, 667 - 20});
        }},
-      {"cancel", kAreas.dump(), [](PickerChoiceView& s) { s.cancelBtn->tap(); }},
+      {"cancel", kAreas.dump(), [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.cancelBtn)); }},
   };
   for (const auto& c : cases) {
     tapRow(*page, 9);
@@ -480,19 +468,22 @@ TEST_F(ProfileTest, ANewAvatarIsPostedAsImgFromThePhotoSheetOverMyProfile) {
   EXPECT_EQ(sheets[0]->frame().y(), photosView::kTableScreenY);
 
   // No camera here: the sheet says so and stays.
-  sheets[0]->cameraButton()->tap();
+  EXPECT_TRUE(touch().tap(sheets[0]->cameraButton()));
   auto alert = ui::AlertView::topAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message(), "当前设备无相机");
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
   alert->clickButtonAtIndex(0);
 
-  sheets[0]->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(sheets[0]->libraryButton()));
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   ASSERT_NE(picker, nullptr);
   // A result without an edited image sends nothing.
   sheets[0]->imagePickerControllerDidFinishPickingMediaWithInfo(*picker, ui::ImagePickerResult{});
   EXPECT_EQ(sent("updateUser"), 0u);
+  // Shown again, the page reads the record anew under its loading hint.
+  if (server->findPending("getUserById")) server->respondJsonTo("getUserById", ok({{"user", {{"sex", 1}}}}));
+  advance(1);
 
   tapRow(*page, 1);
   page->view()->descendants<photosView>().front()->libraryButton()->tap();

@@ -90,15 +90,15 @@ TEST_F(PublishFormTest, HotTagsMakeRowsOfFourEndingWithMore) {
   // A tag tap appends its name; "#更多#" like any other. The tag buttons 1 and 2 leave visibility alone.
   auto p = open();
   answerTags(tags(2));
-  p->privateButton->tap();
-  p->tagButtons[0]->tap();
-  p->tagButtons[2]->tap();
+  EXPECT_TRUE(touch().tap(p->privateButton));
+  EXPECT_TRUE(touch().tap(p->tagButtons[0]));
+  EXPECT_TRUE(touch().tap(p->tagButtons[2]));
   EXPECT_EQ(p->textview->text(), "#t0##更多#");
   EXPECT_TRUE(p->label->isHidden());
   EXPECT_EQ(p->type_btn, "0");
   EXPECT_TRUE(p->privateButton->isSelected());
   EXPECT_FALSE(p->fabu->isSelected());
-  p->fabu->tap();
+  EXPECT_TRUE(touch().tap(p->fabu));
   EXPECT_EQ(p->type_btn, "1");
   EXPECT_FALSE(p->privateButton->isSelected());
 }
@@ -172,7 +172,9 @@ TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
   auto q = open();
   answerTags(tags(1));
   q->textview->setText(a149);
-  q->tagButtons[0]->tap();
+  // The notice of the length limit, still up from the screen before, is closed first.
+  if (auto alert = ui::AlertView::topAlert()) EXPECT_TRUE(touch().tap(alert->buttonViews().front()));
+  EXPECT_TRUE(touch().tap(q->tagButtons[0]));
   EXPECT_EQ(base::utf16Length(q->textview->text()), 153u);
   q->upload();
   ASSERT_TRUE(server->find("/v/upload"));
@@ -193,10 +195,10 @@ TEST_F(PublishFormTest, PublishingUploadsTheScreensOwnTaskThenRegistersAndPops) 
   p->getPeopleId("11", "甲");
   p->getPeopleId("12", "B");
   EXPECT_EQ(p->textview->text(), "@甲@B");
-  p->privateButton->tap();
+  EXPECT_TRUE(touch().tap(p->privateButton));
 
-  p->uploadButton->tap();
-  p->uploadButton->tap();  // a second press while uploading does nothing
+  EXPECT_TRUE(touch().tap(p->uploadButton));
+  EXPECT_TRUE(touch().tap(p->uploadButton));  // a second press while uploading does nothing
   ASSERT_EQ(sent("/v/upload"), 1u);
   const size_t up = uploadIndex();
   server->progress(up, 1, 2);
@@ -222,13 +224,13 @@ TEST_F(PublishFormTest, PublishingUploadsTheScreensOwnTaskThenRegistersAndPops) 
   EXPECT_EQ(r.field("status"), "0");
   EXPECT_EQ(r.field("duration"), "10");
   EXPECT_EQ(r.field("pixel"), "480*480");
-  p->uploadButton->tap();  // registering: nothing new
+  EXPECT_TRUE(touch().tap(p->uploadButton));  // registering: nothing new
   EXPECT_EQ(addVideos(), 1u);
 
   ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
   runUntilIdle();
   EXPECT_EQ(events("successStatistics"), 1u);
-  p->uploadButton->tap();  // published, before the pop: nothing
+  EXPECT_TRUE(touch().tap(p->uploadButton));  // published, before the pop: nothing
   EXPECT_EQ(addVideos(), 1u);
   EXPECT_EQ(nav->topViewController(), p.get());
   advance(0.5);
@@ -242,7 +244,7 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   answerTags(tags(0));
   p->textview->setText("我的视频");
 
-  p->uploadButton->tap();
+  EXPECT_TRUE(touch().tap(p->uploadButton));
   server->progress(uploadIndex(), 1, 4);
   ASSERT_TRUE(server->fail(uploadIndex()));
   runUntilIdle();
@@ -251,10 +253,11 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   EXPECT_TRUE(p->la_shangchuan->isHidden());
   EXPECT_FALSE(p->ownTask->isFinished());
   EXPECT_EQ(p->textview->text(), "我的视频");
+  advance(3);  // the failure's notice takes the screen's touches while it shows
 
   // The press restarts the upload. Without a token of the user's, the address carries none: never the
   // storage's own, a secret.
-  p->uploadButton->tap();
+  EXPECT_TRUE(touch().tap(p->uploadButton));
   ASSERT_EQ(sent("/v/upload"), 2u);
   std::optional<size_t> second;
   for (size_t i = 0; i < server->count(); ++i)
@@ -271,11 +274,12 @@ TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {
   const auto address = server->request(*lastAddVideo()).field("video_url");
   server->respondJson(*lastAddVideo(), {{"status", "0"}, {"msg", "no"}});
   runUntilIdle();
-  p->uploadButton->tap();
+  EXPECT_TRUE(touch().tap(p->uploadButton));
   ASSERT_EQ(addVideos(), 2u);
   ASSERT_TRUE(server->fail(*lastAddVideo()));
   runUntilIdle();
-  p->uploadButton->tap();
+  advance(3);  // the failure's notice takes the screen's touches while it shows
+  EXPECT_TRUE(touch().tap(p->uploadButton));
   EXPECT_EQ(addVideos(), 3u);
   EXPECT_EQ(sent("/v/upload"), 2u);
   EXPECT_EQ(server->request(*lastAddVideo()).field("video_url"), address);
@@ -291,8 +295,8 @@ TEST_F(PublishFormTest, LeftMidUploadTheVideoIsStillRegisteredAndAFailedRegistra
     auto p = open();
     answerTags(tags(0));
     p->textview->setText("走了");
-    p->privateButton->tap();
-    p->uploadButton->tap();
+    EXPECT_TRUE(touch().tap(p->privateButton));
+    EXPECT_TRUE(touch().tap(p->uploadButton));
     taskId = p->ownTask->taskId();
     gone = p;
     nav->popViewController(false);
@@ -323,7 +327,7 @@ TEST_F(PublishFormTest, LeftMidUploadTheVideoIsStillRegisteredAndAFailedRegistra
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->uploadTask->taskId(), taskId);
   EXPECT_EQ(row->actionButton->currentTitle(), "发布");
-  row->actionButton->tap();  // already on its way: not sent twice
+  EXPECT_TRUE(touch().tap(row->actionButton));  // already on its way: not sent twice
   EXPECT_EQ(addVideos(), 2u);
 
   ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
@@ -367,7 +371,7 @@ TEST_F(PublishFormTest, PlacesComeFromTheAppsResourcesFolder) {
   device.answer = services::AuthorizationStatus::AuthorizedAlways;
   device.position = services::Location{10.001, 20.001};
   auto p = open();
-  p->map->tap();
+  EXPECT_TRUE(touch().tap(p->map));
   runUntilIdle();
   EXPECT_EQ(p->map->currentTitle(), " 甲市乙区丙路    ");
   setAppBundlePath({});
@@ -399,7 +403,7 @@ TEST_F(PublishFormTest, ThePlaceButtonShowsWhereTheDeviceIs) {
     device.answer = c.answer;
     device.position = c.at;
     auto p = open();
-    p->map->tap();
+    EXPECT_TRUE(touch().tap(p->map));
     runUntilIdle();
     auto alert = ui::AlertView::topAlert();
     EXPECT_EQ(alert ? (alert->title().empty() ? alert->message() : alert->title()) : "", c.alert);

@@ -258,13 +258,11 @@ TEST_F(EmojiGridTest, ATouchThatScrolledPicksNothing) {
   EXPECT_EQ(sections->picks.size(), 1u);
 }
 
-class KeyboardTest : public testsupport::PlatformTest {
+class KeyboardTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
+    ScreenTest::SetUp();
     keyboard = STEmojiKeyboard::make(gfx::Size{40, 38});
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->makeKeyAndVisible();
     textView = std::make_shared<ui::TextView>(gfx::Rect(0, 100, 300, 40));
     window->addSubview(textView);
     textView->setText("abcdefghij");
@@ -272,7 +270,6 @@ class KeyboardTest : public testsupport::PlatformTest {
   }
   ui::Button& deleteKey() { return *keyboard->toolBar()->deleteButton(); }
   std::shared_ptr<STEmojiKeyboard> keyboard;
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::TextView> textView;
 };
 

@@ -22,12 +22,10 @@ class Host : public velmor::STInputBarDelegate {
   void STInputBarclick() override { ++clicks; }
 };
 
-class InputBarTest : public testsupport::PlatformTest {
+class InputBarTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->makeKeyAndVisible();
+    ScreenTest::SetUp();
     bar = STInputBar::inputBar();
     bar->setCenter({375 / 2.0, 667 - 25});
     window->addSubview(bar);
@@ -35,7 +33,6 @@ class InputBarTest : public testsupport::PlatformTest {
     bar->setDelegate(host);
   }
   void type(const std::string& t) { bar->textView()->insertText(t); }
-  std::shared_ptr<ui::Window> window;
   std::shared_ptr<STInputBar> bar;
   std::shared_ptr<Host> host = std::make_shared<Host>();
 };

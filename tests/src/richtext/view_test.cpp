@@ -13,6 +13,7 @@
 #include "src/richtext/CTTextEmojiUtil.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "support/Fixture.h"
+#include "tests/src/richtext/odd_texts.h"
 
 namespace {
 
@@ -314,6 +315,26 @@ TEST(EmojiTableTest, MissingOrCorruptFileGivesAnEmptyTable) {
   for (const char* bytes : {"{not json", "[1,2]", R"({"codes": [1]})", R"({"codes": {"[a]": 5}})"}) {
     std::ofstream(dir.path() / "emoji.json") << bytes;
     EXPECT_TRUE(velmor::CTTextEmojiUtil(dir.path() / "emoji.json").emojis()->empty()) << bytes;
+  }
+}
+
+// Odd descriptions from the server measure, draw and take touches without crashing.
+TEST_F(RichTextViewTest, OddTextsMeasureDrawAndTakeTouches) {
+  auto texts = richtexttest::oddTexts();
+  texts.push_back({std::string(20000, 'x'), ""});
+  texts.push_back({"[微笑", ""});
+  for (const richtexttest::Odd& c : texts) {
+    SCOPED_TRACE(c.given.substr(0, 40));
+    auto view = std::make_shared<CTTextDisplayView>(gfx::Rect(0, 0, 300, 100));
+    view->setStyleModel(CTTextStyleModel::rowStyle());
+    view->setText(c.given);
+    gfx::RecordingContext ctx;
+    view->drawRect(ctx, view->bounds());
+    view->touchBegan({5, 5});
+    view->touchEnded({5, 5});
+    const double h =
+        CTTextDisplayView::getRowHeightWithText(c.given, {300, 1e9}, *CTTextStyleModel::rowStyle());
+    EXPECT_TRUE(h >= 0 && h < 1e9);
   }
 }
 

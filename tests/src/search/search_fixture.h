@@ -28,40 +28,17 @@ namespace searchtest {
 using base::Json;
 inline constexpr double W = 375;
 
-class SearchTest : public testsupport::PlatformTest {
+class SearchTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    PlatformTest::SetUp();
-    velmor::registerScenes();
-    ui::Application::shared().setScreenSize({W, 667});
-    net::HttpClient::setTransport(server);
+    ScreenTest::SetUp();
     sim = media::SimulatedEngine::install();
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
-    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
-    base::UserDefaults::standard().setObject("7", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
+    signIn("7");
   }
   void TearDown() override {
-    for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
-      a->dismissWithClickedButtonIndex(0, false);
-    window.reset();
-    nav.reset();
     media::Engine::setFactory(nullptr);
     sim.reset();
-    net::HttpClient::resetTransport();
-    PlatformTest::TearDown();
-  }
-
-  template <class T>
-  std::shared_ptr<T> open(const char* scene) {
-    auto vc = ui::Storyboard("Mine").instantiateAs<T>(scene);
-    EXPECT_NE(vc, nullptr) << scene;
-    nav->pushViewController(vc, false);
-    return vc;
+    ScreenTest::TearDown();
   }
   std::shared_ptr<velmor::MarkViewController> mark(const std::string& type, const std::string& text) {
     auto vc = ui::Storyboard("Mine").instantiateAs<velmor::MarkViewController>("Mark");
@@ -105,23 +82,6 @@ class SearchTest : public testsupport::PlatformTest {
   }
 
  protected:
-  std::vector<size_t> sentTo(const std::string& part) const {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < server->count(); ++i)
-      if (server->request(i).url.find(part) != std::string::npos) out.push_back(i);
-    return out;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
-    return out;
-  }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
   std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
   template <class Cell>
   static std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
@@ -129,11 +89,7 @@ class SearchTest : public testsupport::PlatformTest {
     return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
   }
 
-  std::shared_ptr<net::ScriptedTransport> server = std::make_shared<net::ScriptedTransport>();
   std::shared_ptr<media::SimulatedEngine> sim;
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 }  // namespace searchtest

@@ -36,28 +36,12 @@ Json page(Json list) {
 }
 const Json kOk = {{"status", 1}, {"msg", ""}};
 
-class FollowListsTest : public testsupport::ScriptedServerTest {
+class FollowListsTest : public testsupport::ScreenTest {
  protected:
   void SetUp() override {
-    ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
+    ScreenTest::SetUp();
     ui::Application::shared().tintColor = gfx::Color::rgb(0, 122, 255);
-    sink = std::make_shared<services::RecordingAnalyticsSink>();
-    services::Analytics::shared().setSink(sink);
-    services::Analytics::shared().start("http://127.0.0.1:1/sa", "", false);
-    registerScenes();
-    base::UserDefaults::standard().setObject("7", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-  }
-  void TearDown() override {
-    for (auto a = ui::AlertView::topAlert(); a; a = ui::AlertView::topAlert())
-      a->dismissWithClickedButtonIndex(0, false);
-    window.reset();
-    nav.reset();
-    ScriptedServerTest::TearDown();
+    signIn("7");
   }
 
   template <class T>
@@ -74,17 +58,6 @@ class FollowListsTest : public testsupport::ScriptedServerTest {
     EXPECT_TRUE(server->respondJson(server->last(), page(std::move(list))));
     return vc;
   }
-  size_t sent(const std::string& op) const {
-    size_t n = 0;
-    for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url.find(op) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> toasts() const {
-    std::vector<std::string> out;
-    for (auto* h : window->descendants<ui::ProgressHud>())
-      if (h->isVisibleOnScreen() && !h->labelText().empty()) out.push_back(h->labelText());
-    return out;
-  }
   template <class Cell>
   std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
     return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
@@ -96,15 +69,6 @@ class FollowListsTest : public testsupport::ScriptedServerTest {
     ASSERT_NE(c, nullptr) << row;
     c->carebtn->tap();
   }
-  size_t events(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& e : sink->events) n += e.name == name;
-    return n;
-  }
-
-  std::shared_ptr<services::RecordingAnalyticsSink> sink;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(FollowListsTest, EachListAsksItsOperation) {

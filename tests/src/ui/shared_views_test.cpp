@@ -52,12 +52,20 @@ TEST_F(PiecesTest, SharePanelWithoutAListeningDelegateIgnoresTaps) {
   auto silent = std::make_shared<PhotosShentViewDelegate>();
   panel->delegate = silent;
   panel->buttonWithTag(3)->tap();  // a delegate that leaves the callback as it is
+  std::weak_ptr<Recorder> watched;
   {
     auto gone = std::make_shared<Recorder>();
+    watched = gone;
     panel->delegate = gone;
   }
-  panel->buttonWithTag(3)->tap();  // the delegate is not kept alive by the panel
-  SUCCEED();
+  EXPECT_TRUE(watched.expired());  // the panel does not keep its delegate alive
+  panel->buttonWithTag(3)->tap();  // to a delegate that is gone
+  EXPECT_FALSE(panel->isHidden());
+  // The ignored taps leave the panel working: a listening delegate hears the next one.
+  auto recorder = std::make_shared<Recorder>();
+  panel->delegate = recorder;
+  panel->buttonWithTag(3)->tap();
+  EXPECT_EQ(recorder->counts, std::vector<int>{3});
 }
 
 struct Host {

@@ -1,3 +1,4 @@
+// The analytics client's HTTP sink: what it sends, and how long flush waits for events on their way.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -16,10 +17,10 @@
 namespace services {
 namespace {
 
-class ReviewAnalyticsHttpTest : public testsupport::PlatformTest {};
+class AnalyticsHttpTest : public testsupport::PlatformTest {};
 
 // An event whose property text is not valid UTF-8 still goes out, with replacement characters.
-TEST_F(ReviewAnalyticsHttpTest, EventWithInvalidUtf8PropertyIsSent) {
+TEST_F(AnalyticsHttpTest, EventWithInvalidUtf8PropertyIsSent) {
   auto server = std::make_shared<net::ScriptedTransport>();
   net::HttpClient::setTransport(server);
   AnalyticsEvent e;
@@ -36,7 +37,7 @@ TEST_F(ReviewAnalyticsHttpTest, EventWithInvalidUtf8PropertyIsSent) {
 
 // The exit event reaches a loopback collector before flush returns, though the collector is slow to
 // answer and nothing runs the main loop any more; a collector that does not answer costs the bound only.
-TEST_F(ReviewAnalyticsHttpTest, FlushWaitsForTheEventsOnTheirWayWithinItsBound) {
+TEST_F(AnalyticsHttpTest, FlushWaitsForTheEventsOnTheirWayWithinItsBound) {
   net::HttpClient::resetTransport();
   httplib::Server server;
   std::mutex mutex;
