@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
@@ -219,7 +220,21 @@ void PlayerViewController::viewDidLoad() {
       if (auto s = weak.lock()) s->img_btn(c.tag());
     });
   }
-  for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{img_1, img_2, img_btn_1, img_btn_2})
+  // The end view hides the player's own controls, so it carries the way back: the player's back
+  // button's, which leaves full size first.
+  back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
+  back_btn->setImage(gfx::Image::named("返回"));
+  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->player) {
+      s->player->backClick();
+    } else {
+      s->backClick();
+    }
+  });
+  for (auto v :
+       std::initializer_list<std::shared_ptr<ui::View>>{img_1, img_2, img_btn_1, img_btn_2, back_btn})
     end_view->addSubview(v);
   root->addSubview(end_view);
   end_view->setHidden(true);
@@ -235,13 +250,6 @@ void PlayerViewController::viewDidLoad() {
     if (auto s = weak.lock()) s->refreshData();
   });
   root->addSubview(tableView);
-
-  back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
-  back_btn->setImage(gfx::Image::named("返回"));
-  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto s = weak.lock()) s->backClick();
-  });
-  root->addSubview(back_btn);
 
   share = VideoShare::create(self(), [] {
     ShareCopy c;
@@ -282,13 +290,11 @@ void PlayerViewController::viewDidLoad() {
 
 void PlayerViewController::arrangeViews() {
   auto root = view();
-  // The page's own back button is the way out only while the end view hides the player's controls;
-  // otherwise it would lie over the player's back button.
-  if (back_btn && end_view) back_btn->setHidden(end_view->isHidden());
-  // Bottom to top: the player with the end view over it, the details and comments, the back button,
-  // then the cover, the input bar, the share panel and the comment sheet, whatever opened or closed
-  // last. At full size the player (and its own controls) lies over all of them.
-  std::vector<std::shared_ptr<ui::View>> order = {tableView, back_btn};
+  placeEndView();
+  // Bottom to top: the player with the end view over it, the details and comments, then the cover,
+  // the input bar, the share panel and the comment sheet, whatever opened or closed last. At full
+  // size the player (and its own controls, or the end view) lies over all of them.
+  std::vector<std::shared_ptr<ui::View>> order = {tableView};
   if (share) order.push_back(share->coverButton());
   order.push_back(inputBar);
   if (share) order.push_back(share->photoshentView());
@@ -303,6 +309,28 @@ void PlayerViewController::arrangeViews() {
     if (std::find(order.begin(), order.end(), v) != order.end()) v = order[next++];
   for (size_t i = 0; i < wanted.size(); ++i)
     if (root->subviews()[i] != wanted[i]) root->insertSubview(wanted[i], i);
+}
+
+void PlayerViewController::placeEndView() {
+  if (!end_view) return;
+  // The end view takes the player's place at either size: turned a quarter over the whole screen at
+  // full size, as the player is, else the player's own rectangle.
+  const gfx::Size size = screen();
+  if (player && player->isFullScreen()) {
+    const ui::Window* window = ui::Application::shared().keyWindow();
+    end_view->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+    end_view->setBounds({0, 0, size.height, size.width});
+    end_view->setCenter(window ? window->center() : gfx::Point{size.width / 2, size.height / 2});
+  } else {
+    end_view->setTransform(gfx::AffineTransform::identity());
+    end_view->setFrame({0, 0, size.width, playerHeight()});
+  }
+  const double w = end_view->bounds().width(), h = end_view->bounds().height();
+  const double cw = (w - 30) / 2;
+  img_1->setFrame({10, 20, cw, h - 40});
+  img_2->setFrame({20 + cw, 20, cw, h - 40});
+  img_btn_1->setFrame(img_1->frame());
+  img_btn_2->setFrame(img_2->frame());
 }
 
 void PlayerViewController::createUI() {
@@ -443,12 +471,15 @@ void PlayerViewController::hidetext(bool) {
 
 void PlayerViewController::switchSizeClick() {
   if (!inputBar) return;
-  inputBar->setHidden(is_bool);
-  is_bool = !is_bool;
+  // The bar follows the size the player has, not the count of presses: a press refused during a
+  // switch would otherwise leave the bar hidden at small size.
+  const bool full = player && player->isFullScreen();
+  inputBar->setHidden(full);
+  is_bool = !full;
 }
 
 void PlayerViewController::playFinishedWithItem(const std::shared_ptr<media::PlayerItem>&) {
-  // The end view lies over the player; the page's back button stays above it.
+  // The end view lies over the player, at the size the player has.
   end_view->setHidden(false);
   arrangeViews();
 }
@@ -464,11 +495,16 @@ void PlayerViewController::img_btn(long tag) {
   const base::Json next = recommendedArr[index];
   if (textDisplayView) textDisplayView->removeFromSuperview();
   textDisplayView.reset();
+  // The next video starts at small size, whatever size the last one ended at: the page turns back
+  // upright and the comment bar returns.
+  if (player && player->isFullScreen())
+    ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::Portrait;
   if (player) player->close();
   player.reset();
   by_content.clear();
   is_select = true;
   is_bool = true;
+  if (inputBar) inputBar->setHidden(false);
   end_view->setHidden(true);
   arrangeViews();
   ++generation_;

@@ -137,6 +137,8 @@ class PlayerViewController : public ui::ViewController,
   bool needUser();
   void applyDetails(const base::Json& root);
   void arrangeViews();
+  // Puts the end view where the player is, at the player's size and turn.
+  void placeEndView();
   // Slides the comment sheet below the screen and hides it.
   void parkCommentSheet();
   void restoreComment(const std::string& text, const std::string& replyTo, const std::string& byContent);
