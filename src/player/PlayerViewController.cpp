@@ -153,9 +153,7 @@ bool PlayerViewController::needUser() {
 }
 
 void PlayerViewController::viewDidLoad() {
-  const double W = screen().width, H = screen().height, P = playerHeight();
-  auto root = view();
-  root->setBackgroundColor(gfx::Color::whiteColor());
+  view()->setBackgroundColor(gfx::Color::whiteColor());
   std::weak_ptr<PlayerViewController> weak = self();
   likes_ = std::make_unique<LikeCore>(weak);
   follows_ = std::make_unique<FollowCore>(weak);
@@ -165,10 +163,25 @@ void PlayerViewController::viewDidLoad() {
   is_bool = true;
 
   createUI();
+  buildDetailsArea();
+  buildEndView();
+  buildCommentTable();
+  buildSharePanel();
+  buildInputBar();
+  buildCommentSheet();
+  wireDetailsButtons();
+  wireEndView();
+  wireComments();
+  arrangeViews();
 
-  // The details area: author, time, counts and the buttons, then the description.
+  requestData();
+}
+
+void PlayerViewController::buildDetailsArea() {
+  // Author, time, counts and the buttons, then the description.
+  const double W = screen().width;
   headerview = std::make_shared<ui::View>();
-  headerview->setFrame({0, P, W, 125});
+  headerview->setFrame({0, playerHeight(), W, 125});
   author_avatar = std::make_shared<ui::ImageView>();
   author_avatar->setFrame({12, 65, 40, 40});
   author_avatar->setCornerRadius(20);
@@ -187,70 +200,46 @@ void PlayerViewController::viewDidLoad() {
   focus_btn->setImage(gfx::Image::named("关注-1"));
   share_btn = std::make_shared<ui::Button>(gfx::Rect(W - 40, 90, 30, 30));
   share_btn->setImage(gfx::Image::named("分享"));
-  for (auto b : {like_btn, focus_btn}) {
-    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
-      if (auto s = weak.lock()) s->focus_action(static_cast<ui::Button&>(c));
-    });
-  }
-  share_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto s = weak.lock()) s->more();
-  });
   for (auto v :
        std::initializer_list<std::shared_ptr<ui::View>>{author_avatar, author_name, create_time, play_nums,
                                                         like_img, like_nums, like_btn, focus_btn, share_btn})
     headerview->addSubview(v);
+}
 
-  // The end view lies over the player once the video has ended.
+void PlayerViewController::buildEndView() {
+  // The end view lies over the player once the video has ended; placeEndView sizes it.
   end_view = std::make_shared<ui::View>();
-  end_view->setFrame({0, 0, W, P});
   end_view->setBackgroundColor(gfx::Color::black());
-  const double cw = (W - 30) / 2;
   img_1 = std::make_shared<ui::ImageView>();
-  img_1->setFrame({10, 20, cw, P - 40});
   img_2 = std::make_shared<ui::ImageView>();
-  img_2->setFrame({20 + cw, 20, cw, P - 40});
   img_1->setImage(gfx::Image::named("占底图片"));
   img_2->setImage(gfx::Image::named("占底图片"));
-  img_btn_1 = std::make_shared<ui::Button>(img_1->frame());
+  img_btn_1 = std::make_shared<ui::Button>();
   img_btn_1->setTag(1);
-  img_btn_2 = std::make_shared<ui::Button>(img_2->frame());
+  img_btn_2 = std::make_shared<ui::Button>();
   img_btn_2->setTag(2);
-  for (auto b : {img_btn_1, img_btn_2}) {
-    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
-      if (auto s = weak.lock()) s->img_btn(c.tag());
-    });
-  }
-  // The end view hides the player's own controls, so it carries the way back: the player's back
-  // button's, which leaves full size first.
+  // The end view hides the player's own controls, so it carries the way back.
   back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
   back_btn->setImage(gfx::Image::named("返回"));
-  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    auto s = weak.lock();
-    if (!s) return;
-    if (s->player) {
-      s->player->backClick();
-    } else {
-      s->backClick();
-    }
-  });
   for (auto v :
        std::initializer_list<std::shared_ptr<ui::View>>{img_1, img_2, img_btn_1, img_btn_2, back_btn})
     end_view->addSubview(v);
-  root->addSubview(end_view);
+  placeEndView();
+  view()->addSubview(end_view);
   end_view->setHidden(true);
+}
 
+void PlayerViewController::buildCommentTable() {
   // The comments fill the rest above the input bar; the details scroll with them as the table's header.
+  const double W = screen().width, H = screen().height, P = playerHeight();
   tableView = std::make_shared<ui::TableView>(gfx::Rect(0, P, W, H - P - 60));
   tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   tableView->registerCell<commentCell>(commentCell::kReuseIdentifier);
   tableView->setTableHeaderView(headerview);
-  tableView->setDataSource(weak);
-  tableView->setDelegate(weak);
-  ui::RefreshFooter::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData();
-  });
-  root->addSubview(tableView);
+  view()->addSubview(tableView);
+}
 
+void PlayerViewController::buildSharePanel() {
   share = VideoShare::create(self(), [] {
     ShareCopy c;
     c.loginTest = true;
@@ -260,32 +249,75 @@ void PlayerViewController::viewDidLoad() {
     c.weiboHint = false;
     return c;
   }());
+}
 
+void PlayerViewController::buildInputBar() {
+  const double W = screen().width, H = screen().height;
   inputBar = STInputBar::inputBar();
   inputBar->setCenter({W / 2, H - inputBar->frame().height() / 2});
   inputBar->setFitWhenKeyboardShowOrHide(true);
   inputBar->setPlaceHolder("我来说两句");
+  view()->addSubview(inputBar);
+}
+
+void PlayerViewController::buildCommentSheet() {
+  const double W = screen().width, H = screen().height;
+  commentview = std::make_shared<Commentview>();
+  commentview->setFrame({0, H, W, Commentview::kHeight});
+  commentview->setHidden(true);
+  view()->addSubview(commentview);
+}
+
+void PlayerViewController::wireDetailsButtons() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  for (auto b : {like_btn, focus_btn}) {
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->focus_action(static_cast<ui::Button&>(c));
+    });
+  }
+  share_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->more();
+  });
+}
+
+void PlayerViewController::wireEndView() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  for (auto b : {img_btn_1, img_btn_2}) {
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->img_btn(c.tag());
+    });
+  }
+  // The player's back button's way back: full size is left first.
+  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->player) {
+      s->player->backClick();
+    } else {
+      s->backClick();
+    }
+  });
+}
+
+void PlayerViewController::wireComments() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  tableView->setDataSource(weak);
+  tableView->setDelegate(weak);
+  ui::RefreshFooter::attach(*tableView, [weak] {
+    if (auto s = weak.lock()) s->refreshData();
+  });
   inputBar->setDelegate(weak);
   inputBar->setDidSendClicked([weak](const std::string& text) {
     if (auto s = weak.lock()) s->updateMessage(text);
   });
-  root->addSubview(inputBar);
-
-  commentview = std::make_shared<Commentview>();
-  commentview->setFrame({0, H, W, Commentview::kHeight});
   commentview->clicked = [weak](int tag) {
     if (auto s = weak.lock()) s->CommentviewClickedButonCount(tag);
   };
-  commentview->setHidden(true);
-  root->addSubview(commentview);
   // The share panel's cover puts the comment sheet away too.
   share->coverButton()->removeAllTargets();
   share->coverButton()->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->hidePhotosview();
   });
-  arrangeViews();
-
-  requestData();
 }
 
 void PlayerViewController::arrangeViews() {
