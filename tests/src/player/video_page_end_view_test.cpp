@@ -1,6 +1,7 @@
 // The video page once its clip has ended, at either size, as a person touches it: the end view takes
 // the player's place and turn, its back button leaves full size first and the page after, and a
-// recommendation chosen at either size leaves a page whose comment bar sends for the new video.
+// recommendation chosen at either size leaves a page whose comment bar sends for the new video; a
+// comment sent signed out waits in the bar for the return from signing in.
 #include <memory>
 #include <string>
 
@@ -164,6 +165,18 @@ TEST_F(VideoPageEndTest, TheCommentBarFollowsThePlayersSizeWhenASwitchIsRefused)
   ASSERT_TRUE(touch().tap(page->player->backButton()));
   advance(1);
   expectSmallPageWithItsBar();
+}
+
+TEST_F(VideoPageEndTest, ACommentSentSignedOutWaitsInTheBarForTheReturnFromSigningIn) {
+  base::UserDefaults::standard().removeObjectForKey("user_id");
+  ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+  ASSERT_TRUE(touch().typeText("先登录"));
+  ASSERT_TRUE(touch().tap(page->inputBar->sendButton()));
+  EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "Login");
+  EXPECT_FALSE(server->findPending("addComment"));
+  nav->popViewController(false);
+  advance(1);
+  EXPECT_EQ(page->inputBar->textView()->text(), "先登录");
 }
 
 }  // namespace
