@@ -5,36 +5,111 @@
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/TextView.h"
 #include "shell/Renderer.h"
 
 namespace shell {
 
 namespace {
 
-// The system keyboard as a picture of its keys; the desktop keyboard does the typing.
+// The system keyboard's stand-in: letter keys, space, delete and return, or a digit pad for the
+// number keyboards. A click on a key types into the first responder as the desktop keyboard does.
 class SystemKeyboardPanel : public ui::View {
  public:
   SystemKeyboardPanel() { setBackgroundColor(gfx::Color::rgb(209, 212, 217)); }
-  bool drawsContent() const override { return true; }
-  void drawRect(gfx::DrawContext& c, const gfx::Rect& r) override {
+
+  // Lays the keys out for `input` (its keyboard type and return key) in the panel's bounds.
+  void build(const ui::TextInput& input) {
+    removeAllSubviews();
+    const gfx::Rect r = bounds();
+    const bool digits = input.keyboardType == ui::KeyboardType::NumberPad ||
+                        input.keyboardType == ui::KeyboardType::PhonePad ||
+                        input.keyboardType == ui::KeyboardType::DecimalPad;
+    const double rowH = r.height() / 4;
+    if (digits) {
+      static const char* rows[] = {"123", "456", "789"};
+      const double keyW = r.width() / 3;
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+          addKey(std::string(1, rows[i][k]), {keyW * k, rowH * i, keyW, rowH}, Key::Text);
+      if (input.keyboardType == ui::KeyboardType::DecimalPad)
+        addKey(".", {0, rowH * 3, keyW, rowH}, Key::Text);
+      addKey("0", {keyW, rowH * 3, keyW, rowH}, Key::Text);
+      addKey("删除", {keyW * 2, rowH * 3, keyW, rowH}, Key::Delete);
+      return;
+    }
     static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    const double keyW = r.width() / 10, rowH = r.height() / 4;
-    const text::Font font = text::Font::systemFont(18);
+    const double keyW = r.width() / 10;
     for (int i = 0; i < 3; ++i) {
       const std::string row = rows[i];
       const double inset = (r.width() - keyW * static_cast<double>(row.size())) / 2;
-      for (size_t k = 0; k < row.size(); ++k) {
-        const gfx::Rect key(inset + keyW * static_cast<double>(k) + 3, rowH * i + 6, keyW - 6, rowH - 12);
-        c.fillRoundedRect(key, 5, gfx::Color::whiteColor());
-        const std::string letter(1, row[k]);
-        const double w = text::measureWidth(letter, font);
-        c.drawText(letter, font, gfx::Color::black(),
-                   {key.midX() - w / 2, key.midY() + text::fontMetrics(font).ascender / 2 - 2});
-      }
+      for (size_t k = 0; k < row.size(); ++k)
+        addKey(std::string(1, row[k]), {inset + keyW * static_cast<double>(k), rowH * i, keyW, rowH},
+               Key::Text);
     }
-    const gfx::Rect space(r.width() / 4, rowH * 3 + 6, r.width() / 2, rowH - 12);
-    c.fillRoundedRect(space, 5, gfx::Color::whiteColor());
+    addKey("删除", {r.width() - keyW * 1.5, rowH * 2, keyW * 1.5, rowH}, Key::Delete);
+    addKey(" ", {r.width() / 4, rowH * 3, r.width() / 2, rowH}, Key::Text);
+    addKey(returnTitle(input.returnKeyType), {r.width() * 3 / 4, rowH * 3, r.width() / 4, rowH}, Key::Return);
+  }
+
+ private:
+  enum class Key { Text, Delete, Return };
+
+  static std::string returnTitle(ui::ReturnKeyType t) {
+    switch (t) {
+      case ui::ReturnKeyType::Go:
+        return "前往";
+      case ui::ReturnKeyType::Search:
+      case ui::ReturnKeyType::Google:
+      case ui::ReturnKeyType::Yahoo:
+        return "搜索";
+      case ui::ReturnKeyType::Send:
+        return "发送";
+      case ui::ReturnKeyType::Done:
+        return "完成";
+      case ui::ReturnKeyType::Next:
+        return "下一项";
+      case ui::ReturnKeyType::Join:
+        return "加入";
+      default:
+        return "换行";
+    }
+  }
+
+  // A key's button fills its cell less a gap; letters type in lower case, as a phone's keys do
+  // until shifted.
+  void addKey(const std::string& title, const gfx::Rect& cell, Key kind) {
+    auto key = std::make_shared<ui::Button>(cell.insetBy(3, 6));
+    key->setTitle(title);
+    key->setTitleColor(gfx::Color::black());
+    key->setFont(text::Font::systemFont(kind == Key::Text ? 18 : 15));
+    key->setBackgroundColor(gfx::Color::whiteColor());
+    key->setCornerRadius(5);
+    std::string typed = title;
+    for (char& ch : typed)
+      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    key->addTarget(ui::ControlEvent::TouchUpInside, [typed, kind](ui::Control&) {
+      auto* input = dynamic_cast<ui::TextInput*>(ui::Responder::current());
+      if (!input) return;
+      switch (kind) {
+        case Key::Text:
+          input->insertText(typed);
+          break;
+        case Key::Delete:
+          input->deleteBackward();
+          break;
+        case Key::Return:
+          if (auto* field = dynamic_cast<ui::TextField*>(input)) {
+            field->pressReturn();
+          } else if (auto* view = dynamic_cast<ui::TextView*>(input)) {
+            view->pressReturn();
+          }
+          break;
+      }
+    });
+    addSubview(key);
   }
 };
 
@@ -55,6 +130,7 @@ void KeyboardHost::clear() {
   if (auto v = accessory_.lock(); v && v->superview() == window_.get()) v->removeFromSuperview();
   input_.reset();
   accessory_.reset();
+  typingInto_.reset();
   shown_ = false;
 }
 
@@ -68,8 +144,9 @@ bool KeyboardHost::update() {
   }
   std::shared_ptr<ui::View> inputView = input->inputView() ? input->inputView() : panel_;
   std::shared_ptr<ui::View> accessory = input->inputAccessoryView();
-  bool changed =
-      !shown_ || window_->frame() != frame || input_.lock() != inputView || accessory_.lock() != accessory;
+  auto typingInto = input->responderView().weak_from_this().lock();
+  bool changed = !shown_ || window_->frame() != frame || input_.lock() != inputView ||
+                 accessory_.lock() != accessory || typingInto_.lock() != typingInto;
   if (!changed) return false;
   clear();
   window_->setFrame(frame);
@@ -79,7 +156,10 @@ bool KeyboardHost::update() {
     accessory->setFrame(gfx::Rect(0, 0, frame.width(), accessory->frame().height()));
     y = accessory->frame().height();
   }
-  if (inputView == panel_) panel_->setFrame(gfx::Rect(0, y, frame.width(), frame.height() - y));
+  if (inputView == panel_) {
+    panel_->setFrame(gfx::Rect(0, y, frame.width(), frame.height() - y));
+    static_cast<SystemKeyboardPanel*>(panel_.get())->build(*input);
+  }
   inputView->removeFromSuperview();
   inputView->setFrame(gfx::Rect(0, y, inputView->frame().width(), inputView->frame().height()));
   window_->addSubview(inputView);
@@ -87,6 +167,7 @@ bool KeyboardHost::update() {
   if (accessory) window_->addSubview(accessory);
   input_ = inputView;
   accessory_ = accessory;
+  typingInto_ = typingInto;
   shown_ = true;
   return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Stands in for the phone's keyboard window. While a text input is first responder, a window at the
 // keyboard's frame, above the key window, holds the input's input view (the emoji keyboard) or, when
-// it has none, a plain system-keyboard panel (typing comes from the desktop keyboard), with the
-// input accessory on top. It is drawn over the key window and takes the touches that land on it;
-// when the input resigns it goes, and the views it held leave their window.
+// it has none, a system-keyboard panel whose keys type into the input (letters, or digits for the
+// number keyboards; the desktop keyboard types too), with the input accessory on top. It is drawn over the
+// key window and takes the touches that land on it; when the input resigns it goes, and the views it held
+// leave their window.
 
 #include <memory>
 
@@ -32,6 +33,7 @@ class KeyboardHost {
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<ui::View> panel_;  // the system keyboard's stand-in
   std::weak_ptr<ui::View> input_, accessory_;
+  std::weak_ptr<ui::View> typingInto_;  // the input the keys were laid out for
   bool shown_ = false;
 };
 

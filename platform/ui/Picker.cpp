@@ -162,20 +162,82 @@ void PickerView::rebuildViews() {
   }
 }
 
-void PickerView::touchEnded(Point p) {
-  ensureLoaded();
+int PickerView::componentAt(double x) const {
   for (size_t c = 0; c < wheels_.size() && c < rowHeights_.size(); ++c) {
     const Rect f = wheels_[c]->frame();
-    if (p.x < f.x() || p.x >= f.x() + f.width()) continue;
-    const int sel = selected_[c];
-    if (sel < 0) return;
-    const double rowH = rowHeights_[c];
-    const double offset = std::floor((p.y - (bounds().height() / 2 - rowH / 2)) / rowH);
-    if (!std::isfinite(offset) || offset == 0) return;
-    const int step = static_cast<int>(std::clamp(offset, -1.0e6, 1.0e6));
-    spinTo(sel + step, static_cast<int>(c));
+    if (x >= f.x() && x < f.x() + f.width()) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+int PickerView::draggedRow(Point p) const {
+  const double rowH = rowHeights_[static_cast<size_t>(touchComponent_)];
+  // Moving the finger up brings later rows to the middle.
+  const double rows = std::round((touchStart_.y - p.y) / rowH);
+  if (!std::isfinite(rows)) return touchStartRow_;
+  return touchStartRow_ + static_cast<int>(std::clamp(rows, -1.0e6, 1.0e6));
+}
+
+void PickerView::touchBegan(Point p) {
+  ensureLoaded();
+  touchStart_ = p;
+  dragged_ = false;
+  touchComponent_ = componentAt(p.x);
+  touchStartRow_ = touchComponent_ < 0 ? -1 : selected_[static_cast<size_t>(touchComponent_)];
+}
+
+void PickerView::touchMoved(Point p) {
+  if (touchComponent_ < 0 || touchStartRow_ < 0 || static_cast<size_t>(touchComponent_) >= rows_.size())
+    return;
+  if (std::fabs(p.y - touchStart_.y) < 4 && !dragged_) return;
+  dragged_ = true;
+  // The wheel follows the finger; the delegate hears where it stops.
+  const int row = std::clamp(draggedRow(p), 0, rows_[static_cast<size_t>(touchComponent_)] - 1);
+  if (row != selected_[static_cast<size_t>(touchComponent_)]) selectRow(row, touchComponent_, false);
+}
+
+void PickerView::touchEnded(Point p) {
+  ensureLoaded();
+  if (dragged_) {
+    touchMoved(p);
+    touchCancelled();
     return;
   }
+  touchComponent_ = -1;
+  const int c = componentAt(p.x);
+  if (c < 0) return;
+  const int sel = selected_[static_cast<size_t>(c)];
+  if (sel < 0) return;
+  const double rowH = rowHeights_[static_cast<size_t>(c)];
+  const double offset = std::floor((p.y - (bounds().height() / 2 - rowH / 2)) / rowH);
+  if (!std::isfinite(offset) || offset == 0) return;
+  const int step = static_cast<int>(std::clamp(offset, -1.0e6, 1.0e6));
+  spinTo(sel + step, c);
+}
+
+void PickerView::touchCancelled() {
+  const int c = touchComponent_;
+  const bool dragged = dragged_;
+  touchComponent_ = -1;
+  dragged_ = false;
+  // A wheel that was turned stays where the finger left it, and says so.
+  if (dragged && c >= 0 && static_cast<size_t>(c) < selected_.size() &&
+      selected_[static_cast<size_t>(c)] != touchStartRow_)
+    spinTo(selected_[static_cast<size_t>(c)], c);
+}
+
+bool PickerView::turnWheel(Point p, double dy) {
+  ensureLoaded();
+  const int c = componentAt(p.x);
+  if (c < 0 || dy == 0 || !std::isfinite(dy)) return false;
+  const int sel = selected_[static_cast<size_t>(c)];
+  if (sel < 0) return true;  // an empty wheel takes the wheel and does nothing
+  // A notch turns one row; a long turn more.
+  const double rows = std::max(1.0, std::round(std::fabs(dy) / rowHeights_[static_cast<size_t>(c)]));
+  const int step = static_cast<int>(std::min(rows, 1.0e6)) * (dy > 0 ? 1 : -1);
+  const int row = std::clamp(sel + step, 0, rows_[static_cast<size_t>(c)] - 1);
+  if (row != sel) spinTo(row, c);
+  return true;
 }
 
 void PickerView::layoutSubviews() {

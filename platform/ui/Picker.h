@@ -73,13 +73,26 @@ class PickerView : public View, public Responder {
 
   View& responderView() override { return *this; }
   bool handlesTouches() const override { return true; }
-  // A touch at `p` (own coordinates) turns the wheel under it to the row under it.
+  // Live, so that a drag on a wheel turns it (the touch dispatcher gives a picker the drags that
+  // start on it).
+  bool followsLiveTouches() const override { return true; }
+  void touchBegan(Point p) override;
+  void touchMoved(Point p) override;
+  // A touch at `p` (own coordinates) that did not drag turns the wheel under it to the row under it.
   void touchEnded(Point p) override;
+  void touchCancelled() override;
+  // The desktop's wheel over `p` (own coordinates), dy points (positive: on to later rows): the wheel
+  // under it turns a row a notch. True when a wheel lies there.
+  bool turnWheel(Point p, double dy);
 
  private:
   void ensureLoaded();
   void clampSelection(int component);
   void rebuildViews();
+  // The wheel whose column holds x, or -1.
+  int componentAt(double x) const;
+  // The row a drag from the touch's start to `p` has turned its wheel to.
+  int draggedRow(Point p) const;
 
   std::weak_ptr<PickerViewDataSource> dataSource_;
   std::weak_ptr<PickerViewDelegate> delegate_;
@@ -89,6 +102,11 @@ class PickerView : public View, public Responder {
   std::vector<double> rowHeights_;
   std::vector<std::vector<std::shared_ptr<View>>> rowViews_;
   bool loaded_ = false;
+  // The touch in progress: where it began, on which wheel and at which row, and whether it dragged.
+  Point touchStart_;
+  int touchComponent_ = -1;
+  int touchStartRow_ = -1;
+  bool dragged_ = false;
 };
 
 using PickerViewRef = std::shared_ptr<PickerView>;

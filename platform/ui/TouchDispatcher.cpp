@@ -7,6 +7,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Picker.h"
+#include "platform/ui/Refresh.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/TableView.h"
@@ -212,6 +214,17 @@ void TouchDispatcher::startDrag(Point p) {
   for (auto& w : chain_) {
     auto v = w.lock();
     if (!v) continue;
+    // A picker's wheel turns with a drag that starts on it: it follows the finger until it lifts.
+    if (dynamic_cast<PickerView*>(v.get()) && v == live_.lock()) {
+      hit_.reset();  // no tap at the end
+      if (!liveBegan_) {
+        const Point moved = last_;
+        last_ = start_;
+        beginLive();
+        last_ = moved;
+      }
+      return;
+    }
     for (auto& g : v->gestureRecognizers()) {
       auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
       if (!pan || !pan->isEnabled()) continue;
@@ -520,6 +533,10 @@ void TouchDispatcher::scroll(Point at, double dx, double dy) {
   std::shared_ptr<ScrollView> target;
   Point delta;
   for (View* v = hit; v; v = v == r.get() ? nullptr : v->superview()) {
+    if (auto* picker = dynamic_cast<PickerView*>(v)) {
+      auto keep = v->shared_from_this();
+      if (picker->turnWheel(v->convertPointFromView(at, r.get()), dy)) return;
+    }
     auto* sv = dynamic_cast<ScrollView*>(v);
     if (!sv || !sv->scrollEnabled) continue;
     // The wheel's movement in the scroll view's own axes (a turned pager turns it too).
@@ -546,8 +563,14 @@ void TouchDispatcher::scroll(Point at, double dx, double dy) {
   }
   const Point lo = target->minimumContentOffset(), hi = target->maximumContentOffset();
   const Point c = target->contentOffset();
-  target->liveDragTo({std::clamp(c.x + delta.x, lo.x, std::max(lo.x, hi.x)),
-                      std::clamp(c.y + delta.y, lo.y, std::max(lo.y, hi.y))});
+  double endY = std::max(lo.y, hi.y);
+  // Turning on at the end pulls the load-more footer out as a finger does, as far as letting go
+  // there loads the next page; once the wheel rests the list springs back.
+  if (auto footer = target->refreshFooter();
+      footer && delta.y > 0 && target->bounces && !footer->isHidden() && !footer->isRefreshing())
+    endY += footer->threshold();
+  target->liveDragTo(
+      {std::clamp(c.x + delta.x, lo.x, std::max(lo.x, hi.x)), std::clamp(c.y + delta.y, lo.y, endY)});
   if (wheelTimer_) wheelTimer_->invalidate();
   wheelTimer_ = loop().after(kWheelSettleDelay, [this] {
     wheelTimer_.reset();

@@ -18,7 +18,11 @@
 //   band past their edges, then decelerate from the finger's speed (a page at most when paging) on
 //   the main run loop's timers, reporting the scroll delegate calls as they go.
 // - A drag from the left edge to the right, or swipeBack() (Escape), pops the top navigation stack.
-// - The wheel scrolls the scroll view under the pointer and settles (on a page when paging).
+// - A picker keeps a drag that starts on it: its wheel follows the finger.
+// - The wheel turns a picker's wheel under the pointer, else scrolls
+//   the scroll view under the pointer and settles (on a page when paging). Turned on at the end of a
+//   list with a load-more footer, it pulls the footer out as a drag does, and the footer loads when
+//   the wheel rests there.
 
 #include <memory>
 #include <optional>

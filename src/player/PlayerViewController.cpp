@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
@@ -152,9 +153,7 @@ bool PlayerViewController::needUser() {
 }
 
 void PlayerViewController::viewDidLoad() {
-  const double W = screen().width, H = screen().height, P = playerHeight();
-  auto root = view();
-  root->setBackgroundColor(gfx::Color::whiteColor());
+  view()->setBackgroundColor(gfx::Color::whiteColor());
   std::weak_ptr<PlayerViewController> weak = self();
   likes_ = std::make_unique<LikeCore>(weak);
   follows_ = std::make_unique<FollowCore>(weak);
@@ -164,10 +163,25 @@ void PlayerViewController::viewDidLoad() {
   is_bool = true;
 
   createUI();
+  buildDetailsArea();
+  buildEndView();
+  buildCommentTable();
+  buildSharePanel();
+  buildInputBar();
+  buildCommentSheet();
+  wireDetailsButtons();
+  wireEndView();
+  wireComments();
+  arrangeViews();
 
-  // The details area: author, time, counts and the buttons, then the description.
+  requestData();
+}
+
+void PlayerViewController::buildDetailsArea() {
+  // Author, time, counts and the buttons, then the description.
+  const double W = screen().width;
   headerview = std::make_shared<ui::View>();
-  headerview->setFrame({0, P, W, 125});
+  headerview->setFrame({0, playerHeight(), W, 125});
   author_avatar = std::make_shared<ui::ImageView>();
   author_avatar->setFrame({12, 65, 40, 40});
   author_avatar->setCornerRadius(20);
@@ -186,63 +200,46 @@ void PlayerViewController::viewDidLoad() {
   focus_btn->setImage(gfx::Image::named("关注-1"));
   share_btn = std::make_shared<ui::Button>(gfx::Rect(W - 40, 90, 30, 30));
   share_btn->setImage(gfx::Image::named("分享"));
-  for (auto b : {like_btn, focus_btn}) {
-    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
-      if (auto s = weak.lock()) s->focus_action(static_cast<ui::Button&>(c));
-    });
-  }
-  share_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto s = weak.lock()) s->more();
-  });
   for (auto v :
        std::initializer_list<std::shared_ptr<ui::View>>{author_avatar, author_name, create_time, play_nums,
                                                         like_img, like_nums, like_btn, focus_btn, share_btn})
     headerview->addSubview(v);
+}
 
-  // The end view lies over the player once the video has ended.
+void PlayerViewController::buildEndView() {
+  // The end view lies over the player once the video has ended; placeEndView sizes it.
   end_view = std::make_shared<ui::View>();
-  end_view->setFrame({0, 0, W, P});
   end_view->setBackgroundColor(gfx::Color::black());
-  const double cw = (W - 30) / 2;
   img_1 = std::make_shared<ui::ImageView>();
-  img_1->setFrame({10, 20, cw, P - 40});
   img_2 = std::make_shared<ui::ImageView>();
-  img_2->setFrame({20 + cw, 20, cw, P - 40});
   img_1->setImage(gfx::Image::named("占底图片"));
   img_2->setImage(gfx::Image::named("占底图片"));
-  img_btn_1 = std::make_shared<ui::Button>(img_1->frame());
+  img_btn_1 = std::make_shared<ui::Button>();
   img_btn_1->setTag(1);
-  img_btn_2 = std::make_shared<ui::Button>(img_2->frame());
+  img_btn_2 = std::make_shared<ui::Button>();
   img_btn_2->setTag(2);
-  for (auto b : {img_btn_1, img_btn_2}) {
-    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
-      if (auto s = weak.lock()) s->img_btn(c.tag());
-    });
-  }
-  for (auto v : std::initializer_list<std::shared_ptr<ui::View>>{img_1, img_2, img_btn_1, img_btn_2})
+  // The end view hides the player's own controls, so it carries the way back.
+  back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
+  back_btn->setImage(gfx::Image::named("返回"));
+  for (auto v :
+       std::initializer_list<std::shared_ptr<ui::View>>{img_1, img_2, img_btn_1, img_btn_2, back_btn})
     end_view->addSubview(v);
-  root->addSubview(end_view);
+  placeEndView();
+  view()->addSubview(end_view);
   end_view->setHidden(true);
+}
 
+void PlayerViewController::buildCommentTable() {
   // The comments fill the rest above the input bar; the details scroll with them as the table's header.
+  const double W = screen().width, H = screen().height, P = playerHeight();
   tableView = std::make_shared<ui::TableView>(gfx::Rect(0, P, W, H - P - 60));
   tableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
   tableView->registerCell<commentCell>(commentCell::kReuseIdentifier);
   tableView->setTableHeaderView(headerview);
-  tableView->setDataSource(weak);
-  tableView->setDelegate(weak);
-  ui::RefreshFooter::attach(*tableView, [weak] {
-    if (auto s = weak.lock()) s->refreshData();
-  });
-  root->addSubview(tableView);
+  view()->addSubview(tableView);
+}
 
-  back_btn = std::make_shared<ui::Button>(gfx::Rect(8, 8, 30, 30));
-  back_btn->setImage(gfx::Image::named("返回"));
-  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-    if (auto s = weak.lock()) s->backClick();
-  });
-  root->addSubview(back_btn);
-
+void PlayerViewController::buildSharePanel() {
   share = VideoShare::create(self(), [] {
     ShareCopy c;
     c.loginTest = true;
@@ -252,43 +249,84 @@ void PlayerViewController::viewDidLoad() {
     c.weiboHint = false;
     return c;
   }());
+}
 
+void PlayerViewController::buildInputBar() {
+  const double W = screen().width, H = screen().height;
   inputBar = STInputBar::inputBar();
   inputBar->setCenter({W / 2, H - inputBar->frame().height() / 2});
   inputBar->setFitWhenKeyboardShowOrHide(true);
   inputBar->setPlaceHolder("我来说两句");
+  view()->addSubview(inputBar);
+}
+
+void PlayerViewController::buildCommentSheet() {
+  const double W = screen().width, H = screen().height;
+  commentview = std::make_shared<Commentview>();
+  commentview->setFrame({0, H, W, Commentview::kHeight});
+  commentview->setHidden(true);
+  view()->addSubview(commentview);
+}
+
+void PlayerViewController::wireDetailsButtons() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  for (auto b : {like_btn, focus_btn}) {
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->focus_action(static_cast<ui::Button&>(c));
+    });
+  }
+  share_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    if (auto s = weak.lock()) s->more();
+  });
+}
+
+void PlayerViewController::wireEndView() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  for (auto b : {img_btn_1, img_btn_2}) {
+    b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
+      if (auto s = weak.lock()) s->img_btn(c.tag());
+    });
+  }
+  // The player's back button's way back: full size is left first.
+  back_btn->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+    auto s = weak.lock();
+    if (!s) return;
+    if (s->player) {
+      s->player->backClick();
+    } else {
+      s->backClick();
+    }
+  });
+}
+
+void PlayerViewController::wireComments() {
+  std::weak_ptr<PlayerViewController> weak = self();
+  tableView->setDataSource(weak);
+  tableView->setDelegate(weak);
+  ui::RefreshFooter::attach(*tableView, [weak] {
+    if (auto s = weak.lock()) s->refreshData();
+  });
   inputBar->setDelegate(weak);
   inputBar->setDidSendClicked([weak](const std::string& text) {
     if (auto s = weak.lock()) s->updateMessage(text);
   });
-  root->addSubview(inputBar);
-
-  commentview = std::make_shared<Commentview>();
-  commentview->setFrame({0, H, W, Commentview::kHeight});
   commentview->clicked = [weak](int tag) {
     if (auto s = weak.lock()) s->CommentviewClickedButonCount(tag);
   };
-  commentview->setHidden(true);
-  root->addSubview(commentview);
   // The share panel's cover puts the comment sheet away too.
   share->coverButton()->removeAllTargets();
   share->coverButton()->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
     if (auto s = weak.lock()) s->hidePhotosview();
   });
-  arrangeViews();
-
-  requestData();
 }
 
 void PlayerViewController::arrangeViews() {
   auto root = view();
-  // The page's own back button is the way out only while the end view hides the player's controls;
-  // otherwise it would lie over the player's back button.
-  if (back_btn && end_view) back_btn->setHidden(end_view->isHidden());
-  // Bottom to top: the player with the end view over it, the details and comments, the back button,
-  // then the cover, the input bar, the share panel and the comment sheet, whatever opened or closed
-  // last. At full size the player (and its own controls) lies over all of them.
-  std::vector<std::shared_ptr<ui::View>> order = {tableView, back_btn};
+  placeEndView();
+  // Bottom to top: the player with the end view over it, the details and comments, then the cover,
+  // the input bar, the share panel and the comment sheet, whatever opened or closed last. At full
+  // size the player (and its own controls, or the end view) lies over all of them.
+  std::vector<std::shared_ptr<ui::View>> order = {tableView};
   if (share) order.push_back(share->coverButton());
   order.push_back(inputBar);
   if (share) order.push_back(share->photoshentView());
@@ -303,6 +341,28 @@ void PlayerViewController::arrangeViews() {
     if (std::find(order.begin(), order.end(), v) != order.end()) v = order[next++];
   for (size_t i = 0; i < wanted.size(); ++i)
     if (root->subviews()[i] != wanted[i]) root->insertSubview(wanted[i], i);
+}
+
+void PlayerViewController::placeEndView() {
+  if (!end_view) return;
+  // The end view takes the player's place at either size: turned a quarter over the whole screen at
+  // full size, as the player is, else the player's own rectangle.
+  const gfx::Size size = screen();
+  if (player && player->isFullScreen()) {
+    const ui::Window* window = ui::Application::shared().keyWindow();
+    end_view->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+    end_view->setBounds({0, 0, size.height, size.width});
+    end_view->setCenter(window ? window->center() : gfx::Point{size.width / 2, size.height / 2});
+  } else {
+    end_view->setTransform(gfx::AffineTransform::identity());
+    end_view->setFrame({0, 0, size.width, playerHeight()});
+  }
+  const double w = end_view->bounds().width(), h = end_view->bounds().height();
+  const double cw = (w - 30) / 2;
+  img_1->setFrame({10, 20, cw, h - 40});
+  img_2->setFrame({20 + cw, 20, cw, h - 40});
+  img_btn_1->setFrame(img_1->frame());
+  img_btn_2->setFrame(img_2->frame());
 }
 
 void PlayerViewController::createUI() {
@@ -443,12 +503,15 @@ void PlayerViewController::hidetext(bool) {
 
 void PlayerViewController::switchSizeClick() {
   if (!inputBar) return;
-  inputBar->setHidden(is_bool);
-  is_bool = !is_bool;
+  // The bar follows the size the player has, not the count of presses: a press refused during a
+  // switch would otherwise leave the bar hidden at small size.
+  const bool full = player && player->isFullScreen();
+  inputBar->setHidden(full);
+  is_bool = !full;
 }
 
 void PlayerViewController::playFinishedWithItem(const std::shared_ptr<media::PlayerItem>&) {
-  // The end view lies over the player; the page's back button stays above it.
+  // The end view lies over the player, at the size the player has.
   end_view->setHidden(false);
   arrangeViews();
 }
@@ -464,11 +527,16 @@ void PlayerViewController::img_btn(long tag) {
   const base::Json next = recommendedArr[index];
   if (textDisplayView) textDisplayView->removeFromSuperview();
   textDisplayView.reset();
+  // The next video starts at small size, whatever size the last one ended at: the page turns back
+  // upright and the comment bar returns.
+  if (player && player->isFullScreen())
+    ui::Application::shared().statusBarOrientation = ui::InterfaceOrientation::Portrait;
   if (player) player->close();
   player.reset();
   by_content.clear();
   is_select = true;
   is_bool = true;
+  if (inputBar) inputBar->setHidden(false);
   end_view->setHidden(true);
   arrangeViews();
   ++generation_;

@@ -136,7 +136,19 @@ class PlayerViewController : public ui::ViewController,
   void push(const std::shared_ptr<ui::ViewController>& vc);
   bool needUser();
   void applyDetails(const base::Json& root);
+  // Loading the page: the views, bottom to top, then what their touches and callbacks do.
+  void buildDetailsArea();
+  void buildEndView();
+  void buildCommentTable();
+  void buildSharePanel();
+  void buildInputBar();
+  void buildCommentSheet();
+  void wireDetailsButtons();
+  void wireEndView();
+  void wireComments();
   void arrangeViews();
+  // Puts the end view where the player is, at the player's size and turn.
+  void placeEndView();
   // Slides the comment sheet below the screen and hides it.
   void parkCommentSheet();
   void restoreComment(const std::string& text, const std::string& replyTo, const std::string& byContent);

@@ -128,11 +128,13 @@ void STInputBar::switchKeyboard() {
 void STInputBar::send() {
   if (!sendDidClickedHandler_) return;
   auto keep = weak_from_this().lock();
-  // The callback gets its own copy: the box is emptied while the callback may still be working.
+  // The box is emptied before the callback, which gets its own copy: a callback that puts the text
+  // back (a comment that could not go out yet) keeps it there.
   auto handler = sendDidClickedHandler_;
-  handler(textView_->text());
+  const std::string text = textView_->text();
   textView_->setText("");
   layout();
+  handler(text);
 }
 
 void STInputBar::setFitWhenKeyboardShowOrHide(bool fit) {

@@ -183,4 +183,34 @@ TEST_F(VideoPageScreenshot, TheEndViewOverThePlayer) {
   EXPECT_GT(darkShare(*c, {gap, 30, 2, P - 60}), 0.9);
 }
 
+TEST_F(VideoPageScreenshot, TheEndViewAtFullSizeTurnsWithThePlayer) {
+  advance(1);
+  const auto f = page->player->frame();
+  ASSERT_TRUE(touch().tapAt({f.maxX() - 60, f.midY()}));
+  advance(0.5);
+  ASSERT_TRUE(touch().tap(page->player->switchButton()));
+  advance(1);
+  ASSERT_TRUE(page->player->isFullScreen());
+  sim->last()->reachEnd();
+  ASSERT_FALSE(page->end_view->isHidden());
+  auto c = shot("video_page_end_view_full_size.png");
+  // The end view lies turned over the whole screen: black margins at the left and right edges and
+  // between the covers, which stand upright on the screen as tall as the screen is wide, less the margins.
+  EXPECT_GT(darkShare(*c, {0, 40, 18, H - 80}), 0.9);
+  EXPECT_GT(darkShare(*c, {W - 18, 40, 18, H - 80}), 0.9);
+  const Rect first = page->img_1->convertRectToView(page->img_1->bounds(), nullptr);
+  const Rect second = page->img_2->convertRectToView(page->img_2->bounds(), nullptr);
+  EXPECT_NEAR(first.width(), W - 40, 1);
+  EXPECT_LT(first.maxY(), second.minY());
+  EXPECT_GT(darkShare(*c, {40, first.maxY() + 2, W - 80, second.minY() - first.maxY() - 4}), 0.9);
+  for (const Rect& r : {first, second}) EXPECT_LT(darkShare(*c, r.insetBy(4, 4)), 0.5);
+  // Nothing of the page shows beside it: no comment bar at the bottom edge.
+  EXPECT_GT(darkShare(*c, {0, H - 8, W, 8}), 0.9);
+  // Its back button, the only one, at the turned top left: the screen's top right.
+  const Rect back = page->back_btn->convertRectToView(page->back_btn->bounds(), nullptr);
+  EXPECT_GT(back.minX(), W / 2);
+  EXPECT_LT(back.maxY(), 60);
+  EXPECT_GT(inkIn(*c, back, Color::black()), 20);
+}
+
 }  // namespace

@@ -271,9 +271,11 @@ TEST_F(VideoPageTest, EndViewRecommendationReplacesTheVideoAndDropsOldReplies) {
 TEST_F(VideoPageTest, PlayerSizeSwitchesToggleTheInputBar) {
   openWithDetails();
   for (int i = 0; i < 3; ++i) {
-    page->switchSizeClick();
+    page->player->switchClick();
+    advance(0.5);
     EXPECT_TRUE(page->inputBar->isHidden());
-    page->switchSizeClick();
+    page->player->switchClick();
+    advance(0.5);
     EXPECT_FALSE(page->inputBar->isHidden());
   }
 }
