@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -150,6 +151,42 @@ struct Edit {
   int32_t keys = -1;
 };
 
+// The keys of a description's spans, one after another: room is taken and then written, never filled
+// with zeros first (a span's identity is written where its room starts).
+class KeyText {
+ public:
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  // Room for `n` more bytes at the end; end(p) then sets where the written part ends.
+  char* room(size_t n) {
+    if (capacity_ - size_ < n) {
+      const size_t capacity = std::max(size_ + n, 2 * capacity_ + 256);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      if (size_) std::memcpy(grown.get(), data_.get(), size_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  void end(const char* p) { size_ = static_cast<size_t>(p - data_.get()); }
+  KeyText& append(std::string_view s) {
+    char* o = room(s.size());
+    if (!s.empty()) std::memcpy(o, s.data(), s.size());
+    size_ += s.size();
+    return *this;
+  }
+  void clear() { size_ = 0; }
+  void release() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 // Where a span's keys stand in Doc::keyText: its identity, and its value, a stretch of the identity.
 struct SpanKeys {
   uint32_t identityAt, identityLength, valueAt, valueLength;
@@ -162,7 +199,7 @@ struct SpanKeys {
 struct Doc {
   std::u16string& text;
   std::vector<Piece>& pieces;  // lengths sum to the text's; adjacent equal ones are merged
-  std::string& keyText;
+  KeyText& keyText;
   std::vector<SpanKeys>& spans;
   std::shared_ptr<const text::CustomKeys::Block> entries;  // made by makeEntries()
   bool emptied = false;                                    // a replacement removed the whole text
@@ -187,11 +224,11 @@ struct Doc {
 
   std::string_view identity(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return std::string_view(keyText).substr(k.identityAt, k.identityLength);
+    return keyText.view().substr(k.identityAt, k.identityLength);
   }
   std::string_view value(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return std::string_view(keyText).substr(k.valueAt, k.valueLength);
+    return keyText.view().substr(k.valueAt, k.valueLength);
   }
   // The keys of every span as one block, in order of span, each span's in order of key
   // ("keyAttribute" before "keyValue").
@@ -202,7 +239,7 @@ struct Doc {
     const std::string& value = CTTextRun::kKeyValue;
     const auto names = static_cast<uint32_t>(attribute.size() + value.size());
     block->text.reserve(names + keyText.size());
-    block->text.append(attribute).append(value).append(keyText);
+    block->text.append(attribute).append(value).append(keyText.view());
     block->entries.reserve(2 * spans.size());
     for (const SpanKeys& k : spans) {
       block->entries.push_back(
@@ -218,7 +255,7 @@ struct Doc {
   struct Buffers {
     std::u16string text;
     std::vector<Piece> pieces;
-    std::string keyText;
+    KeyText keyText;
     std::vector<SpanKeys> spans;
     std::vector<Edit> pending;
   };
@@ -234,7 +271,7 @@ struct Doc {
     pending.clear();
     // What a huge text needed is not kept for the rows after it.
     if (text.capacity() > 64 * 1024) std::u16string().swap(text);
-    if (keyText.capacity() > 64 * 1024) std::string().swap(keyText);
+    if (keyText.capacity() > 64 * 1024) keyText.release();
     if (spans.capacity() > 4096) std::vector<SpanKeys>().swap(spans);
   }
 };
@@ -253,11 +290,11 @@ void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter,
   e.underline = underline;
   static constexpr std::string_view kOpen = "{NSRange: {";
   // The letter, the value, then the range: two numbers of at most 20 digits and their punctuation.
-  std::string& out = d.keyText;
+  KeyText& out = d.keyText;
   const size_t at = out.size();
-  out.resize(at + 1 + 3 * value.size() + kOpen.size() + 44);
-  char* const first = out.data() + at;
-  char* const last = out.data() + out.size();
+  const size_t most = 1 + 3 * value.size() + kOpen.size() + 44;
+  char* const first = out.room(most);
+  char* const last = first + most;
   first[0] = letter;
   char* o = putUtf8(first + 1, value);
   const size_t valueLength = static_cast<size_t>(o - first - 1);
@@ -268,7 +305,7 @@ void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter,
   o = std::to_chars(o, last, r.length).ptr;
   *o++ = '}';
   *o++ = '}';
-  out.resize(static_cast<size_t>(o - out.data()));
+  out.end(o);
   e.keys = addSpan(d, at, at + 1, valueLength);
 }
 
@@ -713,7 +750,7 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
       o = std::to_chars(o, o + 21, at.length).ptr;
       *o++ = ')';
       const size_t identityAt = d.keyText.size();
-      d.keyText.append("F:", 2).append(*lastValue).append(numbers, o);
+      d.keyText.append("F:").append(*lastValue).append(std::string_view(numbers, static_cast<size_t>(o - numbers)));
       e.keys = addSpan(d, identityAt, identityAt + 2, lastValue->size());
       return true;
     } else {
