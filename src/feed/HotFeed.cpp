@@ -77,8 +77,11 @@ void HotFeed::showLoadingHint() {
 }
 
 void HotFeed::requestData_type() {
-  auto self = shared_from_this();
-  api::typeList().send([self](const RequestError* error, const std::optional<std::string>& data) {
+  // The screen owns the feed: a reply that comes after the screen has gone has no one to tell.
+  api::typeList().send([weak = weak_from_this()](const RequestError* error,
+                                                 const std::optional<std::string>& data) {
+    auto self = weak.lock();
+    if (!self) return;
     handleReply(
         self->host_->hotFeedScreen(), error, data,
         [&](const base::Json& root) {
@@ -94,7 +97,6 @@ void HotFeed::requestData_type() {
 }
 
 void HotFeed::requestData_hot(const PageRequest& r) {
-  auto self = shared_from_this();
   const long typeId = type_id;
   CacheTicket ticket;
   if (r.replacesList()) {
@@ -103,8 +105,9 @@ void HotFeed::requestData_hot(const PageRequest& r) {
     newestFirstPage_[typeId] = ticket.serial;
   }
   api::hotList(r.page, typeId, currentUserId())
-      .send([self, typeId, r, ticket](const RequestError* error, const std::optional<std::string>& data) {
-        self->applyHotReply(typeId, r, ticket, error, data);
+      .send([weak = weak_from_this(), typeId, r, ticket](const RequestError* error,
+                                                          const std::optional<std::string>& data) {
+        if (auto self = weak.lock()) self->applyHotReply(typeId, r, ticket, error, data);
       });
 }
 

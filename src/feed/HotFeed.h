@@ -51,7 +51,7 @@ class HotFeed : public ui::TableViewDataSource,
                 public hotcellDelegate,
                 public std::enable_shared_from_this<HotFeed> {
  public:
-  // The host owns the feed and outlives it.
+  // The host owns the feed and outlives it; replies still out hold the feed only weakly.
   explicit HotFeed(HotFeedHost& host) : host_(&host) {}
 
   // Puts `myview` and the pager (centred on it, turned a quarter turn) on `hostView`.

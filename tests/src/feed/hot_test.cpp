@@ -479,6 +479,29 @@ TEST_F(HotTest, ASpanTapWhileSignedOutAsksForLogin) {
 }
 
 // Page and type replies a server should not send: nothing crashes, an unreadable page keeps the list.
+// The screen owns its hot page; a page's reply that comes after the screen has gone (the app torn
+// down while it was out) finds nobody to tell and touches nothing of the screen.
+TEST_F(HotTest, AHotReplyAfterTheScreenHasGoneIsDropped) {
+  signIn("7");
+  launch();
+  answerTypes({11});
+  const auto hot = server->findPending("hotList");
+  ASSERT_TRUE(hot.has_value());
+  std::weak_ptr<ViewController> screen = home;
+  ui::Application::shared().terminate();
+  home.reset();
+  delegate.reset();
+  nav.reset();
+  window.reset();
+  ui::Application::reset();
+  // The screen's own replies hold it while they are out; once they end it goes.
+  for (size_t i : server->pending()) {
+    if (i != *hot) server->fail(i);
+  }
+  ASSERT_TRUE(screen.expired());
+  EXPECT_TRUE(server->respondJson(*hot, {{"status", 1}, {"video_list", cards(3, 100)}}));
+}
+
 class HotBadPageTest : public HomeFixture, public ::testing::WithParamInterface<feedreplies::Hostile> {
  protected:
   HotFeed& feed() { return *home->hotFeed; }
