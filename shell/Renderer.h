@@ -1,9 +1,8 @@
 #pragma once
 // Draws a view tree as it stands into a drawing context: backgrounds, rounded corners, clipping,
-// alpha, transforms, borders, and the content of the platform's views (labels, buttons, image views,
-// text inputs, spinners, sliders, progress bars, the video layer, the navigation bar) plus whatever a
-// custom view draws in its drawRect. Hidden and fully transparent views draw nothing; subviews of a
-// clipping view that lie outside it are skipped.
+// alpha, transforms, borders, and what each view draws of itself in its drawRect (labels, buttons,
+// pictures, the video layer, the navigation bar and any custom view alike). Hidden and fully
+// transparent views draw nothing; subviews of a clipping view that lie outside it are skipped.
 
 #include <memory>
 #include <optional>
