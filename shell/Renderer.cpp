@@ -224,12 +224,20 @@ void Renderer::draw(ui::View& root, gfx::DrawContext& c) {
   c.restore();
 }
 
-std::unique_ptr<gfx::CairoContext> renderView(ui::View& root, double scale) {
+void renderView(ui::View& root, double scale, std::unique_ptr<gfx::CairoContext>& canvas) {
   const Size s = root.bounds().size;
-  auto c = std::make_unique<gfx::CairoContext>(s.width, s.height, scale);
-  c->clear(Color::black());
-  Renderer::draw(root, *c);
-  if (dynamic_cast<ui::Window*>(&root)) drawStatusBar(*c, s.width);
+  auto pixels = [scale](double points) { return static_cast<int>(std::ceil(points * scale - 1e-9)); };
+  if (!canvas || canvas->scale() != scale || canvas->pixelWidth() != pixels(s.width) ||
+      canvas->pixelHeight() != pixels(s.height))
+    canvas = std::make_unique<gfx::CairoContext>(s.width, s.height, scale);
+  canvas->clear(Color::black());
+  Renderer::draw(root, *canvas);
+  if (dynamic_cast<ui::Window*>(&root)) drawStatusBar(*canvas, s.width);
+}
+
+std::unique_ptr<gfx::CairoContext> renderView(ui::View& root, double scale) {
+  std::unique_ptr<gfx::CairoContext> c;
+  renderView(root, scale, c);
   return c;
 }
 

@@ -29,6 +29,8 @@ std::optional<gfx::Rect> caretRect(ui::View& root);
 // A picture of `root` at its bounds size and `scale` pixels per point, on an opaque black canvas
 // (what a phone shows where no view draws).
 std::unique_ptr<gfx::CairoContext> renderView(ui::View& root, double scale);
+// The same into `canvas`, kept from frame to frame: made anew only for another size or scale.
+void renderView(ui::View& root, double scale, std::unique_ptr<gfx::CairoContext>& canvas);
 
 // The key window as a PNG; false when there is no window or the file cannot be written.
 bool writeScreenshot(const std::string& path, double scale = 2);
