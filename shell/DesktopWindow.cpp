@@ -57,6 +57,25 @@ ui::TextInput* currentInput() {
   return dynamic_cast<ui::TextInput*>(ui::Responder::current());
 }
 
+// Copies the canvas to the window and shows it; false when the window has no surface.
+bool present(SDL_Window* window, gfx::CairoContext& canvas) {
+  SDL_Surface* screen = SDL_GetWindowSurface(window);  // a new one after the window's size changed
+  if (!screen) return false;
+  cairo_surface_t* s = canvas.surface();
+  cairo_surface_flush(s);
+  const int w = std::min(canvas.pixelWidth(), screen->w), h = std::min(canvas.pixelHeight(), screen->h);
+  // The canvas is opaque (drawn over black): where the window has no alpha its bytes are the same
+  // layout, and a straight row copy does.
+  const Uint32 from =
+      screen->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+  const int copied = SDL_ConvertPixels(w, h, from, cairo_image_surface_get_data(s),
+                                       cairo_image_surface_get_stride(s), screen->format->format,
+                                       screen->pixels, screen->pitch);
+  if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+  return copied == 0 && SDL_UpdateWindowSurface(window) == 0;
+}
+
 }  // namespace
 
 int runDesktopWindow(double scale, std::string* error) {
@@ -64,6 +83,8 @@ int runDesktopWindow(double scale, std::string* error) {
   if (!(scale >= 1)) scale = 1;
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Else SDL backs the window's surface with a GL texture, which costs as much to create as a renderer.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
     return 1;
@@ -77,15 +98,10 @@ int runDesktopWindow(double scale, std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
   }
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* texture =
-      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h)
-               : nullptr;
-  if (!texture) {
+  // The canvas is blitted to the window's own surface: the finished picture needs no GPU, and a GL
+  // renderer takes seconds to create on a virtual display.
+  if (!SDL_GetWindowSurface(window)) {
     if (error) *error = SDL_GetError();
-    if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 1;
@@ -183,6 +199,7 @@ int runDesktopWindow(double scale, std::string* error) {
     dirty = true;
   };
 
+  std::unique_ptr<gfx::CairoContext> canvas;  // one for every frame
   Uint32 lastFrame = 0;
   bool wasMoving = false, presented = false;
   while (running) {
@@ -236,14 +253,9 @@ int runDesktopWindow(double scale, std::string* error) {
     lastFrame = SDL_GetTicks();
     auto root = app.keyWindowRef();
     if (!root) continue;
-    auto canvas = renderView(*root, scale);
+    renderView(*root, scale, canvas);
     keyboard.draw(*canvas);
-    cairo_surface_t* s = canvas->surface();
-    cairo_surface_flush(s);
-    SDL_UpdateTexture(texture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s));
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    if (!present(window, *canvas)) continue;
     if (!presented) traceStep("first-frame");
     presented = true;
     if (auto& hook = framePresented()) hook();
@@ -252,8 +264,6 @@ int runDesktopWindow(double scale, std::string* error) {
   removeClipboardBridge();
   removeUrlOpener();
   removeKitSheet();
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
   loop.setPostHook(nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

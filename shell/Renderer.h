@@ -1,9 +1,8 @@
 #pragma once
 // Draws a view tree as it stands into a drawing context: backgrounds, rounded corners, clipping,
-// alpha, transforms, borders, and the content of the platform's views (labels, buttons, image views,
-// text inputs, spinners, sliders, progress bars, the video layer, the navigation bar) plus whatever a
-// custom view draws in its drawRect. Hidden and fully transparent views draw nothing; subviews of a
-// clipping view that lie outside it are skipped.
+// alpha, transforms, borders, and what each view draws of itself in its drawRect (labels, buttons,
+// pictures, the video layer, the navigation bar and any custom view alike). Hidden and fully
+// transparent views draw nothing; subviews of a clipping view that lie outside it are skipped.
 
 #include <memory>
 #include <optional>
@@ -30,6 +29,8 @@ std::optional<gfx::Rect> caretRect(ui::View& root);
 // A picture of `root` at its bounds size and `scale` pixels per point, on an opaque black canvas
 // (what a phone shows where no view draws).
 std::unique_ptr<gfx::CairoContext> renderView(ui::View& root, double scale);
+// The same into `canvas`, kept from frame to frame: made anew only for another size or scale.
+void renderView(ui::View& root, double scale, std::unique_ptr<gfx::CairoContext>& canvas);
 
 // The key window as a PNG; false when there is no window or the file cannot be written.
 bool writeScreenshot(const std::string& path, double scale = 2);

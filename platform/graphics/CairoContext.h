@@ -58,6 +58,9 @@ class CairoContext : public DrawContext {
   // As drawImage, for a shared image drawn frame after frame (the renderer's pictures): its converted
   // pixels are kept while the image lives (within a bounded cache shared by all contexts).
   void drawCachedImage(const ImageRef& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill);
+  void drawPicture(const ImageRef& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill) override {
+    drawCachedImage(image, r, mode);
+  }
   void drawText(std::string_view utf8, const text::Font& font, Color c, Point baselineOrigin,
                 double kern = 0) override;
   void drawUnderline(Point baselineOrigin, double width, const text::Font& font, Color c) override;

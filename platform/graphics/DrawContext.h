@@ -40,6 +40,10 @@ class DrawContext {
   virtual void strokeRect(const Rect& r, double radius, Color c, double lineWidth) = 0;
   virtual void strokeLine(Point from, Point to, Color c, double lineWidth) = 0;
   virtual void drawImage(const Image& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill) = 0;
+  // A shared picture that the screen shows frame after frame: a canvas may keep what it made of it.
+  virtual void drawPicture(const ImageRef& image, const Rect& r, ContentMode mode = ContentMode::ScaleToFill) {
+    if (image) drawImage(*image, r, mode);
+  }
   // One line of text whose baseline starts at `baselineOrigin`, laid out as text::measureWidth measures
   // it (hard breaks draw nothing). Drawn upright in user space.
   virtual void drawText(std::string_view utf8, const text::Font& font, Color c, Point baselineOrigin,

@@ -1,5 +1,7 @@
 #include "platform/media/PlayerLayerView.h"
 
+#include "platform/ui/Drawing.h"
+
 namespace media {
 
 PlayerLayerView::PlayerLayerView(std::shared_ptr<Player> player) {
@@ -18,6 +20,10 @@ void PlayerLayerView::setPlayer(std::shared_ptr<Player> player) {
 gfx::ImageRef PlayerLayerView::currentFrame() const {
   if (!player_ || !player_->currentItem()) return nullptr;
   return player_->currentItem()->currentFrame();
+}
+
+void PlayerLayerView::drawRect(gfx::DrawContext& c, const gfx::Rect&) {
+  ui::drawPicture(c, currentFrame(), bounds(), gfx::ContentMode::ScaleAspectFit);
 }
 
 }  // namespace media

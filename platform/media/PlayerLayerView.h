@@ -1,6 +1,6 @@
 #pragma once
-// The video layer: a view bound to a player that shows the current item's picture. The renderer
-// draws currentFrame() scaled to fit the view's bounds, keeping its aspect.
+// The video layer: a view bound to a player that shows the current item's picture: it draws
+// currentFrame() scaled to fit its bounds, keeping its aspect.
 
 #include <memory>
 
@@ -19,6 +19,7 @@ class PlayerLayerView : public ui::View {
   // The picture of the player's current item now; nullptr without a player, an item or a picture.
   gfx::ImageRef currentFrame() const;
   bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const gfx::Rect& r) override;
 
  private:
   std::shared_ptr<Player> player_;

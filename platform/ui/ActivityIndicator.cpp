@@ -1,5 +1,7 @@
 #include "platform/ui/ActivityIndicator.h"
 
+#include "platform/ui/Drawing.h"
+
 namespace ui {
 
 ActivityIndicator::ActivityIndicator(ActivityIndicatorStyle style) : style_(style) {
@@ -27,6 +29,13 @@ void ActivityIndicator::stopAnimating() {
 void ActivityIndicator::setHidesWhenStopped(bool h) {
   hidesWhenStopped_ = h;
   if (!animating_) setHidden(h);
+}
+
+void ActivityIndicator::drawRect(gfx::DrawContext& c, const Rect&) {
+  Color col = color;
+  // The gray style's default spokes are gray.
+  if (style_ == ActivityIndicatorStyle::Gray && col == Color::whiteColor()) col = Color::white(0.45);
+  drawSpinner(c, bounds(), col);
 }
 
 }  // namespace ui

@@ -22,6 +22,7 @@ class ActivityIndicator : public View {
   Color color = Color::whiteColor();
 
   bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  private:
   ActivityIndicatorStyle style_;

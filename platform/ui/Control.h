@@ -79,6 +79,7 @@ class Label : public View {
     setNeedsDisplay();
   }
   bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
   // The text's size: one line, or wrapped within the width (0: none) when numberOfLines is not 1.
   Size sizeThatFits(Size s) const override {
     return text::sizeForLabel(text_, font_, lines_, s,
@@ -112,6 +113,8 @@ class ImageView : public View {
   // The image's resource name, or "" (for tests: which picture is shown).
   std::string imageName() const { return image_ ? image_->name() : ""; }
   bool drawsContent() const override { return true; }
+  // The image, placed by contentMode.
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  private:
   gfx::ImageRef image_;
@@ -144,6 +147,9 @@ class Button : public Control {
   TextAlignment contentHorizontalAlignment = TextAlignment::Center;
   EdgeInsets titleEdgeInsets, imageEdgeInsets, contentEdgeInsets;
   bool drawsContent() const override { return true; }
+  // The background image, then the image and the title side by side, placed by the alignment and
+  // the insets; a highlighted system button is dimmed.
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
   // A tap as the user makes it: touch down, then touch up inside.
   void tap() {
     sendActions(ControlEvent::TouchDown);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Drawing.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Window.h"
 
@@ -215,6 +216,26 @@ void NavigationController::childrenBeginAppearance(bool appearing, bool animated
 }
 void NavigationController::childrenEndAppearance(bool animated) {
   if (!stack_.empty()) stack_.back()->endAppearance(animated);
+}
+
+void NavigationBar::drawRect(gfx::DrawContext& c, const Rect&) {
+  const Rect b = bounds();
+  c.fillRect(Rect(b.x(), b.maxY() - 0.5, b.width(), 0.5), Color::black().withAlpha(0.3));
+  auto* root = superview();
+  auto* nav = root ? dynamic_cast<NavigationController*>(root->viewController()) : nullptr;
+  if (!nav || !nav->topViewController()) return;
+  const std::string& title = nav->topViewController()->title();
+  const double top = b.height() >= 64 ? 20 : 0;
+  const Rect area(b.x() + 60, b.y() + top, b.width() - 120, b.height() - top);
+  drawTextBlock(c, title, text::Font::boldSystemFont(17), Color::black(), area, TextAlignment::Center, 1,
+                LineBreakMode::TruncateTail);
+  if (nav->viewControllers().size() > 1 && !left_) {
+    // The back chevron, unless the screen shows its own left button.
+    const Color tint = itemTint();
+    const double cy = area.midY();
+    c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy - 8}, tint, 2.5);
+    c.strokeLine({b.x() + 18, cy}, {b.x() + 26, cy + 8}, tint, 2.5);
+  }
 }
 
 }  // namespace ui

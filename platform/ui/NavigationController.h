@@ -28,6 +28,9 @@ class NavigationBar : public View {
   // The top screen's title view; nullptr when it has none.
   const std::shared_ptr<View>& titleView() const { return title_; }
   void layoutSubviews() override;
+  // The hairline at the bottom, the top screen's title and the back chevron.
+  bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  private:
   friend class NavigationController;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/text/Fonts.h"
+#include "platform/ui/Drawing.h"
 
 namespace ui {
 
@@ -12,6 +13,13 @@ namespace {
 constexpr double kSpinnerSize = 37;
 constexpr double kLabelFontSize = 16;
 constexpr double kContentGap = 4;
+
+// White spokes over the box, whatever the box's colour.
+class HudSpinner : public View {
+ public:
+  bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect&) override { drawSpinner(c, bounds(), Color::whiteColor()); }
+};
 
 }  // namespace
 
@@ -25,7 +33,7 @@ ProgressHud::ProgressHud() {
   label_->setTextColor(Color::whiteColor());
   label_->setTextAlignment(TextAlignment::Center);
   label_->setAccessibilityIdentifier("hudLabel");
-  spinner_ = std::make_shared<View>();
+  spinner_ = std::make_shared<HudSpinner>();
   spinner_->setAccessibilityIdentifier("hudSpinner");
   box_->addSubview(spinner_);
   box_->addSubview(label_);

@@ -21,6 +21,7 @@ class ProgressView : public View {
   Color trackTintColor = Color::rgb(182, 182, 182);
 
   bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  private:
   ProgressViewStyle style_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Drawing.h"
+
 namespace ui {
 
 void Slider::setValue(double v, bool /*animated*/) {
@@ -59,6 +61,26 @@ void Slider::endTracking(bool inside) {
   setHighlighted(false);
   if (!continuous_ && changedWhileTracking_) sendActions(ControlEvent::ValueChanged);
   sendActions(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
+}
+
+void Slider::drawRect(gfx::DrawContext& c, const Rect&) {
+  const Rect b = bounds();
+  const double range = maximumValue() - minimumValue();
+  const double f = range > 0 ? std::clamp((value() - minimumValue()) / range, 0.0, 1.0) : 0;
+  auto thumb = currentThumbImage();
+  const Size ts = thumb ? thumb->size() : Size{std::min(28.0, b.height()), std::min(28.0, b.height())};
+  const double trackX = b.x() + ts.width / 2, trackW = std::max(0.0, b.width() - ts.width);
+  const double y = b.midY();
+  const double tx = trackX + trackW * f;
+  c.fillRoundedRect(Rect(trackX, y - 1, tx - trackX, 2), 1, minimumTrackTintColor);
+  c.fillRoundedRect(Rect(tx, y - 1, trackX + trackW - tx, 2), 1, maximumTrackTintColor);
+  Rect tr(tx - ts.width / 2, y - ts.height / 2, ts.width, ts.height);
+  if (thumb) {
+    drawPicture(c, thumb, tr);
+  } else {
+    c.fillEllipse(tr, Color::whiteColor());
+    c.strokeRect(tr, ts.width / 2, Color::black().withAlpha(0.15), 0.5);
+  }
 }
 
 }  // namespace ui

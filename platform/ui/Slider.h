@@ -38,6 +38,8 @@ class Slider : public Control {
   bool isTracking() const { return tracking_; }
 
   bool drawsContent() const override { return true; }
+  // The track, filled up to the thumb, and the thumb (its image, or a white disc).
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  private:
   double value_ = 0, min_ = 0, max_ = 1;

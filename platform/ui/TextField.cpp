@@ -4,6 +4,7 @@
 
 #include "platform/base/NotificationCenter.h"
 #include "platform/base/Utf16.h"
+#include "platform/graphics/DrawContext.h"
 #include "platform/text/Fonts.h"
 
 namespace ui {
@@ -153,6 +154,16 @@ bool TextField::pressReturn() {
   sendActions(ControlEvent::EditingDidEndOnExit);
   if (exits) resignFirstResponder();
   return true;
+}
+
+void TextField::drawRect(gfx::DrawContext& c, const Rect&) {
+  const Rect b = bounds();
+  if (borderStyle == TextBorderStyle::RoundedRect) {
+    c.fillRoundedRect(b, 5, Color::whiteColor());
+    c.strokeRect(b.insetBy(0.25, 0.25), 5, Color::white(0.8), 0.5);
+  } else if (borderStyle == TextBorderStyle::Line || borderStyle == TextBorderStyle::Bezel) {
+    c.strokeRect(b.insetBy(0.5, 0.5), 0, Color::white(0.5), 1);
+  }
 }
 
 }  // namespace ui

@@ -67,6 +67,9 @@ class TextField : public Control, public TextInput {
   std::string displayedText() const { return label_->text(); }
 
   void layoutSubviews() override;
+  // The border of its style; the text is its display label's.
+  bool drawsContent() const override { return true; }
+  void drawRect(gfx::DrawContext& c, const Rect& r) override;
 
  protected:
   bool inputShouldChange(text::Range range, const std::string& replacement) override;

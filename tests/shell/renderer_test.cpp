@@ -7,6 +7,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/RecordingContext.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -105,6 +106,38 @@ TEST_F(RendererTest, TransformsClipsAndScrollOffsetsMoveWhatIsDrawn) {
   EXPECT_TRUE(near(c->colorAt({60, 100}), Color::whiteColor()));    // where it was unturned
   EXPECT_TRUE(near(c->colorAt({20, 5}), Color::rgb(0, 255, 0)));
   EXPECT_TRUE(near(c->colorAt({20, 55}), Color::whiteColor()));
+}
+
+// A label that strikes its text through: it adds to what a label draws.
+class StruckLabel : public ui::Label {
+ public:
+  using ui::Label::Label;
+  void drawRect(gfx::DrawContext& c, const Rect& r) override {
+    ui::Label::drawRect(c, r);
+    c.strokeLine({0, bounds().midY()}, {bounds().width(), bounds().midY()}, Color::black(), 1);
+  }
+};
+
+// Each view draws itself: the renderer knows no kind of view, so a widget of the app's own, even one
+// built on a platform widget, shows what its drawRect draws, and the platform's widgets draw the same
+// without the renderer.
+TEST_F(RendererTest, EachViewDrawsWhatItsDrawRectDraws) {
+  auto root = std::make_shared<ui::View>(Rect(0, 0, 200, 100));
+  auto struck = std::make_shared<StruckLabel>(Rect(0, 0, 200, 30));
+  struck->setText("划掉");
+  root->addSubview(struck);
+  auto button = std::make_shared<ui::Button>(Rect(0, 40, 200, 30));
+  button->setTitle("确定");
+  root->addSubview(button);
+
+  gfx::RecordingContext drawn;
+  shell::Renderer::draw(*root, drawn);
+  EXPECT_EQ(drawn.texts(), (std::vector<std::string>{"划掉", "确定"}));
+  ASSERT_EQ(drawn.commands(gfx::DrawCommand::Kind::StrokeLine).size(), 1u);
+
+  gfx::RecordingContext alone;
+  button->drawRect(alone, button->bounds());
+  EXPECT_EQ(alone.texts(), std::vector<std::string>{"确定"});
 }
 
 TEST_F(RendererTest, ImageViewFitsItsContentMode) {
