@@ -4,8 +4,9 @@
 #include "src/account/AddDateViewController.h"
 #include "src/account/LoginViewController.h"
 #include "src/account/RegisterViewController.h"
+#include "src/app/MainNavigationController.h"
+#include "src/app/MenuDrawer.h"
 #include "src/app/SceneStandIn.h"
-#include "src/common/MainNavigationController.h"
 #include "src/common/SceneIds.h"
 #include "src/feed/ViewController.h"
 #include "src/messages/CommentViewController.h"
@@ -45,6 +46,8 @@ void registerScenes() {
   }
   // Scenes whose screens are not built yet open a stand-in; each screen's factory below replaces it.
   registerSceneStandIns();
+  // The home screen's drawer is the application's; the screen gets it through the maker.
+  MenuDrawer::install();
 
   // The main storyboard starts with a navigation stack rooted at the home screen.
   Storyboard::registerInitial(storyboard::kMain, [] {

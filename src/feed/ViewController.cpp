@@ -187,8 +187,10 @@ void ViewController::titleViewAction(long tag) {
       btn->setHidden(true);
       is_open = true;
       requestData();
-      view()->bringSubviewToFront(sideSlipView.get());
-      sideSlipView->switchMenu();
+      if (sideSlipView) {
+        view()->bringSubviewToFront(sideSlipView->view().get());
+        sideSlipView->switchMenu();
+      }
       break;
     case 2:
       track("hotPage");
@@ -215,7 +217,7 @@ void ViewController::titleViewAction(long tag) {
       break;
     case 5:
       if (is_open) {
-        sideSlipView->hide();
+        if (sideSlipView) sideSlipView->hide();
         return;
       }
       if (!isLoggedIn()) {
@@ -275,7 +277,7 @@ void ViewController::requestData() {
   if (!isLoggedIn()) {
     for (const char* key : kProfileKeys) d.setObject("", key);
     d.synchronize();
-    if (auto table = menu ? menu->myTableView() : nullptr) table->reloadData();
+    if (sideSlipView) sideSlipView->reloadMenu();
     return;
   }
   auto s = self();
@@ -298,7 +300,7 @@ void ViewController::requestData() {
                 store.setObject(base::Value::at(map, key).description(), key);
               }
               store.synchronize();
-              if (auto table = s->menu ? s->menu->myTableView() : nullptr) table->reloadData();
+              if (s->sideSlipView) s->sideSlipView->reloadMenu();
             },
             ReplyOptions().hideOnlyWithoutData());
       });
@@ -307,19 +309,20 @@ void ViewController::requestData() {
 // ---- drawer ----
 
 void ViewController::creatTheDrawer() {
-  sideSlipView = JKSideSlipView::initWithSender(self());
-  sideSlipView->setDelegate(self());
-  menu = MenuView::menuView();
   std::weak_ptr<ViewController> weak = self();
-  menu->didSelectRowAtIndexPath([weak](const base::Value&, const ui::IndexPath& indexPath) {
-    if (auto s = weak.lock()) s->didSelectMenuRow(indexPath.row);
-  });
-  sideSlipView->setContentView(menu);
-  view()->addSubview(sideSlipView);
+  SideDrawer::Hooks hooks;
+  hooks.didClose = [weak] {
+    if (auto s = weak.lock()) s->closemine();
+  };
+  hooks.didSelectMenuRow = [weak](long tag) {
+    if (auto s = weak.lock()) s->didSelectMenuRow(tag);
+  };
+  sideSlipView = SideDrawer::make(self(), std::move(hooks));
+  if (sideSlipView) view()->addSubview(sideSlipView->view());
 }
 
 void ViewController::didSelectMenuRow(long tag) {
-  sideSlipView->hide();
+  if (sideSlipView) sideSlipView->hide();
   struct Route {
     long tag;
     const char* scene;
@@ -359,7 +362,8 @@ void ViewController::closemine() {
 
 void ViewController::insertBelowOverlays(const std::shared_ptr<ui::View>& v) {
   const auto& subs = view()->subviews();
-  const ui::View* overlays[] = {sideSlipView.get(), btn.get(), coverButton.get(), photoshentView.get()};
+  const ui::View* drawer = sideSlipView ? sideSlipView->view().get() : nullptr;
+  const ui::View* overlays[] = {drawer, btn.get(), coverButton.get(), photoshentView.get()};
   size_t index = subs.size();
   for (size_t i = 0; i < subs.size(); ++i) {
     if (std::find(std::begin(overlays), std::end(overlays), subs[i].get()) != std::end(overlays)) {
@@ -423,7 +427,7 @@ void ViewController::creatTABbar() {
 void ViewController::clicktab(ui::Button& sender) {
   if (sender.tag() == kSearchButtonTag) {
     if (is_open) {
-      sideSlipView->hide();
+      if (sideSlipView) sideSlipView->hide();
       return;
     }
     push(ui::Storyboard(storyboard::kMine).instantiate(scene::kSearch));
@@ -495,8 +499,8 @@ void ViewController::takephoto() {
   kit.waterMaskImage = "水印";
   kit.waterMaskPosition = 0;
   auto recorder = kit.createRecorder(5, 300, 1000000);
-  navigation = ui::Storyboard(storyboard::kMain).instantiateAs<MainNavigationController>(scene::kMain);
-  if (!navigation) navigation = std::make_shared<MainNavigationController>();
+  navigation = ui::Storyboard(storyboard::kMain).instantiateAs<ui::NavigationController>(scene::kMain);
+  if (!navigation) navigation = std::make_shared<ui::NavigationController>();
   navigation->setViewControllers({recorder});
   navigation->setNavigationBarHidden(true);
   presentViewController(navigation, true);

@@ -9,11 +9,10 @@
 
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "src/common/JKSideSlipView.h"
-#include "src/common/MainNavigationController.h"
-#include "src/common/MenuView.h"
+#include "src/common/SideDrawer.h"
 #include "src/common/VideoRowActions.h"
 #include "src/common/VideoShare.h"
 #include "src/feed/FindFollowFeeds.h"
@@ -25,7 +24,6 @@ namespace velmor {
 
 class ViewController : public ui::ViewController,
                        public titleViewDelegate,
-                       public JKSideSlipViewDelegate,
                        public HotFeedHost,
                        public ui::ScrollViewDelegate,
                        public services::RecorderDelegate {
@@ -49,7 +47,8 @@ class ViewController : public ui::ViewController,
 
   // Drawer.
   void creatTheDrawer();
-  void closemine() override;
+  // The drawer has closed.
+  void closemine();
   // The menu's buttons by tag (1 to 5 the rows, 100 to 104 the header's buttons).
   void didSelectMenuRow(long tag);
 
@@ -89,8 +88,8 @@ class ViewController : public ui::ViewController,
   // The signed-in user the screen last saw ("" for none); the message centre is handed it.
   std::string user_id;
   bool is_open = false;
-  std::shared_ptr<JKSideSlipView> sideSlipView;
-  std::shared_ptr<MenuView> menu;
+  // The side drawer with its menu (none when the application installed no drawer).
+  std::shared_ptr<SideDrawer> sideSlipView;
   std::shared_ptr<velmor::titleView> titleBar;
   std::shared_ptr<ui::Label> red_lb;  // the new-messages dot, made on first use
   std::shared_ptr<ui::ScrollView> mainScrollView;
@@ -104,7 +103,7 @@ class ViewController : public ui::ViewController,
   std::shared_ptr<VideoShare> share;
   std::shared_ptr<PhotosShentView> photoshentView;  // the share panel and its cover, as `share` made them
   // The recorder stack of the latest recording.
-  std::shared_ptr<MainNavigationController> navigation;
+  std::shared_ptr<ui::NavigationController> navigation;
   // Set once the more-music screen has shown: the music list is "music2" from then on.
   bool _down = false;
   std::shared_ptr<ui::Button> coverButton;

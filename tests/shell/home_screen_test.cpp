@@ -16,7 +16,7 @@
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
-#include "src/common/JKSideSlipView.h"
+#include "src/app/JKSideSlipView.h"
 #include "src/feed/ViewController.h"
 #include "src/feed/titleView.h"
 #include "support/Fixture.h"

@@ -3,7 +3,7 @@
 #include "platform/services/SocialKit.h"
 #include "platform/ui/Storyboard.h"
 #include "src/app/AppDelegate.h"
-#include "src/common/MainNavigationController.h"
+#include "src/app/MainNavigationController.h"
 #include "src/net/Session.h"
 #include "support/Fixture.h"
 

@@ -10,8 +10,8 @@
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/Window.h"
-#include "src/common/MenuView.h"
-#include "src/common/MineHesderCell.h"
+#include "src/app/MenuView.h"
+#include "src/app/MineHesderCell.h"
 #include "support/Fixture.h"
 
 namespace velmor {

@@ -6,7 +6,7 @@
 #include "platform/ui/Gesture.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "src/common/JKSideSlipView.h"
+#include "src/app/JKSideSlipView.h"
 #include "support/Fixture.h"
 
 namespace velmor {

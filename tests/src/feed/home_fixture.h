@@ -16,6 +16,7 @@
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Window.h"
 #include "src/app/AppDelegate.h"
+#include "src/app/MenuDrawer.h"
 #include "src/feed/ViewController.h"
 #include "support/Fixture.h"
 
@@ -33,6 +34,12 @@ class HomeFixture : public testsupport::ScreenTest {
     ASSERT_NE(nav, nullptr);
     home = std::dynamic_pointer_cast<ViewController>(nav->viewControllers().front());
     ASSERT_NE(home, nullptr);
+  }
+
+  // The drawer's menu, as the app made it.
+  std::shared_ptr<MenuView> menu() const {
+    auto drawer = std::dynamic_pointer_cast<MenuDrawer>(home->sideSlipView);
+    return drawer ? drawer->menu() : nullptr;
   }
 
   void tapTitle(int tag) { home->titleBar->buttonWithTag(tag)->tap(); }

@@ -2,7 +2,7 @@
 // messages badge, the profile counts (kept when a reply holds none) and the tab strip.
 #include <array>
 
-#include "src/common/MineHesderCell.h"
+#include "src/app/MineHesderCell.h"
 #include "src/model/DefaultsKeys.h"
 #include "tests/src/feed/bad_pages.h"
 #include "tests/src/feed/home_fixture.h"
@@ -146,7 +146,7 @@ TEST_F(HomeTest, ProfileCountsOfASignedInUserAreStoredAsText) {
   EXPECT_EQ(defaults().objectForKey("attention_num"), "0");
   EXPECT_EQ(defaults().objectForKey("newInfo"), "1");
   // The header shows them at once.
-  auto table = home->menu->myTableView();
+  auto table = menu()->myTableView();
   table->layoutIfNeeded();
   auto header = std::dynamic_pointer_cast<MineHesderCell>(table->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(header, nullptr);
@@ -230,7 +230,7 @@ TEST_P(MenuRouteTest, RowsTestTheSignInWhereTheyNeedIt) {
   const std::string user = GetParam();
   signIn(user);
   launch();
-  auto table = home->menu->myTableView();
+  auto table = menu()->myTableView();
   table->layoutIfNeeded();
   auto header = std::dynamic_pointer_cast<MineHesderCell>(table->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(header, nullptr);
@@ -311,7 +311,7 @@ TEST_F(HomeTest, AProfileReplyWithoutUsableValuesKeepsTheStoredOnes) {
     EXPECT_EQ(defaults().objectForKey("nick_name"), "小明");
     EXPECT_EQ(defaults().objectForKey("praise_num"), "12");
     EXPECT_EQ(defaults().objectForKey("video_num"), "3");
-    home->menu->myTableView()->layoutIfNeeded();
+    menu()->myTableView()->layoutIfNeeded();
     advance(0.3);
     tapTitle(1);  // closes the drawer again
     advance(0.3);

@@ -101,7 +101,7 @@ TEST_F(HandoverTest, AFinishedVideoIsStoredThenThePublishScreenIsPushedOnTheReco
   EXPECT_EQ(base::readFile(publish->ownTask->videoPath()), "VIDEO");
 
   // A second recording replaces the stack; a video without a thumbnail stores none.
-  std::weak_ptr<MainNavigationController> first = home->navigation;
+  std::weak_ptr<ui::NavigationController> first = home->navigation;
   home->navigation->presentingViewController()->dismissViewController(false);
   auto second = startRecording();
   ASSERT_NE(second, nullptr);

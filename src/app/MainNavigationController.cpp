@@ -1,4 +1,4 @@
-#include "src/common/MainNavigationController.h"
+#include "src/app/MainNavigationController.h"
 
 namespace velmor {
 

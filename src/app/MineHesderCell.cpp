@@ -1,9 +1,9 @@
-#include "src/common/MineHesderCell.h"
+#include "src/app/MineHesderCell.h"
 
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/ImageLoader.h"
-#include "src/common/JKSideSlipView.h"
+#include "src/app/JKSideSlipView.h"
 #include "src/model/DefaultsKeys.h"
 #include "src/net/Session.h"
 

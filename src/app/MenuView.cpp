@@ -1,9 +1,9 @@
-#include "src/common/MenuView.h"
+#include "src/app/MenuView.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Window.h"
-#include "src/common/JKSideSlipView.h"
-#include "src/common/MineHesderCell.h"
+#include "src/app/JKSideSlipView.h"
+#include "src/app/MineHesderCell.h"
 #include "src/ui/SharedSelf.h"
 
 namespace velmor {

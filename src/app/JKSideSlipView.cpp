@@ -1,4 +1,4 @@
-#include "src/common/JKSideSlipView.h"
+#include "src/app/JKSideSlipView.h"
 
 #include <algorithm>
 #include <cmath>
