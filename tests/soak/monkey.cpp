@@ -603,7 +603,9 @@ int main(int argc, char** argv) {
   proxy.stop();
   server.stop();
   auto viewsAlive = [&] { return ui::View::liveCount() - viewsBefore - keyboardViews; };
-  for (int i = 0; i < 500 && viewsAlive() > 0; ++i) {
+  // On a loaded machine the last transfers and decodes can take a while to end: half a minute is
+  // far more than any of them needs, and a view held for good still shows.
+  for (int i = 0; i < 1500 && viewsAlive() > 0; ++i) {
     loop->runUntilIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
