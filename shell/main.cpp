@@ -198,13 +198,16 @@ int main(int argc, char** argv) {
   // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
   // inside their first request.
   // Analytics events wait for it (EchoSink); the first request of the screens waits if it comes sooner.
+  // The hot cards' own pictures are decoded there too, after it: the main thread draws the first
+  // card meanwhile without decoding them (a picture it asks for under way is waited for, not redone).
+  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
   auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
   std::thread warmTransport([echo, loop = std::weak_ptr<base::RunLoop>(base::RunLoop::mainRef())] {
     net::CurlTransport::shared();
     shell::traceStep("transport-ready");
     if (auto l = loop.lock()) l->post([echo] { echo->release(); });
+    velmor::HotCollectionViewCell::preparePictures();
   });
-  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
   services::Analytics::shared().setSink(echo);
 
   const bool window = !headless && !untilFirstCard && screenshot.empty() && screenshotDir.empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <unordered_map>
 
@@ -18,7 +19,9 @@ struct Registry {
   std::mutex mutex;
   std::string folder;
   bool folderSet = false;
-  std::unordered_map<std::string, ImageRef> cache;  // misses too, as nullptr
+  // Misses too, as nullptr. An entry is made before its file is read, outside the lock: a second
+  // thread asking for the name meanwhile waits for that read instead of making its own.
+  std::unordered_map<std::string, std::shared_future<ImageRef>> cache;
 };
 
 Registry& registry() {
@@ -40,6 +43,32 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
+}  // namespace
+
+struct Image::PendingPng {
+  std::once_flag once;
+  std::string bytes;  // let go once decoded
+  std::vector<uint8_t> rgba;
+};
+
+// Makes named pictures: checked now, decoded when first used.
+struct NamedImageLoader {
+  static ImageRef make(std::string bytes, double scale, const std::string& name) {
+    auto size = checkPng(bytes);
+    if (!size) return nullptr;
+    auto image = std::make_shared<Image>();
+    image->width_ = size->width;
+    image->height_ = size->height;
+    image->scale_ = scale;
+    image->name_ = name;
+    image->pending_ = std::make_shared<Image::PendingPng>();
+    image->pending_->bytes = std::move(bytes);
+    return image;
+  }
+};
+
+namespace {
+
 ImageRef load(const std::string& folder, const std::string& name) {
   // A name is a file name in the folder, never a path.
   if (name.empty() || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos) return nullptr;
@@ -59,11 +88,7 @@ ImageRef load(const std::string& folder, const std::string& name) {
   for (auto& [file, scale] : tries) {
     auto bytes = base::readFile(fs::path(folder) / file);
     if (!bytes) continue;
-    auto img = decodePng(*bytes, scale);
-    if (!img) continue;
-    auto named = std::const_pointer_cast<Image>(img);  // just made, not shared yet
-    named->setName(name);
-    return named;
+    if (auto img = NamedImageLoader::make(std::move(*bytes), scale, name)) return img;
   }
   return nullptr;
 }
@@ -101,6 +126,17 @@ std::shared_ptr<Image> Image::withDisplayPixels(int pixelWidth, int pixelHeight,
 }
 
 const std::vector<uint8_t>& Image::rgba() const {
+  if (pending_) {
+    std::call_once(pending_->once, [this] {
+      auto decoded = decodePng(pending_->bytes, scale_);
+      if (decoded && decoded->pixelWidth() == width_ && decoded->pixelHeight() == height_)
+        pending_->rgba = std::move(std::const_pointer_cast<Image>(decoded)->rgba_);  // not shared yet
+      else
+        pending_->rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+      std::string().swap(pending_->bytes);
+    });
+    return pending_->rgba;
+  }
   if (argb_.empty()) return rgba_;
   // Made once, under a lock shared by all pictures: few ever ask.
   std::lock_guard lock(lazyPixelsMutex());
@@ -125,6 +161,7 @@ const std::vector<uint8_t>& Image::rgba() const {
 }
 
 size_t Image::byteCost() const {
+  if (pending_) return static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;  // as it will be
   if (argb_.empty()) return rgba_.size();
   std::lock_guard lock(lazyPixelsMutex());
   return argb_.size() * 4 + rgba_.size();
@@ -137,12 +174,29 @@ void Image::markUsed() const {
 
 ImageRef Image::named(const std::string& name) {
   auto& r = registry();
-  std::lock_guard lock(r.mutex);
-  auto it = r.cache.find(name);
-  if (it != r.cache.end()) return it->second;
-  auto img = load(r.folderSet ? r.folder : defaultFolder(), name);
-  r.cache.emplace(name, img);
+  std::unique_lock lock(r.mutex);
+  if (auto it = r.cache.find(name); it != r.cache.end()) {
+    auto entry = it->second;
+    lock.unlock();  // waiting for a read under way lets other names go on
+    return entry.get();
+  }
+  std::promise<ImageRef> promise;
+  r.cache.emplace(name, promise.get_future().share());
+  const std::string folder = r.folderSet ? r.folder : defaultFolder();
+  lock.unlock();
+  ImageRef img;
+  try {
+    img = load(folder, name);
+  } catch (...) {
+    // Those waiting get the failure too; the next one to ask tries again.
+    promise.set_exception(std::current_exception());
+    lock.lock();
+    r.cache.erase(name);
+    throw;
+  }
+  promise.set_value(img);
   return img;
 }
 
 }  // namespace gfx
+

@@ -27,8 +27,10 @@ class Image {
                                                   double scale = 1.0);
 
   // A resource image (PNG) of the images folder; nullptr when there is none of that name. "x", "x.png",
-  // "x@2x" and "x@2x.png" all find x@2x.png (scale 2), else x.png (scale 1), else x@3x.png. Decoded
-  // once and kept; the image's name() is the name asked for. Thread-safe.
+  // "x@2x" and "x@2x.png" all find x@2x.png (scale 2), else x.png (scale 1), else x@3x.png. Read and
+  // checked once (header, chunk checksums) and kept; its pixels are decoded on first use of rgba() (a
+  // screen that never draws a picture never pays for it). The image's name() is the name asked for.
+  // Thread-safe: two threads asking for one name get the same image, read once.
   static ImageRef named(const std::string& name);
   // Folder that named() reads; set by the app at start and by tests. Until then (or after setting
   // ""), the resources/images folder of the source tree.
@@ -40,7 +42,9 @@ class Image {
   double scale() const { return scale_; }
   Size size() const { return {width_ / scale_, height_ / scale_}; }
   // Straight-alpha RGBA. A picture held as display pixels makes them on the first call and keeps
-  // them (twice the memory: for the rare reader of pixels, never for drawing).
+  // them (twice the memory: for the rare reader of pixels, never for drawing). A named picture
+  // decodes its PNG on the first call (transparent pixels in the rare case its checked bytes do not
+  // inflate).
   const std::vector<uint8_t>& rgba() const;
   // The display pixels; empty for a picture held as RGBA.
   const std::vector<uint32_t>& displayPixels() const { return argb_; }
@@ -56,6 +60,12 @@ class Image {
   uint64_t lastUsed() const { return used_.value.load(std::memory_order_relaxed); }
 
  private:
+  friend struct NamedImageLoader;
+  // A checked PNG whose pixels are made on the first rgba(), once, by whichever thread asks first;
+  // shared by copies of the image.
+  struct PendingPng;
+  std::shared_ptr<PendingPng> pending_;
+
   // An atomic that copies with its image.
   struct Stamp {
     std::atomic<uint64_t> value{0};

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,36 @@ ImageRef decodePng(std::string_view bytes, double scale) {
   }
   return std::make_shared<Image>(static_cast<int>(img.width), static_cast<int>(img.height), std::move(pixels),
                                  scale > 0 ? scale : 1.0);
+}
+
+std::optional<PixelSize> checkPng(std::string_view bytes) {
+  if (!looksLikePng(bytes) || declaresMoreThanItHolds(bytes)) return std::nullopt;
+  // Chunks: length, type, data, CRC over type and data; IHDR first, IEND last.
+  size_t at = 8;
+  bool first = true, ended = false;
+  while (!ended) {
+    if (bytes.size() - at < 12) return std::nullopt;
+    const unsigned long long length = big32(bytes, at);
+    if (length > bytes.size() - at - 12) return std::nullopt;
+    const std::string_view typeAndData = bytes.substr(at + 4, 4 + length);
+    if (first && typeAndData.substr(0, 4) != "IHDR") return std::nullopt;
+    const auto crc = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(typeAndData.data()),
+                             static_cast<uInt>(typeAndData.size()));
+    if (crc != big32(bytes, at + 8 + length)) return std::nullopt;
+    ended = typeAndData.substr(0, 4) == "IEND";
+    first = false;
+    at += 12 + length;
+  }
+  // The header's fields as libpng reads them (bit depths, colour types), and the size limits.
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, bytes.data(), bytes.size())) return std::nullopt;
+  png_image_free(&img);
+  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
+      static_cast<unsigned long long>(img.width) * img.height > kMaxPixels)
+    return std::nullopt;
+  return PixelSize{static_cast<int>(img.width), static_cast<int>(img.height)};
 }
 
 std::optional<std::string> encodePng(const Image& image) {

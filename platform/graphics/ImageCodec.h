@@ -12,6 +12,13 @@ namespace gfx {
 // The picture in `bytes` as straight-alpha RGBA at the given point scale; nullptr when the bytes are
 // not a readable PNG, or it is larger than 16384 pixels on a side or 4096 x 3072 pixels in all.
 ImageRef decodePng(std::string_view bytes, double scale = 1.0);
+// The pixel size of a PNG that decodePng would take, read without inflating its pixels: its header,
+// the same limits, and every chunk whole with a right checksum up to IEND. std::nullopt when any of
+// that fails. Cheap (a checksum over the bytes), for pictures whose pixels can wait.
+struct PixelSize {
+  int width = 0, height = 0;
+};
+std::optional<PixelSize> checkPng(std::string_view bytes);
 // The image's pixels as PNG bytes (RGBA, 8 bits); std::nullopt for an image without pixels or whose
 // pixel buffer is shorter than its size says.
 std::optional<std::string> encodePng(const Image& image);

@@ -90,6 +90,11 @@ HotCardMetrics HotCollectionViewCell::metricsFor(bool emptyDescription, double t
   return m;
 }
 
+void HotCollectionViewCell::preparePictures() {
+  for (const char* name : {"占底图片", "默认头像", "关注-1", "已关注-1"})
+    if (auto image = gfx::Image::named(name)) image->rgba();
+}
+
 HotCardMetrics HotCollectionViewCell::metrics(const HotModel& model, double W) {
   const bool empty = model.video_describe.empty();
   double t = 0;

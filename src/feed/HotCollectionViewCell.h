@@ -45,6 +45,9 @@ class HotCollectionViewCell : public ui::CollectionViewCell,
   static HotCardMetrics metricsFor(bool emptyDescription, double t, double r, double W);
   // Measures the description (system font 13 within W/2 - 26 x 44).
   static HotCardMetrics metrics(const HotModel& model, double W);
+  // Decodes the pictures every card shows until its own arrive (any thread): the first page then
+  // draws them without decoding.
+  static void preparePictures();
 
   void refresh(const HotModel& model);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,12 +126,45 @@ TEST_F(NamedImages, UnknownBrokenOrPathNamesGiveNothing) {
   testsupport::TempDir dir;
   ASSERT_TRUE(gfx::writePngFile(pattern(2, 2), (dir.path() / "one.png").string()));
   std::ofstream(dir.path() / "broken.png") << "garbage";
+  // A picture cut short, and one with a byte of its pixel data changed: found out before any pixels
+  // are asked for.
+  const std::string whole = *gfx::encodePng(pattern(16, 16));
+  std::ofstream(dir.path() / "cut.png", std::ios::binary) << whole.substr(0, whole.size() - 20);
+  std::string altered = whole;
+  altered[whole.find("IDAT") + 8] ^= 0x10;
+  std::ofstream(dir.path() / "altered.png", std::ios::binary) << altered;
   gfx::Image::setResourceFolder(dir.path().string());
   auto one = gfx::Image::named("one");
   ASSERT_TRUE(one);
   EXPECT_EQ(one->scale(), 1);
-  for (std::string name : {"", "nothing", "broken", "../images/one", "sub/one", ".png", "@2x"})
+  EXPECT_EQ(one->rgba(), pattern(2, 2).rgba());
+  for (std::string name : {"", "nothing", "broken", "cut", "altered", "../images/one", "sub/one", ".png", "@2x"})
     EXPECT_EQ(gfx::Image::named(name), nullptr) << name;
+}
+
+TEST_F(NamedImages, ThreadsAskingForOneNameAtOnceShareOneImage) {
+  testsupport::TempDir dir;
+  const gfx::Image picture = pattern(64, 48);
+  ASSERT_TRUE(gfx::writePngFile(picture, (dir.path() / "shared@2x.png").string()));
+  gfx::Image::setResourceFolder(dir.path().string());
+  gfx::ImageRef seen[4];
+  const std::vector<uint8_t>* pixels[4] = {};
+  {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+      threads.emplace_back([&, i] {
+        seen[i] = gfx::Image::named("shared");
+        if (seen[i]) pixels[i] = &seen[i]->rgba();
+      });
+    for (auto& t : threads) t.join();
+  }
+  ASSERT_TRUE(seen[0]);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(seen[i], seen[0]);
+    EXPECT_EQ(pixels[i], pixels[0]);
+  }
+  EXPECT_EQ(seen[0]->size(), (gfx::Size{32, 24}));
+  EXPECT_EQ(*pixels[0], picture.rgba());
 }
 
 // Pictures whose header claims far more than their bytes hold are refused before anything is
