@@ -86,13 +86,21 @@ void assignUtf16(std::u16string& out, std::string_view s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
 #if defined(__SSE2__)
-      // A long run of ASCII goes sixteen bytes at a time.
+      // ASCII goes sixteen bytes at a time: all sixteen are widened and written, and the output moves
+      // on by those before the first byte that is not ASCII. There is room, for the output never
+      // holds more units than the bytes read.
       while (i + 16 <= n) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-        if (_mm_movemask_epi8(bytes) != 0) break;
         const __m128i zero = _mm_setzero_si128();
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, zero));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (high != 0) {
+          const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+          o += ascii;
+          i += ascii;
+          break;
+        }
         o += 16;
         i += 16;
       }

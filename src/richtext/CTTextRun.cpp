@@ -140,15 +140,17 @@ struct Piece {
   Attr attr;
 };
 
-// One change of a pass, as AttributedString::Edit, with its replacement in the pass's pool.
+// One change of a pass, as AttributedString::Edit, with its replacement in the pass's pool. Kept
+// small (positions in 32 bits, as the pieces' lengths): the passes copy and merge them.
 struct Edit {
-  Range range;
-  bool replace = false;
-  size_t replacementStart = 0, replacementLength = 0;
+  uint32_t location = 0, length = 0;
+  uint32_t replacementStart = 0, replacementLength = 0;
+  int32_t keys = -1;
   uint8_t color = kBaseColor;  // a Paint to set; kBaseColor leaves the colour
   bool underline = false;      // set it; false leaves it
   uint8_t box = kBaseBox;      // a Box to set; kBaseBox leaves it
-  int32_t keys = -1;
+  bool replace = false;
+  size_t end() const { return size_t{location} + length; }
 };
 
 // The keys of a description's spans, one after another: room is taken and then written, never filled
@@ -387,8 +389,8 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
     pos = to;
   };
   for (const Edit& e : edits) {
-    const size_t loc = std::min(e.range.location, n);
-    const Range r{loc, std::min(e.range.length, n - loc)};
+    const size_t loc = std::min<size_t>(e.location, n);
+    const Range r{loc, std::min<size_t>(e.length, n - loc)};
     if (r.location < pos) continue;
     copyTo(r.location, nullptr);
     if (!e.replace) {
@@ -423,9 +425,9 @@ void applyEdits(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool
 bool meet(const std::vector<Edit>& a, const std::vector<Edit>& b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    if (a[i].range.end() < b[j].range.location) {
+    if (a[i].end() < b[j].location) {
       ++i;
-    } else if (b[j].range.end() < a[i].range.location) {
+    } else if (b[j].end() < a[i].location) {
       ++j;
     } else {
       return true;
@@ -445,22 +447,25 @@ void flush(Doc& d) {
 // which leave the text as it is share one rebuild; a pass that rewrites the text has it rebuilt now,
 // for the next pass reads the new text. Edits that meet pending ones go after those are applied, as
 // passes one after the other would leave them.
-void commit(Doc& d, const std::vector<Edit>& edits, std::u16string_view pool) {
+// `edits` is the pass's own buffer: marks are taken from it by swapping, not copied.
+void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
   if (edits.empty()) return;
   if (!d.pending.empty() && meet(d.pending, edits)) flush(d);
-  const std::vector<Edit>* all = &edits;
+  const bool rewrites = std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; });
+  std::vector<Edit>* all = &edits;
   thread_local std::vector<Edit> merged;
   if (!d.pending.empty()) {
     merged.clear();
+    merged.reserve(d.pending.size() + edits.size());
     std::merge(d.pending.begin(), d.pending.end(), edits.begin(), edits.end(), std::back_inserter(merged),
-               [](const Edit& a, const Edit& b) { return a.range.location < b.range.location; });
+               [](const Edit& a, const Edit& b) { return a.location < b.location; });
     all = &merged;
   }
-  if (std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return e.replace; })) {
+  if (rewrites) {
     applyEdits(d, *all, pool);
     d.pending.clear();
   } else {
-    d.pending.assign(all->begin(), all->end());
+    d.pending.swap(*all);
   }
 }
 
@@ -481,13 +486,14 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
   for (const Range& f : found) {
     const Range current{static_cast<size_t>(static_cast<ptrdiff_t>(f.location) - removed), f.length};
     Edit e;
-    e.range = f;
-    e.replacementStart = pool.size();
+    e.location = static_cast<uint32_t>(f.location);
+    e.length = static_cast<uint32_t>(f.length);
+    e.replacementStart = static_cast<uint32_t>(pool.size());
     if (!rewrite(current, text.substr(f.location, f.length), e, pool)) {
       pool.resize(e.replacementStart);
       continue;
     }
-    e.replacementLength = pool.size() - e.replacementStart;
+    e.replacementLength = static_cast<uint32_t>(pool.size() - e.replacementStart);
     const size_t newLength = e.replace ? e.replacementLength : f.length;
     removed += static_cast<ptrdiff_t>(f.length) - static_cast<ptrdiff_t>(newLength);
     if (log && e.replace) log->push_back({f.location, f.length, newLength});
@@ -506,7 +512,8 @@ void markMatches(Doc& d, Pass p, Mark mark) {
   const std::u16string_view text(d.text);
   for (const Range& f : found) {
     Edit e;
-    e.range = f;
+    e.location = static_cast<uint32_t>(f.location);
+    e.length = static_cast<uint32_t>(f.length);
     if (mark(f, text.substr(f.location, f.length), e)) edits.push_back(e);
   }
   commit(d, edits, {});
@@ -742,16 +749,20 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
       e.replace = true;
       pool.push_back(u' ');
       e.box = icon ? kIconBox : kEmojiBox;
-      char numbers[48];  // "(location,length)": two numbers of at most 20 digits
-      char* o = numbers;
+      // "F:", the value, then "(location,length)": two numbers of at most 20 digits, written at once.
+      const std::string& value = *lastValue;
+      const size_t identityAt = d.keyText.size();
+      char* o = d.keyText.room(2 + value.size() + 44);
+      *o++ = 'F';
+      *o++ = ':';
+      o = std::copy(value.begin(), value.end(), o);
       *o++ = '(';
       o = std::to_chars(o, o + 21, at.location).ptr;
       *o++ = ',';
       o = std::to_chars(o, o + 21, at.length).ptr;
       *o++ = ')';
-      const size_t identityAt = d.keyText.size();
-      d.keyText.append("F:").append(*lastValue).append(std::string_view(numbers, static_cast<size_t>(o - numbers)));
-      e.keys = addSpan(d, identityAt, identityAt + 2, lastValue->size());
+      d.keyText.end(o);
+      e.keys = addSpan(d, identityAt, identityAt + 2, value.size());
       return true;
     } else {
       return false;  // markup in capitals: found by the scanner, not by the prefix tests

@@ -76,6 +76,10 @@ TEST(Utf16Test, DecodesLongAsciiRunsAndReplacesBadBytes) {
       {"\xED\xA0\x80x", u"\uFFFD\uFFFD\uFFFDx"},  // an encoded surrogate
       {"\xE0\x80\x80", u"\uFFFD\uFFFD\uFFFD"},    // overlong
       {"\x80" + ascii32, u"\uFFFD" + ascii32u},   // a stray continuation byte
+      // short ASCII stretches that stop inside a block of sixteen bytes
+      {"ab中c😀d\xFF" + ascii32 + "é", u"ab中c😀d\uFFFD" + ascii32u + u"é"},
+      {ascii32.substr(0, 15) + "中" + ascii32.substr(0, 15),
+       ascii32u.substr(0, 15) + u"中" + ascii32u.substr(0, 15)},
   };
   for (const auto& c : cases) EXPECT_EQ(base::toUtf16(c.utf8), c.utf16) << c.utf8;
 }
