@@ -10,6 +10,17 @@
 
 namespace ui {
 
+namespace {
+
+// The caret stands after the text: while typing, the last line stays in view, as the text grows and
+// as it shrinks.
+void keepCaretInView(TextView& v) {
+  const double bottom = std::max(0.0, v.contentSize().height - v.bounds().height());
+  if (v.contentOffset().y != bottom) v.setContentOffset({v.contentOffset().x, bottom});
+}
+
+}  // namespace
+
 TextView::TextView() : TextView(Rect(0, 0, 100, 100)) {}
 
 TextView::TextView(const Rect& frame) : ScrollView(frame) {
@@ -59,6 +70,7 @@ void TextView::inputDisplayChanged() {
   label_->setText(text());
   setNeedsLayout();
   layoutIfNeeded();
+  if (isFirstResponder()) keepCaretInView(*this);
 }
 
 bool TextView::inputShouldChange(text::Range range, const std::string& replacement) {
@@ -79,6 +91,7 @@ bool TextView::responderShouldBegin() {
 
 void TextView::responderDidBegin() {
   moveCursorToEnd();
+  keepCaretInView(*this);
   if (auto d = delegate()) d->textViewDidBeginEditing(*this);
 }
 

@@ -182,4 +182,19 @@ TEST_F(TextTest, TextViewSizeGrowsWithItsLines) {
   EXPECT_GT(box->sizeThatFits({200, 1000}).height, one);  // the cursor's new line counts
 }
 
+// The caret stands after the text: a text view that has the keyboard keeps its last line in view
+// while the text grows past its height and while it shrinks again.
+TEST_F(TextTest, TypingKeepsTheLastLineInView) {
+  auto box = std::make_shared<TextView>(Rect(0, 0, 200, 60));
+  box->setFont(text::Font::systemFont(15));
+  ASSERT_TRUE(box->becomeFirstResponder());
+  for (int i = 0; i < 8; ++i) box->pressReturn();
+  const double bottom = box->contentSize().height - box->bounds().height();
+  ASSERT_GT(bottom, 0);
+  EXPECT_EQ(box->contentOffset().y, bottom);
+  box->setText("one");
+  EXPECT_EQ(box->contentOffset().y, 0);
+  box->resignFirstResponder();
+}
+
 }  // namespace
