@@ -1,6 +1,7 @@
 #include "src/player/PlayerViewController.h"
 
 #include "src/common/OpenComplaint.h"
+#include "src/common/PagedTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -738,20 +739,15 @@ void PlayerViewController::refreshData() {
 void PlayerViewController::refresh_list() {
   auto r = pager_.loadMore();
   if (!r) return;
-  std::weak_ptr<PlayerViewController> weak = self();
-  const uint64_t gen = generation_;
-  const auto req = *r;
-  api::queryCommentList(video_id, req.page).send([weak, gen, req](auto* error, const auto& data) {
-    auto s = weak.lock();
-    if (!s || gen != s->generation_ || !s->pager_.isCurrent(req)) return;
-    const bool ok = handleReply(*s, error, data, [&](const base::Json& root) {
-      std::vector<CommentModel> items = commentsOf(root);
-      if (auto n = base::valueAt(root, "comment_num").text(); !n.empty()) s->comment_num = n;
-      s->pager_.succeeded(req, s->dataArr, std::move(items));
-      s->tableView->reloadData();
-    });
-    if (!ok) s->pager_.failed(req);
-  });
+  // Another video resets the pager, so a page of the previous video's comments is no longer current.
+  auto take = [req = *r](PlayerViewController& s, const base::Json& root) {
+    std::vector<CommentModel> items = commentsOf(root);
+    if (auto n = base::valueAt(root, "comment_num").text(); !n.empty()) s.comment_num = n;
+    s.pager_.succeeded(req, s.dataArr, std::move(items));
+  };
+  api::queryCommentList(video_id, r->page)
+      .send(pagedTable::reply(weakSelf(this), *r, &PlayerViewController::pager_,
+                              &PlayerViewController::tableView, std::move(take)));
 }
 
 void PlayerViewController::click_like(long tag) {
