@@ -60,6 +60,10 @@ void TextView::layoutSubviews() {
   label_->setFrame(Rect(x, textContainerInset.top,
                         std::max(0.0, b.width() - x - textContainerInset.right - lineFragmentPadding), h));
   setContentSize({b.width(), h + textContainerInset.top + textContainerInset.bottom});
+  // A new size or text never leaves the offset past the end: a box that grows to fit its text (the
+  // comment bar) shows it from the top.
+  const double bottom = std::max(0.0, contentSize().height - b.height());
+  if (contentOffset().y > bottom) setContentOffset({contentOffset().x, bottom});
 }
 
 void TextView::inputDisplayChanged() {

@@ -194,6 +194,15 @@ TEST_F(TextTest, TypingKeepsTheLastLineInView) {
   EXPECT_EQ(box->contentOffset().y, bottom);
   box->setText("one");
   EXPECT_EQ(box->contentOffset().y, 0);
+
+  // A box that then grows to fit its text (as the comment bar does) shows it from the top.
+  box->pressReturn();
+  box->pressReturn();
+  box->pressReturn();
+  ASSERT_GT(box->contentOffset().y, 0);
+  box->setFrame(Rect(0, 0, 200, box->sizeThatFits({200, 1000}).height));
+  box->layoutIfNeeded();
+  EXPECT_EQ(box->contentOffset().y, 0);
   box->resignFirstResponder();
 }
 
