@@ -16,6 +16,31 @@
 
 namespace velmor {
 
+namespace {
+
+enum class Leave { ToPrevious, ToRoot };
+
+// The reply of either way of signing in: the user is stored, the login counted and the screen left.
+auto signedInReply(std::shared_ptr<LoginViewController> s, Leave leave) {
+  return [s = std::move(s), leave](const RequestError* error, const std::optional<std::string>& data) {
+    handleReply(*s, error, data, [&](const base::Json& root) {
+      if (!signIn(base::Value::at(root, "user_id"))) {
+        showErrorHint(*s, kLoadFailedText);
+        return;
+      }
+      services::Analytics::shared().track("login");
+      auto* nav = s->navigationController();
+      if (!nav) return;
+      if (leave == Leave::ToRoot)
+        nav->popToRootViewController(true);
+      else
+        nav->popViewController(true);
+    });
+  };
+}
+
+}  // namespace
+
 std::shared_ptr<LoginViewController> LoginViewController::self() {
   return sharedSelf(this);
 }
@@ -130,16 +155,7 @@ void LoginViewController::nextAction() {
   showHudInView(*this, *view(), account::kLoadingText, gfx::Color::clear());
   auto s = self();
   signingIn_.send(api::validatePhoneLogin(phone_num_field->text(), code_field->text()),
-                  [s](const RequestError* error, const std::optional<std::string>& data) {
-                    handleReply(*s, error, data, [&](const base::Json& root) {
-                      if (!signIn(base::Value::at(root, "user_id"))) {
-                        showErrorHint(*s, kLoadFailedText);
-                        return;
-                      }
-                      services::Analytics::shared().track("login");
-                      if (auto* nav = s->navigationController()) nav->popViewController(true);
-                    });
-                  });
+                  signedInReply(s, Leave::ToPrevious));
 }
 
 void LoginViewController::weixinLogin() {
@@ -155,16 +171,7 @@ void LoginViewController::weixinLogin() {
     if (s->signingIn_.busy()) return;
     showHudInView(*s, *s->view(), account::kLoadingText, gfx::Color::clear());
     s->signingIn_.send(api::getAccessToken(account->usid, account->accessToken),
-                       [s](const RequestError* error, const std::optional<std::string>& data) {
-                         handleReply(*s, error, data, [&](const base::Json& root) {
-                           if (!signIn(base::Value::at(root, "user_id"))) {
-                             showErrorHint(*s, kLoadFailedText);
-                             return;
-                           }
-                           services::Analytics::shared().track("login");
-                           if (auto* nav = s->navigationController()) nav->popToRootViewController(true);
-                         });
-                       });
+                       signedInReply(s, Leave::ToRoot));
   });
 }
 

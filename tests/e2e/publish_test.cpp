@@ -4,7 +4,7 @@
 // A publish whose screen is left while the clip uploads still becomes a video.
 #include <algorithm>
 
-#include "E2eFixture.h"
+#include "RecorderFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
@@ -22,24 +22,8 @@ namespace {
 
 using base::Value;
 
-class PublishE2e : public e2e::E2eTest {
+class PublishE2e : public e2e::RecorderE2eTest {
  protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    base::Settings::shared().set("kit_storage_host",
-                                 server().baseUrl().substr(std::string("http://").size()));
-  }
-  std::optional<std::string> fetch(const std::string& address) {
-    bool done = false;
-    std::optional<std::string> out;
-    net::HttpClient::get(address, {}, [&](const net::Error*, const std::optional<std::string>& d) {
-      out = d;
-      done = true;
-    });
-    waitFor([&] { return done; });
-    return out;
-  }
   // The ids of a list reply's items under `key`.
   static std::vector<std::string> ids(const std::optional<base::Json>& reply, const char* key) {
     std::vector<std::string> out;
@@ -59,21 +43,9 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   base::UserDefaults::standard().setObject(me, "user_id");
   const auto before = ids(call(velmor::api::findList(1, me)), "video_list");
 
-  auto delegate = velmor::launchApp();
-  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
-      ui::Application::shared().window->rootViewControllerRef());
-  auto home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-  home->btn->tap();
-  ASSERT_NE(home->navigation, nullptr);
-  auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
-      home->navigation->viewControllers().front());
-  ASSERT_NE(recorder, nullptr);
-  recorder->testClipButton->tap();
-  ASSERT_TRUE(waitFor([&] {
-    return home->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
-  })) << recorder->lastError();
+  launchAndRecord();
   auto publish =
-      std::dynamic_pointer_cast<velmor::PublishViewController>(home->navigation->viewControllers().back());
+      std::dynamic_pointer_cast<velmor::PublishViewController>(homeScreen->navigation->viewControllers().back());
   ASSERT_NE(publish, nullptr);
 
   // A hot tag, then a followed friend from the picker.
@@ -84,14 +56,14 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   std::shared_ptr<velmor::FriendSearchController> picker;
   ASSERT_TRUE(waitFor([&] {
     picker =
-        std::dynamic_pointer_cast<velmor::FriendSearchController>(home->navigation->viewControllers().back());
+        std::dynamic_pointer_cast<velmor::FriendSearchController>(homeScreen->navigation->viewControllers().back());
     return picker && !picker->rowArr.empty();
   }));
   const velmor::ContactModel chosen = picker->rowArr[0][0];
   picker->view()->layoutIfNeeded();
   ASSERT_TRUE(picker->tableView->tapRow({0, 0}));
   advance(1);
-  ASSERT_EQ(home->navigation->topViewController(), publish.get());
+  ASSERT_EQ(homeScreen->navigation->topViewController(), publish.get());
   const std::string description = publish->textview->text();
   EXPECT_EQ(description, "端到端 " + publish->dataArr[0] + "@" + chosen.nick_name.value_or(""));
 
@@ -100,7 +72,7 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   ASSERT_TRUE(
       waitFor([&] { return publish->phase() == velmor::PublishViewController::PublishPhase::Published; }));
   advance(1);  // the pop half a second after success
-  EXPECT_EQ(home->navigation->viewControllers().size(), 1u);
+  EXPECT_EQ(homeScreen->navigation->viewControllers().size(), 1u);
 
   // One new video, first in the find feed, with the description as typed.
   auto find = call(velmor::api::findList(1, me));
@@ -138,21 +110,9 @@ TEST_F(PublishE2e, LeavingTheScreenWhileTheClipUploadsStillPublishesIt) {
   const std::string me = Value::at(*login, "user_id").description();
   base::UserDefaults::standard().setObject(me, "user_id");
 
-  auto delegate = velmor::launchApp();
-  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
-      ui::Application::shared().window->rootViewControllerRef());
-  auto home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-  home->btn->tap();
-  ASSERT_NE(home->navigation, nullptr);
-  auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
-      home->navigation->viewControllers().front());
-  ASSERT_NE(recorder, nullptr);
-  recorder->testClipButton->tap();
-  ASSERT_TRUE(waitFor([&] {
-    return home->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
-  })) << recorder->lastError();
+  launchAndRecord();
   std::weak_ptr<velmor::PublishViewController> screen =
-      std::dynamic_pointer_cast<velmor::PublishViewController>(home->navigation->viewControllers().back());
+      std::dynamic_pointer_cast<velmor::PublishViewController>(homeScreen->navigation->viewControllers().back());
   services::UploadTaskRef task;
   {
     auto publish = screen.lock();
@@ -162,7 +122,7 @@ TEST_F(PublishE2e, LeavingTheScreenWhileTheClipUploadsStillPublishesIt) {
     task = publish->ownTask;
     ASSERT_TRUE(task->isUploading());
     // Back to the recorder before the upload's end reaches the app.
-    home->navigation->popViewController(false);
+    homeScreen->navigation->popViewController(false);
   }
   ASSERT_TRUE(waitFor([&] {
     return task->state() == services::UploadTask::State::Failed ||

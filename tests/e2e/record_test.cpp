@@ -4,7 +4,7 @@
 // failed (storage unreachable) survives a restart and finishes later.
 #include <cstdlib>
 
-#include "E2eFixture.h"
+#include "RecorderFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
@@ -21,49 +21,17 @@ namespace {
 
 using base::Value;
 
-class RecordE2e : public e2e::E2eTest {
- protected:
-  void SetUp() override {
-    E2eTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    base::Settings::shared().set("kit_storage_host",
-                                 server().baseUrl().substr(std::string("http://").size()));
-  }
-  // The bytes at `path` of the storage, or nullopt.
-  std::optional<std::string> fetch(const std::string& path) {
-    bool done = false;
-    std::optional<std::string> out;
-    net::HttpClient::get(server().baseUrl() + path, {},
-                         [&](const net::Error*, const std::optional<std::string>& d) {
-                           out = d;
-                           done = true;
-                         });
-    waitFor([&] { return done; });
-    return out;
-  }
-};
+class RecordE2e : public e2e::RecorderE2eTest {};
 
 TEST_F(RecordE2e, ARecordedClipUploadsFromItsRowAndARestartedKitListsItFinished) {
   auto login = call(velmor::api::validatePhoneLogin("13800000001", "123456"));
   ASSERT_TRUE(login && velmor::statusIsSuccess(*login));
   base::UserDefaults::standard().setObject(Value::at(*login, "user_id").description(), "user_id");
 
-  auto delegate = velmor::launchApp();
-  auto nav = std::dynamic_pointer_cast<ui::NavigationController>(
-      ui::Application::shared().window->rootViewControllerRef());
-  auto home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-  home->btn->tap();
-  ASSERT_NE(home->navigation, nullptr);
-  auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
-      home->navigation->viewControllers().front());
-  ASSERT_NE(recorder, nullptr);
-  recorder->testClipButton->tap();
-  ASSERT_TRUE(waitFor([&] {
-    return home->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
-  })) << recorder->lastError();
+  launchAndRecord();
   auto publish =
-      std::dynamic_pointer_cast<velmor::PublishViewController>(home->navigation->viewControllers().back());
-  ASSERT_NE(publish, nullptr) << recorder->lastError();
+      std::dynamic_pointer_cast<velmor::PublishViewController>(homeScreen->navigation->viewControllers().back());
+  ASSERT_NE(publish, nullptr) << recordError;
   ASSERT_NE(publish->ownTask, nullptr);
 
   publish->tableView->layoutIfNeeded();
