@@ -239,8 +239,9 @@ IMAGES = {
     # Comment bar and emoji keyboard.
     "表情包": (30, 30, [(ring(15, 15, 12, 1.6), GREY), (circle(11, 12.5, 1.6), GREY), (circle(19, 12.5, 1.6), GREY),
                      (minus(ring(15, 15, 7.5, 1.6), lambda x, y: y < 16), GREY)]),
-    "评论发送可选": (40, 30, [(rrect(0, 0, 40, 30, 5), THEME)]),
-    "评论发送不可选": (40, 30, [(rrect(0, 0, 40, 30, 5), LIGHT)]),
+    # The send button has no title of its own: the picture carries its word.
+    "评论发送可选": (40, 30, [(rrect(0, 0, 40, 30, 5), THEME), (glyphs.text("发送", 13, 20, 15), WHITE)]),
+    "评论发送不可选": (40, 30, [(rrect(0, 0, 40, 30, 5), LIGHT), (glyphs.text("发送", 13, 20, 15), WHITE)]),
     "keyboard_btn_delete": (25, 25, [(minus(polygon([(1, 12.5), (8, 5), (24, 5), (24, 20), (8, 20)]),
                                             polygon([(3.5, 12.5), (9, 6.8), (22.2, 6.8), (22.2, 18.2), (9, 18.2)])),
                                       GREY), (cross(15.5, 12.5, 3, 1.6), GREY)]),
