@@ -44,13 +44,18 @@ endif()
 # Precompiled headers: every file of the app includes the standard library and the JSON library through
 # the platform's headers, and parsing (and instantiating) them was most of each file's compile time.
 # Each target precompiles cmake/pch/common.h once (the test programs also the test framework), with its
-# own flags. VELMOR_PCH=OFF builds without them.
+# own flags; APP adds the platform's most included headers (cmake/pch/app.h), for the app and what holds
+# it. VELMOR_PCH=OFF builds without them.
 option(VELMOR_PCH "Precompile the standard and third-party headers most files include" ON)
 function(velmor_precompile target)
-  cmake_parse_arguments(ARG "TESTS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TESTS;APP" "" "" ${ARGN})
   if(VELMOR_PCH)
-    if(ARG_TESTS)
+    if(ARG_TESTS AND ARG_APP)
+      set(header ${PROJECT_SOURCE_DIR}/cmake/pch/app_tests.h)
+    elseif(ARG_TESTS)
       set(header ${PROJECT_SOURCE_DIR}/cmake/pch/tests.h)
+    elseif(ARG_APP)
+      set(header ${PROJECT_SOURCE_DIR}/cmake/pch/app.h)
     else()
       set(header ${PROJECT_SOURCE_DIR}/cmake/pch/common.h)
     endif()
@@ -89,7 +94,7 @@ endif()
 # velmor_glob_library(<target> <folder> [DEPS ...]): a library (static, or shared with
 # VELMOR_SHARED_LIBS) of every source in <folder> (recursively); new files join on the next configure.
 function(velmor_glob_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "APP" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)
   if(NOT srcs)
     # An empty library still has to link; keep one generated translation unit.
@@ -103,7 +108,11 @@ function(velmor_glob_library target folder)
     add_library(${target} STATIC ${srcs})
   endif()
   target_link_libraries(${target} PUBLIC velmor_options ${ARG_DEPS})
-  velmor_precompile(${target})
+  if(ARG_APP)
+    velmor_precompile(${target} APP)
+  else()
+    velmor_precompile(${target})
+  endif()
 endfunction()
 
 # A faster linker where one is installed (scripts/setup installs mold): the sanitizer test programs
@@ -142,8 +151,13 @@ endforeach()
 # test, so its start-up counts: linked as a position-dependent executable it needs no run-time
 # relocation of its (sanitizer-instrumented) data, a third of that start-up.
 function(velmor_test_program target)
+  cmake_parse_arguments(ARG "APP" "" "" ${ARGN})
   target_link_options(${target} PRIVATE -no-pie)
-  velmor_precompile(${target} TESTS)
+  if(ARG_APP)
+    velmor_precompile(${target} TESTS APP)
+  else()
+    velmor_precompile(${target} TESTS)
+  endif()
 endfunction()
 
 # velmor_glob_tests(<layer> <folder> DEPS ...): one test program for the whole of <folder>, named
@@ -160,7 +174,7 @@ function(velmor_glob_tests layer folder)
     set(target test_${layer})
     add_executable(${target} ${srcs})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} velmor_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    velmor_test_program(${target})
+    velmor_test_program(${target} APP)
     if(VELMOR_TEST_EACH_CASE)
       gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
     else()
