@@ -74,7 +74,9 @@ class CairoContext : public DrawContext {
   bool drawable() const;
   void setColor(Color c);
   void roundedRectPath(const Rect& r, double radius);
-  void paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode);
+  // `kept`: the shared picture `src` was made from, when its filtered pixels may be kept between frames.
+  void paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode,
+                    const ImageRef* kept = nullptr);
 
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;

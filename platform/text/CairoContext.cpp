@@ -11,7 +11,10 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/graphics/ImageCodec.h"
 #include "platform/text/GlyphCache.h"
@@ -335,6 +338,60 @@ cairo_surface_t* surfaceFromImage(const Image& image) {
   return src;
 }
 
+// Where a picture's pixels land on the device: its source surface's size, the transform from source
+// pixels to device pixels, and the integer device box cairo composites it within.
+struct Placement {
+  int srcW = 0, srcH = 0;
+  double xx = 0, yx = 0, xy = 0, yy = 0, x0 = 0, y0 = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Placement&) const = default;
+};
+
+// The source filtered through `p` into a surface of the box's size, the same pixels a paint through the
+// transform would give in that box. The filtering runs in the device's own coordinates, on a surface that
+// reaches from the device's corner to the box: cairo fits the transform it hands pixman at the centre of
+// the box, so the same transform and box sample at exactly the same places, where a transform moved to
+// the box's corner would not. Only the box's rows of that surface are ever touched.
+cairo_surface_t* placeSurface(cairo_surface_t* src, const Placement& p) {
+  // Left unset: the paint writes every pixel of the box and nothing else is read.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.x + p.w);
+  if (stride <= 0) return nullptr;
+  std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[static_cast<size_t>(stride) * (p.y + p.h)]);
+  if (!pixels) return nullptr;
+  cairo_surface_t* device =
+      cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, p.x + p.w, p.y + p.h, stride);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
+  if (cairo_surface_status(device) != CAIRO_STATUS_SUCCESS || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(device);
+    cairo_surface_destroy(out);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(device);
+  cairo_rectangle(cr, p.x, p.y, p.w, p.h);
+  cairo_clip(cr);
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, p.xx, p.yx, p.xy, p.yy, p.x0, p.y0);
+  cairo_set_matrix(cr, &m);
+  cairo_set_source_surface(cr, src, 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(device);
+  cairo_surface_flush(out);
+  const unsigned char* from = cairo_image_surface_get_data(device);
+  unsigned char* to = cairo_image_surface_get_data(out);
+  const int fromStride = cairo_image_surface_get_stride(device), toStride = cairo_image_surface_get_stride(out);
+  for (int row = 0; row < p.h; ++row)
+    std::memcpy(to + static_cast<size_t>(row) * toStride,
+                from + static_cast<size_t>(p.y + row) * fromStride + static_cast<size_t>(p.x) * 4,
+                static_cast<size_t>(p.w) * 4);
+  cairo_surface_mark_dirty(out);
+  cairo_surface_destroy(device);
+  return out;
+}
+
 // Converted pictures of live images, least recently used first out; at most kCacheBytes of pixels.
 // Pictures of display pixels are painted from as they are: only their scaled copies are kept here.
 class SurfaceCache {
@@ -348,7 +405,40 @@ class SurfaceCache {
     for (auto& e : lru_) {
       cairo_surface_destroy(e.surface);
       if (e.scaled) cairo_surface_destroy(e.scaled);
+      for (auto& k : e.places)
+        if (k.surface) cairo_surface_destroy(k.surface);
     }
+  }
+  // A new reference to `src` (the image's surface or its scaled copy) filtered to the device as `p`
+  // says, kept for the next frames that draw the picture at the same place; nullptr the first time a
+  // place is seen (a picture on the move is painted directly, never copied for one frame only).
+  cairo_surface_t* placed(const ImageRef& image, cairo_surface_t* src, const Placement& p) {
+    // The box at most a quarter of the bound, and the device rows it is filtered on at most 64 MB.
+    if (static_cast<size_t>(p.w) * p.h * 4 > kCacheBytes / 4 ||
+        static_cast<size_t>(p.x + p.w) * (p.y + p.h) * 4 > (64u << 20))
+      return nullptr;
+    std::lock_guard lock(mutex_);
+    Entry* e = lookup(image);
+    if (!e) return nullptr;
+    auto& places = e->places;
+    auto it = std::find_if(places.begin(), places.end(), [&](const Place& k) { return k.at == p; });
+    if (it == places.end()) {
+      if (places.size() == kPlaces) dropPlace(*e, places.begin());
+      places.push_back({p, nullptr});
+      return nullptr;
+    }
+    // Most recently used last.
+    std::rotate(it, it + 1, places.end());
+    Place& k = places.back();
+    if (!k.surface) {
+      k.surface = placeSurface(src, p);
+      if (!k.surface) return nullptr;
+      bytes_ += static_cast<size_t>(p.w) * p.h * 4;
+      cairo_surface_t* keep = cairo_surface_reference(k.surface);
+      evict();
+      return keep;
+    }
+    return cairo_surface_reference(k.surface);
   }
   // A new reference to the surface of `image` (the caller destroys it). With a size (pixels) that
   // shrinks the picture, a copy scaled down once to that size: scaling down well on every frame is
@@ -387,6 +477,10 @@ class SurfaceCache {
   }
 
  private:
+  struct Place {
+    Placement at;
+    cairo_surface_t* surface;  // none until the place is seen a second time
+  };
   struct Entry {
     std::weak_ptr<const Image> owner;
     cairo_surface_t* surface;
@@ -394,8 +488,18 @@ class SurfaceCache {
     const Image* key;
     cairo_surface_t* scaled = nullptr;
     int scaledW = 0, scaledH = 0;
+    std::vector<Place> places;  // a picture may show in a few places at once (a shared icon)
   };
   using Lru = std::list<Entry>;
+  static constexpr size_t kPlaces = 6;
+
+  void dropPlace(Entry& e, std::vector<Place>::iterator k) {
+    if (k->surface) {
+      bytes_ -= static_cast<size_t>(k->at.w) * k->at.h * 4;
+      cairo_surface_destroy(k->surface);
+    }
+    e.places.erase(k);
+  }
 
   Entry* lookup(const ImageRef& image) {
     auto it = entries_.find(image.get());
@@ -412,7 +516,7 @@ class SurfaceCache {
     // A wrapped picture's pixels are the picture's own.
     const size_t bytes =
         image->hasDisplayPixels() ? 0 : static_cast<size_t>(image->pixelWidth()) * image->pixelHeight() * 4;
-    lru_.push_back({image, s, bytes, image.get()});
+    lru_.push_back({image, s, bytes, image.get(), nullptr, 0, 0, {}});
     entries_[image.get()] = std::prev(lru_.end());
     bytes_ += bytes;
     evict();
@@ -434,6 +538,7 @@ class SurfaceCache {
       bytes_ -= static_cast<size_t>(it->second->scaledW) * it->second->scaledH * 4;
       cairo_surface_destroy(it->second->scaled);
     }
+    while (!it->second->places.empty()) dropPlace(*it->second, it->second->places.begin());
     cairo_surface_destroy(it->second->surface);
     lru_.erase(it->second);
     entries_.erase(it);
@@ -446,7 +551,42 @@ class SurfaceCache {
 
 }  // namespace
 
-void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode) {
+namespace {
+
+// The integer device box cairo composites a paint within (the clip's extents on the surface), with the
+// transform from `cr`'s user space to the device; false when the transform turns or shears, or the box
+// is not found whole.
+bool compositeBox(cairo_t* cr, int surfaceW, int surfaceH, int* x, int* y, int* w, int* h) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) return false;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_user_to_device(cr, &x2, &y2);
+  double v[4] = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  for (double& d : v) {
+    const double n = std::round(d);
+    if (!(std::fabs(d - n) < 1e-6)) return false;
+    d = n;
+  }
+  const double left = std::max(v[0], 0.0), top = std::max(v[1], 0.0);
+  const double right = std::min(v[2], double(surfaceW)), bottom = std::min(v[3], double(surfaceH));
+  *x = static_cast<int>(left);
+  *y = static_cast<int>(top);
+  *w = right > left ? static_cast<int>(right - left) : 0;
+  *h = bottom > top ? static_cast<int>(bottom - top) : 0;
+  return true;
+}
+
+bool integerTranslation(const cairo_matrix_t& m) {
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0);
+}
+
+}  // namespace
+
+void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const Rect& r, ContentMode mode,
+                                const ImageRef* kept) {
   const int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
   Rect dst = imageRect(image.size(), r, mode);
   cairo_save(cr_);
@@ -461,7 +601,26 @@ void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const 
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
     cairo_rectangle(cr_, 0, 0, w, h);
     cairo_clip(cr_);
+    // A picture shown frame after frame through a transform is filtered once into a copy at its device
+    // place, so each frame is a plain copy: under a rounded clip cairo composites row by row, and each
+    // filtered row costs far more than a copied one.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    int bx, by, bw, bh;
+    cairo_surface_t* placed = nullptr;
+    if (kept && !integerTranslation(m) && compositeBox(cr_, pixelWidth_, pixelHeight_, &bx, &by, &bw, &bh)) {
+      if (bw == 0 || bh == 0) {  // clipped away
+        cairo_restore(cr_);
+        return;
+      }
+      placed = SurfaceCache::shared().placed(*kept, src, {w, h, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0, bx, by, bw, bh});
+      if (placed) {
+        cairo_identity_matrix(cr_);
+        cairo_set_source_surface(cr_, placed, bx, by);
+      }
+    }
     cairo_paint_with_alpha(cr_, state_.alpha);
+    if (placed) cairo_surface_destroy(placed);
   }
   cairo_restore(cr_);
 }
@@ -486,7 +645,7 @@ void CairoContext::drawCachedImage(const ImageRef& image, const Rect& r, Content
   cairo_surface_t* src = image->hasDisplayPixels() && tw == 0 ? wrapDisplayPixels(*image)
                                                               : SurfaceCache::shared().get(image, tw, th);
   if (!src) return;
-  paintSurface(src, *image, r, mode);
+  paintSurface(src, *image, r, mode, &image);
   cairo_surface_destroy(src);
 }
 

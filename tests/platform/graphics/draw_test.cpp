@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,67 @@ TEST(CairoContext, DisplayPixelsDrawAsTheirRgba) {
         expectColor(b.pixel(x, y), a.pixel(x, y), at);
         expectColor(c.pixel(x, y), a.pixel(x, y), at);
       }
+  }
+}
+
+// A picture shown frame after frame through a scale or a part-pixel offset is copied from what was
+// filtered for its place once it is seen there again: every pixel stays what painting it afresh gives,
+// under rounded and plain clips, translucent, and for a picture shown in two places at once.
+TEST(CairoContext, APictureKeptForItsPlaceDrawsTheSamePixelsAsPaintedAfresh) {
+  auto picture = [](int w, int h) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        px.insert(px.end(), {static_cast<uint8_t>(x * 37 + y * y), static_cast<uint8_t>(y * 53 + x * x),
+                             static_cast<uint8_t>(x * y * 7), static_cast<uint8_t>(x % 5 ? 255 : 120)});
+    return std::make_shared<gfx::Image>(w, h, px, 2);
+  };
+  struct Case {
+    Rect at;
+    ContentMode mode;
+    double clipRadius;
+    double alpha;
+  };
+  const Case cases[] = {
+      {Rect(3.25, 5.75, 60.5, 41.3), ContentMode::ScaleAspectFill, 6, 1},
+      {Rect(10.1, 2.2, 33, 70.9), ContentMode::ScaleToFill, 0, 1},
+      {Rect(0.5, 0.25, 80, 50), ContentMode::ScaleAspectFit, 3, 0.6},
+      {Rect(20, 30.5, 18, 18), ContentMode::ScaleToFill, 9, 1},  // a round avatar, squeezed
+  };
+  auto frame = [](gfx::CairoContext& c, const gfx::ImageRef& image, const Case& k, const Rect& second) {
+    c.clear(Color::rgb(240, 240, 240));
+    c.save();
+    c.setAlpha(k.alpha);
+    c.clip(k.at.insetBy(-1, -1), k.clipRadius);
+    c.drawCachedImage(image, k.at, k.mode);
+    c.restore();
+    if (!second.isEmpty()) c.drawCachedImage(image, second, k.mode);
+  };
+  auto same = [](const gfx::CairoContext& a, const gfx::CairoContext& b) {
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const size_t n = static_cast<size_t>(cairo_image_surface_get_stride(a.surface())) * a.pixelHeight();
+    return std::memcmp(cairo_image_surface_get_data(a.surface()), cairo_image_surface_get_data(b.surface()), n) == 0;
+  };
+  for (const Rect second : {Rect(), Rect(50.25, 60.5, 27.3, 19)}) {
+    for (const Case& k : cases) {
+      const std::string what = std::to_string(k.at.x()) + (second.isEmpty() ? "" : " and a second place");
+      auto kept = picture(47, 31);
+      gfx::CairoContext shown(100, 90, 2);
+      for (int i = 0; i < 3; ++i) frame(shown, kept, k, second);  // the last frames copy
+      auto afresh = picture(47, 31);  // the same pixels, never seen before
+      gfx::CairoContext once(100, 90, 2);
+      frame(once, afresh, k, second);
+      EXPECT_TRUE(same(shown, once)) << what;
+      // Moved by a part of a pixel: painted afresh for its new place, never the old copy.
+      Case moved = k;
+      moved.at.origin.y += 0.3;
+      auto other = picture(47, 31);
+      gfx::CairoContext movedOnce(100, 90, 2);
+      frame(movedOnce, other, moved, second);
+      frame(shown, kept, moved, second);
+      EXPECT_TRUE(same(shown, movedOnce)) << what << " moved";
+    }
   }
 }
 
