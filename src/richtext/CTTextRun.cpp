@@ -55,33 +55,36 @@ const std::vector<Range>& findAll(Pass p, std::u16string_view s) {
 // Writes the UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes
 // U+FFFD), at `o`, which has room for three bytes a unit; returns where it ends.
 char* putUtf8(char* o, std::u16string_view s) {
-  auto put = [&o](unsigned v) { *o++ = static_cast<char>(v); };
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
+  const char16_t* p = s.data();
+  const char16_t* const end = p + s.size();
+  while (p != end) {
+    char32_t c = *p++;
     if (c < 0x80) {
-      put(c);
+      *o++ = static_cast<char>(c);
       continue;
     }
     if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
+      o[0] = static_cast<char>(0xC0 | (c >> 6));
+      o[1] = static_cast<char>(0x80 | (c & 0x3F));
+      o += 2;
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        ++i;
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
+      if (c <= 0xDBFF && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        o[0] = static_cast<char>(0xF0 | (c >> 18));
+        o[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        o[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        o[3] = static_cast<char>(0x80 | (c & 0x3F));
+        o += 4;
         continue;
       }
       c = 0xFFFD;
     }
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
+    o[0] = static_cast<char>(0xE0 | (c >> 12));
+    o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o[2] = static_cast<char>(0x80 | (c & 0x3F));
+    o += 3;
   }
   return o;
 }
