@@ -223,17 +223,17 @@ struct Doc {
         pending(store().pending) {
     clear();
   }
-  ~Doc() { clear(); }
+  ~Doc() { release(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
   std::string_view identity(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return keyText.view().substr(k.identityAt, k.identityLength);
+    return {keyText.view().data() + k.identityAt, k.identityLength};
   }
   std::string_view value(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return keyText.view().substr(k.valueAt, k.valueLength);
+    return {keyText.view().data() + k.valueAt, k.valueLength};
   }
   // The keys of every span as one block, in order of span, each span's in order of key
   // ("keyAttribute" before "keyValue").
@@ -274,7 +274,10 @@ struct Doc {
     keyText.clear();
     spans.clear();
     pending.clear();
-    // What a huge text needed is not kept for the rows after it.
+    release();
+  }
+  // What a huge text needed is not kept for the rows after it.
+  void release() {
     if (text.capacity() > 64 * 1024) std::u16string().swap(text);
     if (keyText.capacity() > 64 * 1024) keyText.release();
     if (spans.capacity() > 4096) std::vector<SpanKeys>().swap(spans);
@@ -282,7 +285,7 @@ struct Doc {
 };
 
 // A span whose keys were just written at the end of keyText, from `identityAt`.
-int32_t addSpan(Doc& d, size_t identityAt, size_t valueAt, size_t valueLength) {
+inline int32_t addSpan(Doc& d, size_t identityAt, size_t valueAt, size_t valueLength) {
   d.spans.push_back({static_cast<uint32_t>(identityAt), static_cast<uint32_t>(d.keyText.size() - identityAt),
                      static_cast<uint32_t>(valueAt), static_cast<uint32_t>(valueLength)});
   return static_cast<int32_t>(d.spans.size() - 1);
@@ -522,7 +525,7 @@ void markMatches(Doc& d, Pass p, Mark mark) {
   commit(d, edits, {});
 }
 
-bool startsWith(std::u16string_view s, std::u16string_view prefix) {
+inline bool startsWith(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
@@ -557,9 +560,9 @@ struct Quoted {
   }
 };
 
-std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
+inline std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
   if (s.size() < front + back) return {};
-  return s.substr(front, s.size() - front - back);
+  return {s.data() + front, s.size() - front - back};
 }
 
 void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
@@ -920,7 +923,7 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   const std::u16string_view text(d.text);
   size_t at = 0;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{text.substr(at, p.length),
+    ParsedRun run{{text.data() + at, p.length},
                   palette.colors[p.attr.color],
                   p.attr.underline,
                   palette.boxes[p.attr.box],
