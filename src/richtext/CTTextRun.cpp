@@ -12,6 +12,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/base/Utf16.h"
 #include "platform/text/Fonts.h"
 #include "src/richtext/CTTextEmojiUtil.h"
@@ -61,6 +65,17 @@ char* putUtf8(char* o, std::u16string_view s) {
     char32_t c = *p++;
     if (c < 0x80) {
       *o++ = static_cast<char>(c);
+#if defined(__SSE2__)
+      // Values are mostly addresses: ASCII goes eight units at a time while it lasts.
+      while (end - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+        p += 8;
+        o += 8;
+      }
+#endif
       continue;
     }
     if (c < 0x800) {
