@@ -104,6 +104,27 @@ char* putUtf8(char* o, std::u16string_view s) {
   return o;
 }
 
+// Writes a number in decimal at `o` (room for 20 digits); returns where it ends. Places in a
+// description mostly have one to three digits.
+char* putNumber(char* o, size_t v) {
+  if (v < 10) {
+    *o = static_cast<char>('0' + v);
+    return o + 1;
+  }
+  if (v < 100) {
+    o[0] = static_cast<char>('0' + v / 10);
+    o[1] = static_cast<char>('0' + v % 10);
+    return o + 2;
+  }
+  if (v < 1000) {
+    o[0] = static_cast<char>('0' + v / 100);
+    o[1] = static_cast<char>('0' + v / 10 % 10);
+    o[2] = static_cast<char>('0' + v % 10);
+    return o + 3;
+  }
+  return std::to_chars(o, o + 20, v).ptr;
+}
+
 // What a rewriting pass did, in the text as it was before it: for moving recorded ranges after it.
 struct Shift {
   size_t location, oldLength, newLength;
@@ -317,15 +338,14 @@ void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter,
   const size_t at = out.size();
   const size_t most = 1 + 3 * value.size() + kOpen.size() + 44;
   char* const first = out.room(most);
-  char* const last = first + most;
   first[0] = letter;
   char* o = putUtf8(first + 1, value);
   const size_t valueLength = static_cast<size_t>(o - first - 1);
   o = std::copy(kOpen.begin(), kOpen.end(), o);
-  o = std::to_chars(o, last, r.location).ptr;
+  o = putNumber(o, r.location);
   *o++ = ',';
   *o++ = ' ';
-  o = std::to_chars(o, last, r.length).ptr;
+  o = putNumber(o, r.length);
   *o++ = '}';
   *o++ = '}';
   out.end(o);
@@ -778,9 +798,9 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
       *o++ = ':';
       o = std::copy(value.begin(), value.end(), o);
       *o++ = '(';
-      o = std::to_chars(o, o + 21, at.location).ptr;
+      o = putNumber(o, at.location);
       *o++ = ',';
-      o = std::to_chars(o, o + 21, at.length).ptr;
+      o = putNumber(o, at.length);
       *o++ = ')';
       d.keyText.end(o);
       e.keys = addSpan(d, identityAt, identityAt + 2, value.size());
