@@ -27,6 +27,7 @@ namespace {
 
 using text::AttributedString;
 using text::Range;
+using namespace std::string_view_literals;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
@@ -606,12 +607,12 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
     if (!q.read(text) || q.fieldCount < 4) return false;
     std::u16string_view type = q.fields[1];
     std::u16string_view marker;
-    if (type == u"image") {
-      marker = u"[linkp]";
-    } else if (type == u"video") {
-      marker = u"[linkv]";
-    } else if (type == u"link") {
-      marker = u"[linka]";
+    if (type == u"image"sv) {
+      marker = u"[linkp]"sv;
+    } else if (type == u"video"sv) {
+      marker = u"[linkv]"sv;
+    } else if (type == u"link"sv) {
+      marker = u"[linka]"sv;
     } else {
       return false;
     }
@@ -626,11 +627,11 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
 
 void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
   rewriteMatches(d, kURL, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
-    if (startsWith(text, u"<a")) {
+    if (startsWith(text, u"<a"sv)) {
       Quoted q;
       if (!q.read(text) || q.fieldCount < 2) return false;
       e.replace = true;
-      pool.append(u"[linka]").append(dropEnds(q.label, 0, 4));
+      pool.append(u"[linka]"sv).append(dropEnds(q.label, 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
       setSpan(d, e, span, kUrlColor, false, 'H', q.fields[1]);
       regularResults.push_back(span);
@@ -744,20 +745,20 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
     char letter = 0;
     const char16_t first = text.empty() ? u'\0' : text[0];
     const char16_t second = text.size() > 1 ? text[1] : u'\0';
-    if (first == u'<' && second == u'a' && startsWith(text, u"<at>")) {
+    if (first == u'<' && second == u'a' && startsWith(text, u"<at>"sv)) {
       inner = dropEnds(text, 4, 5);
       pool.push_back(u'@');
       pool.append(inner);
       color = kAtColor;
       letter = '@';
-    } else if (first == u'<' && second == u's' && startsWith(text, u"<subject>")) {
+    } else if (first == u'<' && second == u's' && startsWith(text, u"<subject>"sv)) {
       inner = dropEnds(text, 9, 10);
       pool.push_back(u'#');
       pool.append(inner);
       pool.push_back(u'#');
       color = kSubjectColor;
       letter = '#';
-    } else if (first == u'<' && second == u'k' && startsWith(text, u"<key>")) {
+    } else if (first == u'<' && second == u'k' && startsWith(text, u"<key>"sv)) {
       inner = dropEnds(text, 5, 6);
       pool.append(inner);
       color = kKeyColor;
