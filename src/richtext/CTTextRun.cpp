@@ -521,17 +521,20 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   thread_local std::u16string pool;
-  edits.clear();
+  // One edit a match at most: room for them all, written in place.
+  edits.resize(found.size());
+  size_t count = 0;
   pool.clear();
   ptrdiff_t removed = 0;
-  const std::u16string_view text(d.text);
+  const char16_t* const text = d.text.data();
   for (const Range& f : found) {
     const Range current{static_cast<size_t>(static_cast<ptrdiff_t>(f.location) - removed), f.length};
-    Edit e;
+    Edit& e = edits[count];
+    e = Edit{};
     e.location = static_cast<uint32_t>(f.location);
     e.length = static_cast<uint32_t>(f.length);
     e.replacementStart = static_cast<uint32_t>(pool.size());
-    if (!rewrite(current, text.substr(f.location, f.length), e, pool)) {
+    if (!rewrite(current, std::u16string_view(text + f.location, f.length), e, pool)) {
       pool.resize(e.replacementStart);
       continue;
     }
@@ -539,8 +542,9 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
     const size_t newLength = e.replace ? e.replacementLength : f.length;
     removed += static_cast<ptrdiff_t>(f.length) - static_cast<ptrdiff_t>(newLength);
     if (log && e.replace) log->push_back({f.location, f.length, newLength});
-    edits.push_back(e);
+    ++count;
   }
+  edits.resize(count);
   commit(d, edits, pool);
 }
 
@@ -550,14 +554,17 @@ void markMatches(Doc& d, Pass p, Mark mark) {
   const std::vector<Range>& found = findAll(p, d.text);
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
-  edits.clear();
-  const std::u16string_view text(d.text);
+  edits.resize(found.size());
+  size_t count = 0;
+  const char16_t* const text = d.text.data();
   for (const Range& f : found) {
-    Edit e;
+    Edit& e = edits[count];
+    e = Edit{};
     e.location = static_cast<uint32_t>(f.location);
     e.length = static_cast<uint32_t>(f.length);
-    if (mark(f, text.substr(f.location, f.length), e)) edits.push_back(e);
+    if (mark(f, std::u16string_view(text + f.location, f.length), e)) ++count;
   }
+  edits.resize(count);
   commit(d, edits, {});
 }
 
