@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -172,8 +173,18 @@ struct Attr {
   uint8_t color = kBaseColor;
   bool underline = false;  // set over the input run's
   uint8_t box = kBaseBox;
-  bool operator==(const Attr&) const = default;
+  uint8_t unused = 0;  // so that every byte is set, and two compare as two words
+  bool operator==(const Attr& o) const {
+    uint64_t a, b;
+    uint32_t c, d;
+    std::memcpy(&a, this, 8);
+    std::memcpy(&b, &o, 8);
+    std::memcpy(&c, reinterpret_cast<const char*>(this) + 8, 4);
+    std::memcpy(&d, reinterpret_cast<const char*>(&o) + 8, 4);
+    return ((a ^ b) | (c ^ d)) == 0;
+  }
 };
+static_assert(sizeof(Attr) == 12 && std::is_trivially_copyable_v<Attr>);
 
 struct Piece {
   uint32_t length;
