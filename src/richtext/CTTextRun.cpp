@@ -714,9 +714,15 @@ class EmojiIndex {
 
   // The index of `table` for this thread: the last one made, or a new one when the table differs.
   static EmojiIndex& of(const std::shared_ptr<const CTTextRun::EmojiTable>& table) {
-    thread_local std::unique_ptr<EmojiIndex> last;
+    std::unique_ptr<EmojiIndex>& last = lastMade();
     if (!last || last->table_ != table) last = std::make_unique<EmojiIndex>(table);
     return *last;
+  }
+  // The last index made on this thread when it is of `table`, or nullptr. It holds the table, so
+  // the table is alive and the index answers as of() would, without touching a reference count.
+  static EmojiIndex* lastOf(const CTTextRun::EmojiTable* table) {
+    EmojiIndex* last = lastMade().get();
+    return last && last->table_.get() == table ? last : nullptr;
   }
 
  private:
@@ -732,6 +738,11 @@ class EmojiIndex {
       Slot& slot = slots_[i];
       if (!slot.value || std::u16string_view(keys_).substr(slot.at, slot.length) == key) return &slot;
     }
+  }
+
+  static std::unique_ptr<EmojiIndex>& lastMade() {
+    thread_local std::unique_ptr<EmojiIndex> last;
+    return last;
   }
 
   std::shared_ptr<const CTTextRun::EmojiTable> table_;
@@ -954,6 +965,7 @@ const CTTextRun::EmojiTable& noEmojis() {
 Emojis emojisFor(const std::shared_ptr<const CTTextRun::EmojiTable>& held,
                  const CTTextRun::EmojiTable* table) {
   if (!table) return {noEmojis()};
+  if (EmojiIndex* index = EmojiIndex::lastOf(table)) return {*table, index};
   if (held && held.get() == table) return {*table, &EmojiIndex::of(held)};
   const auto& shared = CTTextEmojiUtil::shareInstance().emojis();
   if (shared && shared.get() == table) return {*table, &EmojiIndex::of(shared)};
