@@ -112,9 +112,10 @@ void assignUtf16(std::u16string& out, std::string_view s) {
     if ((c & 0xF0) == 0xE0 && i + 2 < n) {
       const unsigned char b1 = static_cast<unsigned char>(s[i + 1]),
                           b2 = static_cast<unsigned char>(s[i + 2]);
-      if ((b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80) {
+      // Both continuation bytes (10xxxxxx) in one test.
+      if (((b1 ^ 0x80u) | (b2 ^ 0x80u)) < 0x40u) {
         const char32_t v = ((c & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-        if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) {
+        if (v >= 0x800 && v - 0xD800 >= 0x800) {
           *o++ = static_cast<char16_t>(v);
           i += 3;
           continue;

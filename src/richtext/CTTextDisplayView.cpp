@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -97,9 +98,16 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
       piece.identityAt = static_cast<uint32_t>(strings.size());
       piece.identityLength = static_cast<uint32_t>(run.identity.size());
       strings += run.identity;
-      piece.valueAt = static_cast<uint32_t>(strings.size());
+      // A span's value is a stretch of its identity: it is read from there, not kept twice.
+      const auto identity = reinterpret_cast<uintptr_t>(run.identity.data());
+      const auto value = reinterpret_cast<uintptr_t>(run.value.data());
+      if (value >= identity && value + run.value.size() <= identity + run.identity.size()) {
+        piece.valueAt = piece.identityAt + static_cast<uint32_t>(value - identity);
+      } else {
+        piece.valueAt = static_cast<uint32_t>(strings.size());
+        strings += run.value;
+      }
       piece.valueLength = static_cast<uint32_t>(run.value.size());
-      strings += run.value;
     }
     pieces.push_back(piece);
     if (run.placeholder) {

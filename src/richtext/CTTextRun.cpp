@@ -10,7 +10,12 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/Utf16.h"
 #include "platform/text/Fonts.h"
@@ -23,6 +28,7 @@ namespace {
 
 using text::AttributedString;
 using text::Range;
+using namespace std::string_view_literals;
 
 enum Pass { kTag, kURL, kEmail, kPhone, kOther };
 
@@ -55,35 +61,70 @@ const std::vector<Range>& findAll(Pass p, std::u16string_view s) {
 // Writes the UTF-8 of a stretch of the text, as base::toUtf8 gives it (an unpaired surrogate becomes
 // U+FFFD), at `o`, which has room for three bytes a unit; returns where it ends.
 char* putUtf8(char* o, std::u16string_view s) {
-  auto put = [&o](unsigned v) { *o++ = static_cast<char>(v); };
-  for (size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
+  const char16_t* p = s.data();
+  const char16_t* const end = p + s.size();
+  while (p != end) {
+    char32_t c = *p++;
     if (c < 0x80) {
-      put(c);
+      *o++ = static_cast<char>(c);
+#if defined(__SSE2__)
+      // Values are mostly addresses: ASCII goes eight units at a time while it lasts.
+      while (end - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+        p += 8;
+        o += 8;
+      }
+#endif
       continue;
     }
     if (c < 0x800) {
-      put(0xC0 | (c >> 6));
-      put(0x80 | (c & 0x3F));
+      o[0] = static_cast<char>(0xC0 | (c >> 6));
+      o[1] = static_cast<char>(0x80 | (c & 0x3F));
+      o += 2;
       continue;
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-        ++i;
-        put(0xF0 | (c >> 18));
-        put(0x80 | ((c >> 12) & 0x3F));
-        put(0x80 | ((c >> 6) & 0x3F));
-        put(0x80 | (c & 0x3F));
+      if (c <= 0xDBFF && p != end && *p >= 0xDC00 && *p <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        o[0] = static_cast<char>(0xF0 | (c >> 18));
+        o[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        o[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        o[3] = static_cast<char>(0x80 | (c & 0x3F));
+        o += 4;
         continue;
       }
       c = 0xFFFD;
     }
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
+    o[0] = static_cast<char>(0xE0 | (c >> 12));
+    o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o[2] = static_cast<char>(0x80 | (c & 0x3F));
+    o += 3;
   }
   return o;
+}
+
+// Writes a number in decimal at `o` (room for 20 digits); returns where it ends. Places in a
+// description mostly have one to three digits.
+char* putNumber(char* o, size_t v) {
+  if (v < 10) {
+    *o = static_cast<char>('0' + v);
+    return o + 1;
+  }
+  if (v < 100) {
+    o[0] = static_cast<char>('0' + v / 10);
+    o[1] = static_cast<char>('0' + v % 10);
+    return o + 2;
+  }
+  if (v < 1000) {
+    o[0] = static_cast<char>('0' + v / 100);
+    o[1] = static_cast<char>('0' + v / 10 % 10);
+    o[2] = static_cast<char>('0' + v % 10);
+    return o + 3;
+  }
+  return std::to_chars(o, o + 20, v).ptr;
 }
 
 // What a rewriting pass did, in the text as it was before it: for moving recorded ranges after it.
@@ -132,8 +173,18 @@ struct Attr {
   uint8_t color = kBaseColor;
   bool underline = false;  // set over the input run's
   uint8_t box = kBaseBox;
-  bool operator==(const Attr&) const = default;
+  uint8_t unused = 0;  // so that every byte is set, and two compare as two words
+  bool operator==(const Attr& o) const {
+    uint64_t a, b;
+    uint32_t c, d;
+    std::memcpy(&a, this, 8);
+    std::memcpy(&b, &o, 8);
+    std::memcpy(&c, reinterpret_cast<const char*>(this) + 8, 4);
+    std::memcpy(&d, reinterpret_cast<const char*>(&o) + 8, 4);
+    return ((a ^ b) | (c ^ d)) == 0;
+  }
 };
+static_assert(sizeof(Attr) == 12 && std::is_trivially_copyable_v<Attr>);
 
 struct Piece {
   uint32_t length;
@@ -220,17 +271,17 @@ struct Doc {
         pending(store().pending) {
     clear();
   }
-  ~Doc() { clear(); }
+  ~Doc() { release(); }
   Doc(const Doc&) = delete;
   Doc& operator=(const Doc&) = delete;
 
   std::string_view identity(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return keyText.view().substr(k.identityAt, k.identityLength);
+    return {keyText.view().data() + k.identityAt, k.identityLength};
   }
   std::string_view value(int32_t span) const {
     const SpanKeys& k = spans[static_cast<size_t>(span)];
-    return keyText.view().substr(k.valueAt, k.valueLength);
+    return {keyText.view().data() + k.valueAt, k.valueLength};
   }
   // The keys of every span as one block, in order of span, each span's in order of key
   // ("keyAttribute" before "keyValue").
@@ -271,7 +322,10 @@ struct Doc {
     keyText.clear();
     spans.clear();
     pending.clear();
-    // What a huge text needed is not kept for the rows after it.
+    release();
+  }
+  // What a huge text needed is not kept for the rows after it.
+  void release() {
     if (text.capacity() > 64 * 1024) std::u16string().swap(text);
     if (keyText.capacity() > 64 * 1024) keyText.release();
     if (spans.capacity() > 4096) std::vector<SpanKeys>().swap(spans);
@@ -279,7 +333,7 @@ struct Doc {
 };
 
 // A span whose keys were just written at the end of keyText, from `identityAt`.
-int32_t addSpan(Doc& d, size_t identityAt, size_t valueAt, size_t valueLength) {
+inline int32_t addSpan(Doc& d, size_t identityAt, size_t valueAt, size_t valueLength) {
   d.spans.push_back({static_cast<uint32_t>(identityAt), static_cast<uint32_t>(d.keyText.size() - identityAt),
                      static_cast<uint32_t>(valueAt), static_cast<uint32_t>(valueLength)});
   return static_cast<int32_t>(d.spans.size() - 1);
@@ -296,15 +350,14 @@ void setSpan(Doc& d, Edit& e, Range r, Paint color, bool underline, char letter,
   const size_t at = out.size();
   const size_t most = 1 + 3 * value.size() + kOpen.size() + 44;
   char* const first = out.room(most);
-  char* const last = first + most;
   first[0] = letter;
   char* o = putUtf8(first + 1, value);
   const size_t valueLength = static_cast<size_t>(o - first - 1);
   o = std::copy(kOpen.begin(), kOpen.end(), o);
-  o = std::to_chars(o, last, r.location).ptr;
+  o = putNumber(o, r.location);
   *o++ = ',';
   *o++ = ' ';
-  o = std::to_chars(o, last, r.length).ptr;
+  o = putNumber(o, r.length);
   *o++ = '}';
   *o++ = '}';
   out.end(o);
@@ -479,17 +532,20 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   thread_local std::u16string pool;
-  edits.clear();
+  // One edit a match at most: room for them all, written in place.
+  edits.resize(found.size());
+  size_t count = 0;
   pool.clear();
   ptrdiff_t removed = 0;
-  const std::u16string_view text(d.text);
+  const char16_t* const text = d.text.data();
   for (const Range& f : found) {
     const Range current{static_cast<size_t>(static_cast<ptrdiff_t>(f.location) - removed), f.length};
-    Edit e;
+    Edit& e = edits[count];
+    e = Edit{};
     e.location = static_cast<uint32_t>(f.location);
     e.length = static_cast<uint32_t>(f.length);
     e.replacementStart = static_cast<uint32_t>(pool.size());
-    if (!rewrite(current, text.substr(f.location, f.length), e, pool)) {
+    if (!rewrite(current, std::u16string_view(text + f.location, f.length), e, pool)) {
       pool.resize(e.replacementStart);
       continue;
     }
@@ -497,8 +553,9 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
     const size_t newLength = e.replace ? e.replacementLength : f.length;
     removed += static_cast<ptrdiff_t>(f.length) - static_cast<ptrdiff_t>(newLength);
     if (log && e.replace) log->push_back({f.location, f.length, newLength});
-    edits.push_back(e);
+    ++count;
   }
+  edits.resize(count);
   commit(d, edits, pool);
 }
 
@@ -508,18 +565,21 @@ void markMatches(Doc& d, Pass p, Mark mark) {
   const std::vector<Range>& found = findAll(p, d.text);
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
-  edits.clear();
-  const std::u16string_view text(d.text);
+  edits.resize(found.size());
+  size_t count = 0;
+  const char16_t* const text = d.text.data();
   for (const Range& f : found) {
-    Edit e;
+    Edit& e = edits[count];
+    e = Edit{};
     e.location = static_cast<uint32_t>(f.location);
     e.length = static_cast<uint32_t>(f.length);
-    if (mark(f, text.substr(f.location, f.length), e)) edits.push_back(e);
+    if (mark(f, std::u16string_view(text + f.location, f.length), e)) ++count;
   }
+  edits.resize(count);
   commit(d, edits, {});
 }
 
-bool startsWith(std::u16string_view s, std::u16string_view prefix) {
+inline bool startsWith(std::u16string_view s, std::u16string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
@@ -554,9 +614,9 @@ struct Quoted {
   }
 };
 
-std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
+inline std::u16string_view dropEnds(std::u16string_view s, size_t front, size_t back) {
   if (s.size() < front + back) return {};
-  return s.substr(front, s.size() - front - back);
+  return {s.data() + front, s.size() - front - back};
 }
 
 void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
@@ -565,12 +625,12 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
     if (!q.read(text) || q.fieldCount < 4) return false;
     std::u16string_view type = q.fields[1];
     std::u16string_view marker;
-    if (type == u"image") {
-      marker = u"[linkp]";
-    } else if (type == u"video") {
-      marker = u"[linkv]";
-    } else if (type == u"link") {
-      marker = u"[linka]";
+    if (type == u"image"sv) {
+      marker = u"[linkp]"sv;
+    } else if (type == u"video"sv) {
+      marker = u"[linkv]"sv;
+    } else if (type == u"link"sv) {
+      marker = u"[linka]"sv;
     } else {
       return false;
     }
@@ -585,11 +645,11 @@ void tagPass(Doc& d, std::vector<Range>& regularResults, ShiftLog* log) {
 
 void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style, ShiftLog* log) {
   rewriteMatches(d, kURL, log, [&](Range at, std::u16string_view text, Edit& e, std::u16string& pool) {
-    if (startsWith(text, u"<a")) {
+    if (startsWith(text, u"<a"sv)) {
       Quoted q;
       if (!q.read(text) || q.fieldCount < 2) return false;
       e.replace = true;
-      pool.append(u"[linka]").append(dropEnds(q.label, 0, 4));
+      pool.append(u"[linka]"sv).append(dropEnds(q.label, 0, 4));
       Range span{at.location, pool.size() - e.replacementStart};
       setSpan(d, e, span, kUrlColor, false, 'H', q.fields[1]);
       regularResults.push_back(span);
@@ -654,9 +714,15 @@ class EmojiIndex {
 
   // The index of `table` for this thread: the last one made, or a new one when the table differs.
   static EmojiIndex& of(const std::shared_ptr<const CTTextRun::EmojiTable>& table) {
-    thread_local std::unique_ptr<EmojiIndex> last;
+    std::unique_ptr<EmojiIndex>& last = lastMade();
     if (!last || last->table_ != table) last = std::make_unique<EmojiIndex>(table);
     return *last;
+  }
+  // The last index made on this thread when it is of `table`, or nullptr. It holds the table, so
+  // the table is alive and the index answers as of() would, without touching a reference count.
+  static EmojiIndex* lastOf(const CTTextRun::EmojiTable* table) {
+    EmojiIndex* last = lastMade().get();
+    return last && last->table_.get() == table ? last : nullptr;
   }
 
  private:
@@ -672,6 +738,11 @@ class EmojiIndex {
       Slot& slot = slots_[i];
       if (!slot.value || std::u16string_view(keys_).substr(slot.at, slot.length) == key) return &slot;
     }
+  }
+
+  static std::unique_ptr<EmojiIndex>& lastMade() {
+    thread_local std::unique_ptr<EmojiIndex> last;
+    return last;
   }
 
   std::shared_ptr<const CTTextRun::EmojiTable> table_;
@@ -703,20 +774,20 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
     char letter = 0;
     const char16_t first = text.empty() ? u'\0' : text[0];
     const char16_t second = text.size() > 1 ? text[1] : u'\0';
-    if (first == u'<' && second == u'a' && startsWith(text, u"<at>")) {
+    if (first == u'<' && second == u'a' && startsWith(text, u"<at>"sv)) {
       inner = dropEnds(text, 4, 5);
       pool.push_back(u'@');
       pool.append(inner);
       color = kAtColor;
       letter = '@';
-    } else if (first == u'<' && second == u's' && startsWith(text, u"<subject>")) {
+    } else if (first == u'<' && second == u's' && startsWith(text, u"<subject>"sv)) {
       inner = dropEnds(text, 9, 10);
       pool.push_back(u'#');
       pool.append(inner);
       pool.push_back(u'#');
       color = kSubjectColor;
       letter = '#';
-    } else if (first == u'<' && second == u'k' && startsWith(text, u"<key>")) {
+    } else if (first == u'<' && second == u'k' && startsWith(text, u"<key>"sv)) {
       inner = dropEnds(text, 5, 6);
       pool.append(inner);
       color = kKeyColor;
@@ -757,9 +828,9 @@ void otherPass(Doc& d, const Emojis& emojis, ShiftLog* log) {
       *o++ = ':';
       o = std::copy(value.begin(), value.end(), o);
       *o++ = '(';
-      o = std::to_chars(o, o + 21, at.location).ptr;
+      o = putNumber(o, at.location);
       *o++ = ',';
-      o = std::to_chars(o, o + 21, at.length).ptr;
+      o = putNumber(o, at.length);
       *o++ = ')';
       d.keyText.end(o);
       e.keys = addSpan(d, identityAt, identityAt + 2, value.size());
@@ -894,6 +965,7 @@ const CTTextRun::EmojiTable& noEmojis() {
 Emojis emojisFor(const std::shared_ptr<const CTTextRun::EmojiTable>& held,
                  const CTTextRun::EmojiTable* table) {
   if (!table) return {noEmojis()};
+  if (EmojiIndex* index = EmojiIndex::lastOf(table)) return {*table, index};
   if (held && held.get() == table) return {*table, &EmojiIndex::of(held)};
   const auto& shared = CTTextEmojiUtil::shareInstance().emojis();
   if (shared && shared.get() == table) return {*table, &EmojiIndex::of(shared)};
@@ -917,7 +989,7 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   const std::u16string_view text(d.text);
   size_t at = 0;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{text.substr(at, p.length),
+    ParsedRun run{{text.data() + at, p.length},
                   palette.colors[p.attr.color],
                   p.attr.underline,
                   palette.boxes[p.attr.box],
