@@ -23,10 +23,12 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageWarmup.h"
 #include "platform/media/MediaModule.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
@@ -41,35 +43,18 @@
 
 namespace {
 
-// Prints each analytics event as it is sent, then passes it on. Until release(), events wait here in
-// order: the HTTP client is still being set up on a thread of its own, and the launch goes on meanwhile.
+// Prints each analytics event as it is sent, then passes it on.
 class EchoSink : public services::AnalyticsSink {
  public:
   explicit EchoSink(std::shared_ptr<services::AnalyticsSink> next) : next_(std::move(next)) {}
   void deliver(const std::string& url, const services::AnalyticsEvent& e) override {
     std::printf("event: %s %s\n", e.name.c_str(), e.properties.dump().c_str());
-    if (!next_) return;
-    if (held_) {
-      waiting_.emplace_back(url, e);
-      return;
-    }
-    next_->deliver(url, e);
+    if (next_) next_->deliver(url, e);
   }
-  // Main thread: hands on what waited, and from now on every event at once.
-  void release() {
-    held_ = false;
-    auto waiting = std::move(waiting_);
-    for (const auto& [url, e] : waiting) next_->deliver(url, e);
-  }
-  bool flush(double maxSeconds) override {
-    release();
-    return next_ ? next_->flush(maxSeconds) : true;
-  }
+  bool flush(double maxSeconds) override { return next_ ? next_->flush(maxSeconds) : true; }
 
  private:
   std::shared_ptr<services::AnalyticsSink> next_;
-  bool held_ = true;
-  std::vector<std::pair<std::string, services::AnalyticsEvent>> waiting_;
 };
 
 void printStack() {
@@ -150,13 +135,21 @@ bool hotCardOnScreen() {
 
 // Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
 int firstCard(double seconds) {
+  // As the window does, the launched screen is drawn while its first page loads, and the card's frame
+  // draws on the same canvas.
+  std::unique_ptr<gfx::CairoContext> canvas;
+  if (auto* w = ui::Application::shared().keyWindow()) {
+    w->layoutIfNeeded();
+    shell::renderView(*w, ui::Application::shared().screenScale, canvas);
+    shell::traceStep("first-frame");
+  }
   if (!base::RunLoop::main().runUntil(hotCardOnScreen, seconds)) {
     std::fprintf(stderr, "velmor: no hot card within %g s\n", seconds);
     return 1;
   }
   shell::traceStep("first-card-laid-out");
   auto* w = ui::Application::shared().keyWindow();
-  shell::renderView(*w, ui::Application::shared().screenScale);
+  shell::renderView(*w, ui::Application::shared().screenScale, canvas);
   // Seconds since 1970 to the microsecond, as a shell's $EPOCHREALTIME gives the start.
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -195,19 +188,22 @@ int main(int argc, char** argv) {
       return help ? 0 : 2;
     }
   }
-  // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
-  // inside their first request.
-  // Analytics events wait for it (EchoSink); the first request of the screens waits if it comes sooner.
-  // The hot cards' own pictures are decoded there too, after it: the main thread draws the first
-  // card meanwhile without decoding them (a picture it asks for under way is waited for, not redone).
-  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
-  std::thread warmTransport([echo, loop = std::weak_ptr<base::RunLoop>(base::RunLoop::mainRef())] {
-    net::CurlTransport::shared();
+  // The HTTP client loads libcurl (and its TLS and name libraries) on its own thread from now on, beside
+  // the launch of the screens; their first requests wait there for it, not on the main thread.
+  // Loading holds the dynamic loader's lock for tens of ms, and a thread's first use of each
+  // thread_local with a destructor takes that lock: the main thread's text layout makes its own first.
+  text::measureWidth("0", text::Font::systemFont(12));
+  net::CurlTransport::shared();
+  std::thread warmTransport([] {
+    net::CurlTransport::load();
     shell::traceStep("transport-ready");
-    if (auto l = loop.lock()) l->post([echo] { echo->release(); });
-    velmor::HotCollectionViewCell::preparePictures();
   });
+  // The first frame's pictures are decoded beside the launch and its first request: the hot cards'
+  // own from now, those of the screens once they are built (bars, buttons, the drawer). A picture the
+  // main thread asks for under way is waited for, not decoded twice.
+  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  std::thread warmCardPictures([] { velmor::HotCollectionViewCell::preparePictures(); });
+  auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
   services::Analytics::shared().setSink(echo);
 
   const bool window = !headless && !untilFirstCard && screenshot.empty() && screenshotDir.empty();
@@ -232,6 +228,10 @@ int main(int argc, char** argv) {
   shell::traceStep("launch");
   auto delegate = velmor::launchApp();
   shell::traceStep("launched");
+  std::thread warmPictures([] {
+    gfx::decodeNamedImages();
+    shell::traceStep("pictures-ready");
+  });
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -267,7 +267,8 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
   warmTransport.join();
-  echo->release();
+  warmCardPictures.join();
+  warmPictures.join();
   shell::traceStep("terminate");
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();
