@@ -223,4 +223,3 @@ void decodeNamedImages() {
 }
 
 }  // namespace gfx
-

@@ -229,7 +229,7 @@ struct CurlTransport::Impl {
   std::mutex mutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
-  CURLM* multi = nullptr;  // made by the worker; cleaned up by the destructor after the worker ends
+  CURLM* multi = nullptr;   // made by the worker; cleaned up by the destructor after the worker ends
   std::string unavailable;  // why every request fails at once (libcurl could not be loaded)
   std::thread worker;
   std::map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
