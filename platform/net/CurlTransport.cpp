@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -53,6 +54,12 @@ struct LoadedCurl {
   std::string error;  // empty when loaded
 };
 
+// The process's transport (CurlTransport::shared), never destroyed with the statics: see loadedCurl.
+std::shared_ptr<CurlTransport>& sharedTransport() {
+  static auto* transport = new std::shared_ptr<CurlTransport>();
+  return *transport;
+}
+
 const LoadedCurl& loadedCurl() {
   static const LoadedCurl loaded = [] {
     LoadedCurl r;
@@ -94,6 +101,10 @@ const LoadedCurl& loadedCurl() {
     get(r.api.slist_append, "curl_slist_append");
     get(r.api.slist_free_all, "curl_slist_free_all");
     if (all && r.api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) r.error = "libcurl could not be set up";
+    // Setting up registered the TLS library's own clean-up at exit; what is registered after it runs
+    // before it. The process's transport ends its transfers and its thread then, while that library
+    // still stands (the thread's state in it goes with the thread).
+    if (r.error.empty()) std::atexit([] { sharedTransport().reset(); });
     return r;
   }();
   return loaded;
@@ -392,8 +403,9 @@ void CurlTransport::start(const Request& request, Done done) {
 }
 
 std::shared_ptr<CurlTransport> CurlTransport::shared() {
-  static std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
-  return transport;
+  static std::once_flag made;
+  std::call_once(made, [] { sharedTransport() = std::make_shared<CurlTransport>(); });
+  return sharedTransport();
 }
 
 }  // namespace net
