@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -134,10 +135,9 @@ bool hotCardOnScreen() {
 }
 
 // Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
-int firstCard(double seconds) {
+int firstCard(double seconds, std::unique_ptr<gfx::CairoContext> canvas) {
   // As the window does, the launched screen is drawn while its first page loads, and the card's frame
   // draws on the same canvas.
-  std::unique_ptr<gfx::CairoContext> canvas;
   if (auto* w = ui::Application::shared().keyWindow()) {
     w->layoutIfNeeded();
     shell::renderView(*w, ui::Application::shared().screenScale, canvas);
@@ -188,21 +188,43 @@ int main(int argc, char** argv) {
       return help ? 0 : 2;
     }
   }
-  // The HTTP client loads libcurl (and its TLS and name libraries) on its own thread from now on, beside
-  // the launch of the screens; their first requests wait there for it, not on the main thread.
-  // Loading holds the dynamic loader's lock for tens of ms, and a thread's first use of each
-  // thread_local with a destructor takes that lock: the main thread's text layout makes its own first.
+  // Work beside the launch, each on a thread of its own: libcurl (and its TLS and name libraries) loads
+  // on the HTTP client's thread, and the first requests of the screens wait there for it, not on the
+  // main thread; the first frame's pictures are decoded (the hot cards' own at once, the screens' once
+  // they are built: bars, buttons, the drawer; a picture the main thread asks for under way is waited
+  // for, not decoded twice); the first frame's canvas is made (the first touch of its memory, a page
+  // fault per 4 KiB of the screen's pixels, was a large part of that frame).
+  // Loading libcurl holds the dynamic loader's locks for tens of ms, and making a thread, or a
+  // thread's first use of each thread_local with a destructor, waits for them: every thread is made
+  // before the loading starts, and the main thread's text layout makes its thread_locals first.
   text::measureWidth("0", text::Font::systemFont(12));
-  net::CurlTransport::shared();
-  std::thread warmTransport([] {
+  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  std::promise<void> launchedPromise;
+  std::shared_future<void> launchedFuture = launchedPromise.get_future().share();
+  std::promise<void> transportMadePromise;
+  std::shared_future<void> transportMade = transportMadePromise.get_future().share();
+  std::thread warmPictures([launchedFuture] {
+    velmor::HotCollectionViewCell::preparePictures();
+    launchedFuture.wait();
+    gfx::decodeNamedImages();
+    shell::traceStep("pictures-ready");
+  });
+  std::unique_ptr<gfx::CairoContext> firstCanvas;
+  std::thread warmCanvas;
+  if (untilFirstCard) {
+    const gfx::Size size = ui::Application::shared().screenSize();
+    warmCanvas = std::thread([&firstCanvas, size, scale = ui::Application::shared().screenScale] {
+      firstCanvas = std::make_unique<gfx::CairoContext>(size.width, size.height, scale);
+      firstCanvas->clear(gfx::Color::black());
+    });
+  }
+  std::thread warmTransport([transportMade] {
+    transportMade.wait();
     net::CurlTransport::load();
     shell::traceStep("transport-ready");
   });
-  // The first frame's pictures are decoded beside the launch and its first request: the hot cards'
-  // own from now, those of the screens once they are built (bars, buttons, the drawer). A picture the
-  // main thread asks for under way is waited for, not decoded twice.
-  gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  std::thread warmCardPictures([] { velmor::HotCollectionViewCell::preparePictures(); });
+  net::CurlTransport::shared();
+  transportMadePromise.set_value();
   auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
   services::Analytics::shared().setSink(echo);
 
@@ -228,10 +250,7 @@ int main(int argc, char** argv) {
   shell::traceStep("launch");
   auto delegate = velmor::launchApp();
   shell::traceStep("launched");
-  std::thread warmPictures([] {
-    gfx::decodeNamedImages();
-    shell::traceStep("pictures-ready");
-  });
+  launchedPromise.set_value();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -240,7 +259,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (untilFirstCard) {
     shell::installSnapshotRenderer();
-    status = firstCard(seconds >= 0 ? seconds : 10);
+    warmCanvas.join();
+    status = firstCard(seconds >= 0 ? seconds : 10, std::move(firstCanvas));
   } else if (!screenshot.empty() || !screenshotDir.empty()) {
     shell::installSnapshotRenderer();
     const double wait = seconds >= 0 ? seconds : 2;
@@ -267,8 +287,8 @@ int main(int argc, char** argv) {
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
   warmTransport.join();
-  warmCardPictures.join();
   warmPictures.join();
+  if (warmCanvas.joinable()) warmCanvas.join();  // a first card that never came
   shell::traceStep("terminate");
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();
