@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -135,11 +136,14 @@ bool hotCardOnScreen() {
 }
 
 // Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
-int firstCard(double seconds, std::unique_ptr<gfx::CairoContext> canvas) {
+// `laidOut` runs once the launched screen is laid out, before it is drawn.
+int firstCard(double seconds, std::unique_ptr<gfx::CairoContext> canvas,
+              const std::function<void()>& laidOut) {
   // As the window does, the launched screen is drawn while its first page loads, and the card's frame
   // draws on the same canvas.
   if (auto* w = ui::Application::shared().keyWindow()) {
     w->layoutIfNeeded();
+    laidOut();
     shell::renderView(*w, ui::Application::shared().screenScale, canvas);
     shell::traceStep("first-frame");
   }
@@ -199,13 +203,17 @@ int main(int argc, char** argv) {
   // before the loading starts, and the main thread's text layout makes its thread_locals first.
   text::measureWidth("0", text::Font::systemFont(12));
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  std::promise<void> launchedPromise;
+  std::promise<void> launchedPromise, laidOutPromise;
   std::shared_future<void> launchedFuture = launchedPromise.get_future().share();
+  std::shared_future<void> laidOutFuture = laidOutPromise.get_future().share();
   std::promise<void> transportMadePromise;
   std::shared_future<void> transportMade = transportMadePromise.get_future().share();
-  std::thread warmPictures([launchedFuture] {
+  std::thread warmPictures([launchedFuture, laidOutFuture] {
     velmor::HotCollectionViewCell::preparePictures();
     launchedFuture.wait();
+    gfx::decodeNamedImages();
+    // Then those of the rows and cells made by the first layout, while the main thread draws.
+    laidOutFuture.wait();
     gfx::decodeNamedImages();
     shell::traceStep("pictures-ready");
   });
@@ -251,6 +259,9 @@ int main(int argc, char** argv) {
   auto delegate = velmor::launchApp();
   shell::traceStep("launched");
   launchedPromise.set_value();
+  // Only the first card's run waits for its first layout; the others decode what the launch named.
+  bool laidOutSet = !untilFirstCard;
+  if (laidOutSet) laidOutPromise.set_value();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -260,7 +271,10 @@ int main(int argc, char** argv) {
   if (untilFirstCard) {
     shell::installSnapshotRenderer();
     warmCanvas.join();
-    status = firstCard(seconds >= 0 ? seconds : 10, std::move(firstCanvas));
+    status = firstCard(seconds >= 0 ? seconds : 10, std::move(firstCanvas), [&] {
+      laidOutPromise.set_value();
+      laidOutSet = true;
+    });
   } else if (!screenshot.empty() || !screenshotDir.empty()) {
     shell::installSnapshotRenderer();
     const double wait = seconds >= 0 ? seconds : 2;
@@ -286,6 +300,7 @@ int main(int argc, char** argv) {
     status = shell::runDesktopWindowModule(scale, &error);
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
+  if (!laidOutSet) laidOutPromise.set_value();  // no window to lay out
   warmTransport.join();
   warmPictures.join();
   if (warmCanvas.joinable()) warmCanvas.join();  // a first card that never came
