@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,10 +25,12 @@
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageWarmup.h"
 #include "platform/media/MediaModule.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/SocialKit.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
@@ -41,35 +45,18 @@
 
 namespace {
 
-// Prints each analytics event as it is sent, then passes it on. Until release(), events wait here in
-// order: the HTTP client is still being set up on a thread of its own, and the launch goes on meanwhile.
+// Prints each analytics event as it is sent, then passes it on.
 class EchoSink : public services::AnalyticsSink {
  public:
   explicit EchoSink(std::shared_ptr<services::AnalyticsSink> next) : next_(std::move(next)) {}
   void deliver(const std::string& url, const services::AnalyticsEvent& e) override {
     std::printf("event: %s %s\n", e.name.c_str(), e.properties.dump().c_str());
-    if (!next_) return;
-    if (held_) {
-      waiting_.emplace_back(url, e);
-      return;
-    }
-    next_->deliver(url, e);
+    if (next_) next_->deliver(url, e);
   }
-  // Main thread: hands on what waited, and from now on every event at once.
-  void release() {
-    held_ = false;
-    auto waiting = std::move(waiting_);
-    for (const auto& [url, e] : waiting) next_->deliver(url, e);
-  }
-  bool flush(double maxSeconds) override {
-    release();
-    return next_ ? next_->flush(maxSeconds) : true;
-  }
+  bool flush(double maxSeconds) override { return next_ ? next_->flush(maxSeconds) : true; }
 
  private:
   std::shared_ptr<services::AnalyticsSink> next_;
-  bool held_ = true;
-  std::vector<std::pair<std::string, services::AnalyticsEvent>> waiting_;
 };
 
 void printStack() {
@@ -149,14 +136,24 @@ bool hotCardOnScreen() {
 }
 
 // Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
-int firstCard(double seconds) {
+// `laidOut` runs once the launched screen is laid out, before it is drawn.
+int firstCard(double seconds, std::unique_ptr<gfx::CairoContext> canvas,
+              const std::function<void()>& laidOut) {
+  // As the window does, the launched screen is drawn while its first page loads, and the card's frame
+  // draws on the same canvas.
+  if (auto* w = ui::Application::shared().keyWindow()) {
+    w->layoutIfNeeded();
+    laidOut();
+    shell::renderView(*w, ui::Application::shared().screenScale, canvas);
+    shell::traceStep("first-frame");
+  }
   if (!base::RunLoop::main().runUntil(hotCardOnScreen, seconds)) {
     std::fprintf(stderr, "velmor: no hot card within %g s\n", seconds);
     return 1;
   }
   shell::traceStep("first-card-laid-out");
   auto* w = ui::Application::shared().keyWindow();
-  shell::renderView(*w, ui::Application::shared().screenScale);
+  shell::renderView(*w, ui::Application::shared().screenScale, canvas);
   // Seconds since 1970 to the microsecond, as a shell's $EPOCHREALTIME gives the start.
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
@@ -195,19 +192,48 @@ int main(int argc, char** argv) {
       return help ? 0 : 2;
     }
   }
-  // The HTTP client's set-up (its TLS and name libraries) runs beside the launch of the screens, not
-  // inside their first request.
-  // Analytics events wait for it (EchoSink); the first request of the screens waits if it comes sooner.
-  // The hot cards' own pictures are decoded there too, after it: the main thread draws the first
-  // card meanwhile without decoding them (a picture it asks for under way is waited for, not redone).
+  // Work beside the launch, each on a thread of its own: libcurl (and its TLS and name libraries) loads
+  // on the HTTP client's thread, and the first requests of the screens wait there for it, not on the
+  // main thread; the first frame's pictures are decoded (the hot cards' own at once, the screens' once
+  // they are built: bars, buttons, the drawer; a picture the main thread asks for under way is waited
+  // for, not decoded twice); the first frame's canvas is made (the first touch of its memory, a page
+  // fault per 4 KiB of the screen's pixels, was a large part of that frame).
+  // Loading libcurl holds the dynamic loader's locks for tens of ms, and making a thread, or a
+  // thread's first use of each thread_local with a destructor, waits for them: every thread is made
+  // before the loading starts, and the main thread's text layout makes its thread_locals first.
+  text::measureWidth("0", text::Font::systemFont(12));
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
-  auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
-  std::thread warmTransport([echo, loop = std::weak_ptr<base::RunLoop>(base::RunLoop::mainRef())] {
-    net::CurlTransport::shared();
-    shell::traceStep("transport-ready");
-    if (auto l = loop.lock()) l->post([echo] { echo->release(); });
+  std::promise<void> launchedPromise, laidOutPromise;
+  std::shared_future<void> launchedFuture = launchedPromise.get_future().share();
+  std::shared_future<void> laidOutFuture = laidOutPromise.get_future().share();
+  std::promise<void> transportMadePromise;
+  std::shared_future<void> transportMade = transportMadePromise.get_future().share();
+  std::thread warmPictures([launchedFuture, laidOutFuture] {
     velmor::HotCollectionViewCell::preparePictures();
+    launchedFuture.wait();
+    gfx::decodeNamedImages();
+    // Then those of the rows and cells made by the first layout, while the main thread draws.
+    laidOutFuture.wait();
+    gfx::decodeNamedImages();
+    shell::traceStep("pictures-ready");
   });
+  std::unique_ptr<gfx::CairoContext> firstCanvas;
+  std::thread warmCanvas;
+  if (untilFirstCard) {
+    const gfx::Size size = ui::Application::shared().screenSize();
+    warmCanvas = std::thread([&firstCanvas, size, scale = ui::Application::shared().screenScale] {
+      firstCanvas = std::make_unique<gfx::CairoContext>(size.width, size.height, scale);
+      firstCanvas->clear(gfx::Color::black());
+    });
+  }
+  std::thread warmTransport([transportMade] {
+    transportMade.wait();
+    net::CurlTransport::load();
+    shell::traceStep("transport-ready");
+  });
+  net::CurlTransport::shared();
+  transportMadePromise.set_value();
+  auto echo = std::make_shared<EchoSink>(services::makeHttpAnalyticsSink());
   services::Analytics::shared().setSink(echo);
 
   const bool window = !headless && !untilFirstCard && screenshot.empty() && screenshotDir.empty();
@@ -232,6 +258,10 @@ int main(int argc, char** argv) {
   shell::traceStep("launch");
   auto delegate = velmor::launchApp();
   shell::traceStep("launched");
+  launchedPromise.set_value();
+  // Only the first card's run waits for its first layout; the others decode what the launch named.
+  bool laidOutSet = !untilFirstCard;
+  if (laidOutSet) laidOutPromise.set_value();
   if (inputDemo) {
     auto* w = ui::Application::shared().keyWindow();
     if (auto* nav = w ? dynamic_cast<ui::NavigationController*>(w->rootViewController()) : nullptr)
@@ -240,7 +270,11 @@ int main(int argc, char** argv) {
   int status = 0;
   if (untilFirstCard) {
     shell::installSnapshotRenderer();
-    status = firstCard(seconds >= 0 ? seconds : 10);
+    warmCanvas.join();
+    status = firstCard(seconds >= 0 ? seconds : 10, std::move(firstCanvas), [&] {
+      laidOutPromise.set_value();
+      laidOutSet = true;
+    });
   } else if (!screenshot.empty() || !screenshotDir.empty()) {
     shell::installSnapshotRenderer();
     const double wait = seconds >= 0 ? seconds : 2;
@@ -266,8 +300,10 @@ int main(int argc, char** argv) {
     status = shell::runDesktopWindowModule(scale, &error);
     if (status != 0) std::fprintf(stderr, "velmor: no window: %s\n", error.c_str());
   }
+  if (!laidOutSet) laidOutPromise.set_value();  // no window to lay out
   warmTransport.join();
-  echo->release();
+  warmPictures.join();
+  if (warmCanvas.joinable()) warmCanvas.join();  // a first card that never came
   shell::traceStep("terminate");
   ui::Application::shared().terminate();
   base::RunLoop::main().runUntilIdle();

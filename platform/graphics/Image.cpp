@@ -1,6 +1,7 @@
 #include "platform/graphics/Image.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "platform/base/Folders.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageWarmup.h"
 
 namespace gfx {
 
@@ -198,5 +200,26 @@ ImageRef Image::named(const std::string& name) {
   return img;
 }
 
-}  // namespace gfx
+void decodeNamedImages() {
+  std::vector<std::shared_future<ImageRef>> asked;
+  {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    asked.reserve(r.cache.size());
+    for (const auto& [name, entry] : r.cache) {
+      // A file still being read is its reader's to finish.
+      if (entry.wait_for(std::chrono::seconds(0)) == std::future_status::ready) asked.push_back(entry);
+    }
+  }
+  for (const auto& entry : asked) {
+    ImageRef image;
+    try {
+      image = entry.get();
+    } catch (...) {
+      continue;  // a read that failed: its name is asked for again when next needed
+    }
+    if (image) image->rgba();
+  }
+}
 
+}  // namespace gfx

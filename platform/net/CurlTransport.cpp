@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -19,9 +20,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// libcurl is opened by the first transport made, not when the program starts: it and its TLS, name
-// and directory libraries are a large part of a start, and the app makes its transport on a thread of
-// its own beside the launch of its screens.
+// libcurl is opened by the first transport's worker, not when the program starts: it and its TLS, name
+// and directory libraries are a large part of a start, and the screens go on meanwhile.
 struct CurlApi {
   decltype(&::curl_easy_cleanup) easy_cleanup;
   decltype(&::curl_easy_getinfo) easy_getinfo;
@@ -53,6 +53,12 @@ struct LoadedCurl {
   CurlApi api{};
   std::string error;  // empty when loaded
 };
+
+// The process's transport (CurlTransport::shared), never destroyed with the statics: see loadedCurl.
+std::shared_ptr<CurlTransport>& sharedTransport() {
+  static auto* transport = new std::shared_ptr<CurlTransport>();
+  return *transport;
+}
 
 const LoadedCurl& loadedCurl() {
   static const LoadedCurl loaded = [] {
@@ -95,6 +101,10 @@ const LoadedCurl& loadedCurl() {
     get(r.api.slist_append, "curl_slist_append");
     get(r.api.slist_free_all, "curl_slist_free_all");
     if (all && r.api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) r.error = "libcurl could not be set up";
+    // Setting up registered the TLS library's own clean-up at exit; what is registered after it runs
+    // before it. The process's transport ends its transfers and its thread then, while that library
+    // still stands (the thread's state in it goes with the thread).
+    if (r.error.empty()) std::atexit([] { sharedTransport().reset(); });
     return r;
   }();
   return loaded;
@@ -230,13 +240,15 @@ struct CurlTransport::Impl {
   std::mutex mutex;
   std::deque<std::unique_ptr<Transfer>> incoming;
   bool stopping = false;
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;   // made by the worker; cleaned up by the destructor after the worker ends
   std::string unavailable;  // why every request fails at once (libcurl could not be loaded)
   std::thread worker;
   std::map<CURL*, std::unique_ptr<Transfer>> active;  // worker thread only
 
+  bool load();
   void run();
   void finish(CURL* easy, Response response);
+  void failWaiting(const std::string& why);
 };
 
 void CurlTransport::Impl::finish(CURL* easy, Response response) {
@@ -250,7 +262,40 @@ void CurlTransport::Impl::finish(CURL* easy, Response response) {
   done(std::move(response));
 }
 
+void CurlTransport::Impl::failWaiting(const std::string& why) {
+  std::deque<std::unique_ptr<Transfer>> rest;
+  {
+    std::lock_guard lock(mutex);
+    rest.swap(incoming);
+  }
+  for (auto& t : rest) {
+    auto done = std::move(t->done);
+    t.reset();
+    done(failureResponse(why));
+  }
+}
+
+// Worker thread: opens libcurl. Requests made meanwhile wait in `incoming`; without libcurl they and
+// every later one fail.
+bool CurlTransport::Impl::load() {
+  const LoadedCurl& lib = loadedCurl();
+  CURLM* m = lib.error.empty() ? curl().multi_init() : nullptr;
+  std::string why;
+  if (!m) {
+    why = "no HTTP library: " + (lib.error.empty() ? std::string("libcurl could not be set up") : lib.error);
+    base::logError(why);
+  }
+  {
+    std::lock_guard lock(mutex);
+    multi = m;
+    unavailable = why;
+  }
+  if (!m) failWaiting(why);
+  return m != nullptr;
+}
+
 void CurlTransport::Impl::run() {
+  if (!load()) return;
   while (true) {
     std::deque<std::unique_ptr<Transfer>> fresh;
     {
@@ -306,65 +351,61 @@ void CurlTransport::Impl::run() {
 
   // Stopping: everything still under way or waiting ends with a failure.
   while (!active.empty()) finish(active.begin()->first, failureResponse("the request was cancelled"));
-  std::deque<std::unique_ptr<Transfer>> rest;
-  {
-    std::lock_guard lock(mutex);
-    rest.swap(incoming);
-  }
-  for (auto& t : rest) {
-    auto done = std::move(t->done);
-    t.reset();
-    done(failureResponse("the request was cancelled"));
-  }
+  failWaiting("the request was cancelled");
 }
 
+// libcurl and its TLS, name and directory libraries take long to load: the worker opens them, so that
+// making the transport (and handing it the first requests) does not wait for that.
 CurlTransport::CurlTransport() : impl_(std::make_unique<Impl>()) {
-  const LoadedCurl& loaded = loadedCurl();
-  if (!loaded.error.empty()) {
-    impl_->unavailable = "no HTTP library: " + loaded.error;
-    base::logError(impl_->unavailable);
-    return;
-  }
-  impl_->multi = curl().multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
 CurlTransport::~CurlTransport() {
+  CURLM* multi = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
+    multi = impl_->multi;
   }
-  if (!impl_->multi) return;
-  curl().multi_wakeup(impl_->multi);
+  // A worker still loading libcurl sees `stopping` once it has.
+  if (multi) curl().multi_wakeup(multi);
   if (impl_->worker.joinable()) impl_->worker.join();
-  curl().multi_cleanup(impl_->multi);
+  if (impl_->multi) curl().multi_cleanup(impl_->multi);
+}
+
+bool CurlTransport::load() {
+  return loadedCurl().error.empty();
 }
 
 void CurlTransport::start(const Request& request, Done done) {
-  if (!impl_->unavailable.empty()) {
-    done(failureResponse(impl_->unavailable));
-    return;
-  }
   auto t = std::make_unique<Transfer>();
   t->request = request;
   t->done = std::move(done);
+  std::string refused;
+  CURLM* multi = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->stopping) {
+    if (impl_->stopping) {
+      refused = "the request was cancelled";
+    } else if (!impl_->unavailable.empty()) {
+      refused = impl_->unavailable;
+    } else {
       impl_->incoming.push_back(std::move(t));
+      multi = impl_->multi;  // none yet: the worker takes what waits once it has loaded libcurl
     }
   }
   if (t) {
     auto d = std::move(t->done);
-    d(failureResponse("the request was cancelled"));
+    d(failureResponse(refused));
     return;
   }
-  curl().multi_wakeup(impl_->multi);
+  if (multi) curl().multi_wakeup(multi);
 }
 
 std::shared_ptr<CurlTransport> CurlTransport::shared() {
-  static std::shared_ptr<CurlTransport> transport = std::make_shared<CurlTransport>();
-  return transport;
+  static std::once_flag made;
+  std::call_once(made, [] { sharedTransport() = std::make_shared<CurlTransport>(); });
+  return sharedTransport();
 }
 
 }  // namespace net

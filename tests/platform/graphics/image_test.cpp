@@ -10,6 +10,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageWarmup.h"
 #include "platform/graphics/Jpeg.h"
 #include "support/Fixture.h"
 
@@ -165,6 +166,26 @@ TEST_F(NamedImages, ThreadsAskingForOneNameAtOnceShareOneImage) {
   }
   EXPECT_EQ(seen[0]->size(), (gfx::Size{32, 24}));
   EXPECT_EQ(*pixels[0], picture.rgba());
+}
+
+TEST_F(NamedImages, PicturesDecodedAheadOnAThreadAreTheOnesTheMainThreadDraws) {
+  testsupport::TempDir dir;
+  const gfx::Image small = pattern(8, 8), large = pattern(64, 48);
+  ASSERT_TRUE(gfx::writePngFile(small, (dir.path() / "small.png").string()));
+  ASSERT_TRUE(gfx::writePngFile(large, (dir.path() / "large@2x.png").string()));
+  std::ofstream(dir.path() / "broken.png") << "garbage";
+  gfx::Image::setResourceFolder(dir.path().string());
+  // Misses are remembered too; decoding ahead passes over them.
+  EXPECT_EQ(gfx::Image::named("broken"), nullptr);
+  EXPECT_EQ(gfx::Image::named("nothing"), nullptr);
+  auto a = gfx::Image::named("small"), b = gfx::Image::named("large");
+  ASSERT_TRUE(a && b);
+  std::thread ahead(gfx::decodeNamedImages);
+  const std::vector<uint8_t>& drawn = b->rgba();  // waits for a decode under way, never makes a second
+  ahead.join();
+  EXPECT_EQ(&drawn, &b->rgba());
+  EXPECT_EQ(drawn, large.rgba());
+  EXPECT_EQ(a->rgba(), small.rgba());
 }
 
 // Pictures whose header claims far more than their bytes hold are refused before anything is
