@@ -3,6 +3,7 @@
 #include "platform/graphics/CairoContext.h"
 
 #include <cairo-ft.h>
+#include <sys/mman.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -353,13 +354,21 @@ struct Placement {
 // the box, so the same transform and box sample at exactly the same places, where a transform moved to
 // the box's corner would not. Only the box's rows of that surface are ever touched.
 cairo_surface_t* placeSurface(cairo_surface_t* src, const Placement& p) {
-  // Left unset: the paint writes every pixel of the box and nothing else is read.
+  // Left unset: the paint writes every pixel of the box and nothing else is read. Mapped apart from the
+  // heap, so only the box's rows ever become resident and all of it goes back at once: from the heap, a
+  // few megabytes freed this way stayed with the process.
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, p.x + p.w);
   if (stride <= 0) return nullptr;
-  std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[static_cast<size_t>(stride) * (p.y + p.h)]);
-  if (!pixels) return nullptr;
-  cairo_surface_t* device =
-      cairo_image_surface_create_for_data(pixels.get(), CAIRO_FORMAT_ARGB32, p.x + p.w, p.y + p.h, stride);
+  const size_t length = static_cast<size_t>(stride) * (p.y + p.h);
+  void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  struct Unmap {
+    size_t length;
+    void operator()(void* at) const { munmap(at, length); }
+  };
+  std::unique_ptr<void, Unmap> pixels(mapped, Unmap{length});
+  cairo_surface_t* device = cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels.get()),
+                                                                CAIRO_FORMAT_ARGB32, p.x + p.w, p.y + p.h, stride);
   cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.w, p.h);
   if (cairo_surface_status(device) != CAIRO_STATUS_SUCCESS || cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(device);
@@ -434,8 +443,10 @@ class SurfaceCache {
       k.surface = placeSurface(src, p);
       if (!k.surface) return nullptr;
       bytes_ += static_cast<size_t>(p.w) * p.h * 4;
+      placedBytes_ += static_cast<size_t>(p.w) * p.h * 4;
       cairo_surface_t* keep = cairo_surface_reference(k.surface);
       evict();
+      evictPlaces(*e);
       return keep;
     }
     return cairo_surface_reference(k.surface);
@@ -492,13 +503,23 @@ class SurfaceCache {
   };
   using Lru = std::list<Entry>;
   static constexpr size_t kPlaces = 6;
+  // The copies for places, within the bound: about two screens of pictures at scale 2. A list scrolled
+  // far leaves copies of places it will not draw again; the oldest pictures' go first.
+  static constexpr size_t kPlacedBytes = 8u << 20;
 
   void dropPlace(Entry& e, std::vector<Place>::iterator k) {
     if (k->surface) {
       bytes_ -= static_cast<size_t>(k->at.w) * k->at.h * 4;
+      placedBytes_ -= static_cast<size_t>(k->at.w) * k->at.h * 4;
       cairo_surface_destroy(k->surface);
     }
     e.places.erase(k);
+  }
+  // Drops the copies of the least recently used pictures, never those of `keep`, until they fit.
+  void evictPlaces(const Entry& keep) {
+    for (auto e = lru_.begin(); placedBytes_ > kPlacedBytes && e != lru_.end(); ++e)
+      if (&*e != &keep)
+        while (!e->places.empty()) dropPlace(*e, e->places.begin());
   }
 
   Entry* lookup(const ImageRef& image) {
@@ -547,6 +568,7 @@ class SurfaceCache {
   Lru lru_;
   std::map<const Image*, Lru::iterator> entries_;
   size_t bytes_ = 0;
+  size_t placedBytes_ = 0;
 };
 
 }  // namespace
