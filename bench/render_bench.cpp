@@ -143,6 +143,24 @@ void BM_HomeScreenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
 
+// A clip playing in the window: each decoded frame is a new picture of the clip's size, fitted into the
+// player's box, and may be drawn more than once (the window redraws for its other timers too).
+// Argument: how many times each frame is drawn.
+void BM_VideoFrame(benchmark::State& state) {
+  const int draws = static_cast<int>(state.range(0));
+  gfx::CairoContext canvas(375, 667, 2.0);
+  std::vector<uint32_t> words(640u * 360u);
+  for (size_t i = 0; i < words.size(); ++i)
+    words[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  for (auto _ : state) {
+    auto frame = gfx::Image::withDisplayPixels(640, 360, words, 1.0);
+    for (int i = 0; i < draws; ++i)
+      canvas.drawCachedImage(frame, Rect(0, 64.5, 375, 211), gfx::ContentMode::ScaleAspectFit);
+  }
+  state.SetLabel("640x360 into 375x211 points at scale 2");
+}
+BENCHMARK(BM_VideoFrame)->ArgName("draws")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
 // The same frame while a drawer slides in over it: each frame draws every view at its presentation
 // values on the run loop's clock, as the window does while something moves. Same target.
 void BM_HomeScreenFrameWhileADrawerSlides(benchmark::State& state) {

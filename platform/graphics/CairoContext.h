@@ -70,6 +70,7 @@ class CairoContext : public DrawContext {
   struct State {
     double alpha = 1;
     bool degenerate = false;  // a transform that flattens everything: nothing shows until restore
+    bool roundedClip = false;  // a clip with rounded corners is in force
   };
   bool drawable() const;
   void setColor(Color c);

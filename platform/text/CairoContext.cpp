@@ -195,6 +195,7 @@ void CairoContext::clip(const Rect& r, double radius) {
   cairo_new_path(cr_);
   roundedRectPath(r, radius);
   cairo_clip(cr_);
+  if (radius > 0) state_.roundedClip = true;
 }
 
 void CairoContext::setAlpha(double alpha) {
@@ -623,14 +624,17 @@ void CairoContext::paintSurface(cairo_surface_t* src, const Image& image, const 
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
     cairo_rectangle(cr_, 0, 0, w, h);
     cairo_clip(cr_);
-    // A picture shown frame after frame through a transform is filtered once into a copy at its device
-    // place, so each frame is a plain copy: under a rounded clip cairo composites row by row, and each
-    // filtered row costs far more than a copied one.
+    // A picture shown frame after frame through a transform under a rounded clip is filtered once into
+    // a copy at its device place, so each frame is a plain copy: under such a clip cairo composites row
+    // by row, and each filtered row costs far more than a copied one. Under rectangles the filtered
+    // paint is one pass, cheaper than making a copy, which would only pay for itself after many frames
+    // (a playing clip's frames are each drawn once or twice).
     cairo_matrix_t m;
     cairo_get_matrix(cr_, &m);
     int bx, by, bw, bh;
     cairo_surface_t* placed = nullptr;
-    if (kept && !integerTranslation(m) && compositeBox(cr_, pixelWidth_, pixelHeight_, &bx, &by, &bw, &bh)) {
+    if (kept && state_.roundedClip && !integerTranslation(m) &&
+        compositeBox(cr_, pixelWidth_, pixelHeight_, &bx, &by, &bw, &bh)) {
       if (bw == 0 || bh == 0) {  // clipped away
         cairo_restore(cr_);
         return;
