@@ -9,6 +9,7 @@
 #include "devserver/server.h"
 #include "platform/base/Settings.h"
 #include "platform/base/Value.h"
+#include "platform/net/HttpClient.h"
 #include "src/net/Api.h"
 #include "src/net/Config.h"
 #include "support/Fixture.h"
@@ -55,6 +56,19 @@ class E2eTest : public testsupport::PlatformTest {
   }
 
   bool waitFor(const std::function<bool()>& pred, double seconds = 20) { return loop().runUntil(pred, seconds); }
+
+  // The bytes at `address` (a whole address, or a path of devserver's), or nullopt.
+  std::optional<std::string> fetch(const std::string& address) {
+    const std::string url = address.starts_with("/") ? server().baseUrl() + address : address;
+    bool done = false;
+    std::optional<std::string> out;
+    net::HttpClient::get(url, {}, [&](const net::Error*, const std::optional<std::string>& d) {
+      out = d;
+      done = true;
+    });
+    waitFor([&] { return done; });
+    return out;
+  }
 
   devserver::Server& server() { return *server_; }
 

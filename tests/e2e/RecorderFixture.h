@@ -6,7 +6,6 @@
 #include <string>
 
 #include "E2eFixture.h"
-#include "platform/net/HttpClient.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/base/Settings.h"
 #include "platform/ui/NavigationController.h"
@@ -28,19 +27,6 @@ class RecorderE2eTest : public E2eTest {
     homeScreen.reset();
     delegate.reset();
     E2eTest::TearDown();
-  }
-
-  // The bytes at `address` (a whole address, or a path of devserver's), or nullopt.
-  std::optional<std::string> fetch(const std::string& address) {
-    const std::string url = address.starts_with("/") ? server().baseUrl() + address : address;
-    bool done = false;
-    std::optional<std::string> out;
-    net::HttpClient::get(url, {}, [&](const net::Error*, const std::optional<std::string>& d) {
-      out = d;
-      done = true;
-    });
-    waitFor([&] { return done; });
-    return out;
   }
 
   // Launches the app, opens the recorder from the home screen and records its test clip; the

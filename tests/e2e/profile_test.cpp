@@ -2,7 +2,6 @@
 // the server reads back, the new avatar is served as a JPEG, and the page shows what it read.
 #include "E2eFixture.h"
 #include "platform/graphics/ImageCodec.h"
-#include "platform/net/HttpClient.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
@@ -58,16 +57,6 @@ class ProfileE2e : public e2e::E2eTest {
     sheet->conpleteBtn->tap();
     ASSERT_TRUE(waitFor([&] { return label->text() == shown && page->HUD && !page->HUD->isVisible(); }))
         << row;
-  }
-  std::optional<std::string> fetch(const std::string& url) {
-    bool done = false;
-    std::optional<std::string> out;
-    net::HttpClient::get(url, {}, [&](const net::Error*, const std::optional<std::string>& d) {
-      out = d;
-      done = true;
-    });
-    waitFor([&] { return done; });
-    return out;
   }
 
   std::shared_ptr<ui::Window> window;

@@ -2,7 +2,6 @@
 // sharing (the home copy records nothing, the reference copy records one) and the share page.
 #include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
-#include "platform/net/HttpClient.h"
 #include "platform/services/SocialKit.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -116,13 +115,7 @@ TEST_F(RowActionsE2e, AFeedShareLinksTheVideoAndRecordsNothingTheReferenceCopyRe
   EXPECT_EQ(link, velmor::VideoShare::sharePageLink("1", v.video_id));
 
   // The link opens the video's share page.
-  bool done = false;
-  std::optional<std::string> page;
-  net::HttpClient::get(link, {}, [&](const net::Error*, const std::optional<std::string>& data) {
-    done = true;
-    page = data;
-  });
-  ASSERT_TRUE(waitFor([&] { return done; }));
+  const auto page = fetch(link);
   ASSERT_TRUE(page);
   EXPECT_NE(page->find("<video"), std::string::npos);
 }
