@@ -49,6 +49,10 @@ endif()
 option(VELMOR_PCH "Precompile the standard and third-party headers most files include" ON)
 function(velmor_precompile target)
   cmake_parse_arguments(ARG "TESTS;APP" "REUSE_FROM" "" ${ARGN})
+  # GCC refuses a header precompiled for another shared library (each defines its own <target>_EXPORTS).
+  if(ARG_REUSE_FROM AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND VELMOR_SHARED_LIBS)
+    set(ARG_REUSE_FROM "")
+  endif()
   if(VELMOR_PCH AND ARG_REUSE_FROM)
     # The same header built with the same flags: one precompiled header serves both targets.
     target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
