@@ -32,6 +32,7 @@
 #include "platform/services/SocialKit.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EventGenerator.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -113,7 +114,10 @@ int screenshots(const std::string& dir, double seconds) {
       continue;
     }
     if (b) {
-      b->tap();
+      // Touched as a person touches it: a title button under something else is not pressed.
+      ui::EventGenerator touch;
+      if (auto tapped = touch.tap(*b); !tapped)
+        std::printf("\"%s\" cannot be touched: %s\n", page.title, tapped.message.c_str());
       runFor(seconds / 2);
     }
     ok = shoot((std::filesystem::path(dir) / page.file).string()) && ok;

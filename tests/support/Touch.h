@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Alert.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/EventGenerator.h"
+#include "platform/ui/Picker.h"
+#include "platform/ui/TableView.h"
 
 namespace testsupport {
 
@@ -36,7 +40,63 @@ class EventGenerator : public ui::EventGenerator {
                                   double stepSeconds = 1.0 / 60) {
     return check(ui::EventGenerator::drag(from, to, steps, stepSeconds));
   }
+  ::testing::AssertionResult drag(ui::View& on, ui::Point by, int steps = 10, double stepSeconds = 1.0 / 60) {
+    return check(ui::EventGenerator::drag(on, by, steps, stepSeconds));
+  }
+  template <class T>
+  ::testing::AssertionResult drag(const std::shared_ptr<T>& on, ui::Point by, int steps = 10,
+                                  double stepSeconds = 1.0 / 60) {
+    if (!on) return ::testing::AssertionFailure() << "no view to drag on";
+    return drag(*on, by, steps, stepSeconds);
+  }
   ::testing::AssertionResult swipeBack() { return check(ui::EventGenerator::swipeBack()); }
+  // A held finger: press, then move and lift (the clock runs between them as the test advances it).
+  ::testing::AssertionResult press(ui::View& on, ui::Point local) {
+    return check(ui::EventGenerator::press(on, local));
+  }
+  ::testing::AssertionResult move(ui::Point to) { return check(ui::EventGenerator::move(to)); }
+  ::testing::AssertionResult lift() { return check(ui::EventGenerator::lift()); }
+  // Rows and items chosen by touching them (scrolled into view by a drag first).
+  ::testing::AssertionResult tapRow(ui::TableView& t, const ui::IndexPath& ip) {
+    return check(ui::EventGenerator::tapRow(t, ip));
+  }
+  ::testing::AssertionResult tapRow(ui::TableView& t, int row, int section = 0) {
+    return tapRow(t, ui::IndexPath::forRow(row, section));
+  }
+  ::testing::AssertionResult tapItem(ui::CollectionView& c, const ui::IndexPath& ip) {
+    return check(ui::EventGenerator::tapItem(c, ip));
+  }
+  ::testing::AssertionResult tapItem(ui::CollectionView& c, int item, int section = 0) {
+    return tapItem(c, ui::IndexPath::forItem(item, section));
+  }
+  ::testing::AssertionResult swipeRow(ui::TableView& t, const ui::IndexPath& ip) {
+    return check(ui::EventGenerator::swipeRow(t, ip));
+  }
+  ::testing::AssertionResult swipeRow(ui::TableView& t, int row, int section = 0) {
+    return swipeRow(t, ui::IndexPath::forRow(row, section));
+  }
+  ::testing::AssertionResult scrollToShow(ui::ScrollView& s, ui::Rect rect) {
+    return check(ui::EventGenerator::scrollToShow(s, rect));
+  }
+  ::testing::AssertionResult turnWheel(ui::PickerView& p, int component, int row) {
+    return check(ui::EventGenerator::turnWheel(p, component, row));
+  }
+  // An alert's or a sheet's button by its index (as clickButtonAtIndex numbers them), touched.
+  ::testing::AssertionResult tapButtonAtIndex(ui::ButtonPanel& panel, int index) {
+    const auto& buttons = panel.buttonViews();
+    if (index < 0 || static_cast<size_t>(index) >= buttons.size() || !buttons[static_cast<size_t>(index)])
+      return ::testing::AssertionFailure() << "the panel \"" << panel.title() << "\" shows no button " << index;
+    return tap(buttons[static_cast<size_t>(index)]);
+  }
+  template <class T>
+  ::testing::AssertionResult tapButtonAtIndex(const std::shared_ptr<T>& panel, int index) {
+    if (!panel) return ::testing::AssertionFailure() << "no panel shows to touch button " << index << " of";
+    return tapButtonAtIndex(static_cast<ui::ButtonPanel&>(*panel), index);
+  }
+  // The one button or label titled so that a person can reach (an alert's, a sheet's), touched.
+  ::testing::AssertionResult tapTitled(std::string_view title) {
+    return check(ui::EventGenerator::tapTitled(title));
+  }
   ::testing::AssertionResult typeText(std::string_view text) {
     return check(ui::EventGenerator::typeText(text));
   }

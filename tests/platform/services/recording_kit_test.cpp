@@ -83,9 +83,16 @@ class RecordingKitTest : public testsupport::PlatformTest {
     delegate = std::make_shared<Delegate>();
     RecordingKit::shared().delegate = delegate;
   }
+  void TearDown() override {
+    window.reset();
+    PlatformTest::TearDown();
+  }
+  // A recorder shown alone in a key window, as the kit presents it.
   std::shared_ptr<RecorderViewController> make(double min, double max) {
     auto r = RecordingKit::shared().createRecorder(min, max, 400000);
-    r->view();
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(r);
+    window->makeKeyAndVisible();
     return r;
   }
   bool waitForCompletion(RecorderViewController& r) {
@@ -93,6 +100,7 @@ class RecordingKitTest : public testsupport::PlatformTest {
         [&] { return delegate->completions > 0 || (!r.isBusy() && !r.lastError().empty()); }, 30);
   }
   std::shared_ptr<Delegate> delegate;
+  std::shared_ptr<ui::Window> window;
 };
 
 TEST_F(RecordingKitTest, ATestClipBecomesAnMp4WithAudioAndAJpegThumbnail) {
@@ -103,10 +111,10 @@ TEST_F(RecordingKitTest, ATestClipBecomesAnMp4WithAudioAndAJpegThumbnail) {
   RecordingKit::shared().waterMaskImage = "水印";
   auto r = make(1, 10);
   ASSERT_EQ(r->musicButtons.size(), 2u);  // none, then the track
-  r->musicButtons[1]->tap();
+  ASSERT_TRUE(touch().tap(r->musicButtons[1]));
   ASSERT_EQ(r->selectedMusic(), std::optional<size_t>(0));
 
-  r->testClipButton->tap();
+  ASSERT_TRUE(touch().tap(r->testClipButton));
   EXPECT_TRUE(r->isBusy());
   EXPECT_EQ(delegate->completions, 0);  // never inside the tap
   ASSERT_TRUE(waitForCompletion(*r)) << r->lastError();
@@ -171,7 +179,7 @@ TEST_F(RecordingKitTest, AFileThatIsNoVideoEndsNothing) {
 
 TEST_F(RecordingKitTest, LeavingHandsOverNoVideoOrTheCancelCall) {
   auto r = make(1, 5);
-  r->cancelButton->tap();
+  ASSERT_TRUE(touch().tap(r->cancelButton));
   EXPECT_EQ(delegate->completions, 0);  // on the main loop, not inside the tap
   runUntilIdle();
   EXPECT_EQ(delegate->completions, 1);
@@ -222,7 +230,7 @@ TEST_F(RecordingKitTest, LeftWhileTheClipIsMadeOrTheCameraRunsHandsNothingOverAn
       // The capture has begun writing before the stop.
       ASSERT_TRUE(loop().runUntil([&] { return recordings().size() == 1; }, 5));
     }
-    r->cancelButton->tap();
+    ASSERT_TRUE(touch().tap(r->cancelButton));
     ASSERT_TRUE(loop().runUntil([&] { return !r->isBusy(); }, 20));
     runUntilIdle();
     EXPECT_EQ(delegate->completions, 1);  // the cancel's, without a video
@@ -259,7 +267,7 @@ TEST_F(RecordingKitTest, MusicIsAskedAtLoadAndAgainOnReloadAndMoreMusicGoesToThe
   EXPECT_EQ(delegate->musicAsks, 1);
   ASSERT_EQ(r->musicButtons.size(), 2u);
   EXPECT_EQ(r->musicButtons[1]->currentTitle(), "a");
-  r->moreMusicButton->tap();
+  ASSERT_TRUE(touch().tap(r->moreMusicButton));
   EXPECT_EQ(delegate->moreMusic, 1);
   delegate->music.push_back({"b", 2, "/y/audio.mp3", "/y/icon.png"});
   RecordingKit::shared().reloadMoreMusic();

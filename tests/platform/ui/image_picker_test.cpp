@@ -116,7 +116,7 @@ TEST_F(ImagePickerTest, PickingReportsOnceWithTheEditedImageOnlyWhenEditing) {
   EXPECT_FALSE(picker->pickItemAtIndex(1));  // unreadable: nothing reported, the picker stays
   EXPECT_FALSE(picker->pickItemAtIndex(7));
   EXPECT_EQ(recorder->finished, 0);
-  picker->itemButtons()[0]->tap();
+  ASSERT_TRUE(touch().tap(picker->itemButtons()[0]));
   EXPECT_EQ(recorder->finished, 1);
   ASSERT_NE(recorder->last.originalImage, nullptr);
   EXPECT_EQ(recorder->last.originalImage->pixelWidth(), 30);

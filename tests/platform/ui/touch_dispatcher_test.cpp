@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Alert.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Gesture.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Picker.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TouchDispatcher.h"
@@ -292,6 +295,172 @@ TEST_F(EventGeneratorTest, SwipeBackPopsAPushedScreenAndFailsOnTheRoot) {
   advance(2);
   EXPECT_GT(table->contentOffset().y, 150);
   EXPECT_EQ(pager->log.front(), "begin");
+}
+
+// A view that places its button on layout only, as a bar places its field: drawn, the button lies
+// right of a strip that covers the place it had before.
+class LaysOutLate : public ui::View {
+ public:
+  using View::View;
+  std::shared_ptr<ui::Button> button = std::make_shared<ui::Button>(Rect(0, 0, 100, 30));
+  void layoutSubviews() override { button->setFrame(Rect(200, 0, 100, 30)); }
+};
+
+TEST_F(EventGeneratorTest, TouchesTheWindowAsItIsLaidOutForDrawing) {
+  auto bar = std::make_shared<LaysOutLate>(Rect(0, 300, 375, 30));
+  bar->addSubview(bar->button);
+  bar->addSubview(std::make_shared<ui::View>(Rect(0, 0, 150, 30)));
+  bar->setNeedsLayout();
+  screen->view()->addSubview(bar);
+  int taps = 0;
+  bar->button->addTarget(ui::ControlEvent::TouchUpInside, [&](ui::Control&) { ++taps; });
+  EXPECT_TRUE(touch().tap(bar->button));
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(bar->button->frame().x(), 200);
+}
+
+// Rows with a button over their left half; selections and taps on the buttons are logged.
+class Rows : public ui::TableViewDataSource, public ui::TableViewDelegate {
+ public:
+  std::vector<std::string> log;
+  int numberOfRowsInSection(ui::TableView&, int) override { return 30; }
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
+    auto cell = std::make_shared<ui::TableViewCell>();
+    auto b = std::make_shared<ui::Button>(Rect(0, 0, 200, 44));
+    b->addTarget(ui::ControlEvent::TouchUpInside,
+                 [this, row = ip.row](ui::Control&) { log.push_back("button " + std::to_string(row)); });
+    cell->contentView()->addSubview(b);
+    return cell;
+  }
+  void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override {
+    log.push_back("row " + std::to_string(ip.row));
+  }
+  std::vector<ui::TableViewRowAction> editActionsForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+    return {ui::TableViewRowAction{.title = "删除", .handler = [this](const ui::IndexPath& ip) {
+                                      log.push_back("delete " + std::to_string(ip.row));
+                                    }}};
+  }
+};
+
+TEST_F(EventGeneratorTest, RowsAreScrolledIntoViewAndChosenByTouchingThem) {
+  auto table = std::make_shared<ui::TableView>(Rect(0, 104, 375, 563));
+  auto rows = std::make_shared<Rows>();
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  screen->view()->addSubview(table);
+
+  // Off screen below, then above: the list is dragged until the row shows, then the row (not its
+  // button) is touched.
+  EXPECT_TRUE(touch().tapRow(*table, 25));
+  EXPECT_TRUE(touch().tapRow(*table, 1));
+  EXPECT_EQ(rows->log, (std::vector<std::string>{"row 25", "row 1"}));
+  EXPECT_FALSE(table->isDecelerating());
+
+  // With the keyboard up, a row under it is brought above it.
+  auto field = std::make_shared<ui::TextField>(Rect(0, 64, 375, 40));
+  screen->view()->addSubview(field);
+  ASSERT_TRUE(touch().tap(field));
+  EXPECT_TRUE(touch().tapRow(*table, 9));
+  EXPECT_EQ(rows->log.back(), "row 9");
+  const Rect row9 = table->cellForRowAtIndexPath(ui::IndexPath::forRow(9, 0))->convertRectToView(
+      table->cellForRowAtIndexPath(ui::IndexPath::forRow(9, 0))->bounds(), nullptr);
+  EXPECT_LE(row9.maxY(), ui::Responder::keyboardFrame().y() + 0.5);
+  field->resignFirstResponder();
+
+  // A leftward drag across a row shows its actions; the action is a button to touch.
+  EXPECT_TRUE(touch().swipeRow(*table, 3));
+  ASSERT_EQ(table->rowWithOpenActions(), ui::IndexPath::forRow(3, 0));
+  EXPECT_TRUE(touch().tap(table->rowActionButtons().at(0)));
+  EXPECT_EQ(rows->log.back(), "delete 3");
+
+  // What cannot be done says why.
+  auto none = touch().tapRow(*table, 30);
+  EXPECT_FALSE(none);
+  EXPECT_NE(std::string(none.message()).find("there is no row 0.30"), std::string::npos) << none.message();
+  auto cover = std::make_shared<ui::View>(Rect(0, 0, 375, 667));
+  screen->view()->addSubview(cover);
+  const size_t before = rows->log.size();
+  EXPECT_FALSE(touch().tapRow(*table, 2));
+  EXPECT_EQ(rows->log.size(), before);
+}
+
+class Wheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+ public:
+  std::vector<std::string> log;
+  int numberOfComponentsInPickerView(ui::PickerView&) override { return 2; }
+  int numberOfRowsInComponent(ui::PickerView&, int c) override { return c == 0 ? 3 : 40; }
+  std::string titleForRow(ui::PickerView&, int row, int) override { return std::to_string(row); }
+  void didSelectRow(ui::PickerView&, int row, int c) override {
+    log.push_back(std::to_string(c) + ":" + std::to_string(row));
+  }
+};
+
+TEST_F(EventGeneratorTest, WheelsTurnByDragsAndPanelButtonsAreFoundByTheirTitles) {
+  auto picker = std::make_shared<ui::PickerView>(Rect(0, 400, 375, 216));
+  auto wheels = std::make_shared<Wheels>();
+  picker->setDataSource(wheels);
+  picker->setDelegate(wheels);
+  screen->view()->addSubview(picker);
+  EXPECT_TRUE(touch().turnWheel(*picker, 1, 31));
+  EXPECT_TRUE(touch().turnWheel(*picker, 1, 4));
+  EXPECT_TRUE(touch().turnWheel(*picker, 0, 2));
+  EXPECT_EQ(wheels->log, (std::vector<std::string>{"1:31", "1:4", "0:2"}));
+  EXPECT_FALSE(touch().turnWheel(*picker, 0, 3));
+  EXPECT_FALSE(touch().turnWheel(*picker, 2, 0));
+
+  // "发送" lies on the screen and in the alert: only the alert's can be reached while it shows.
+  std::vector<int> clicked;
+  auto alert = std::make_shared<ui::AlertView>("", "发送吗", std::weak_ptr<ui::AlertViewDelegate>(), "取消",
+                                               std::vector<std::string>{"发送"});
+  alert->onButton = [&](int i) { clicked.push_back(i); };
+  alert->show();
+  EXPECT_TRUE(touch().tapTitled("发送"));
+  EXPECT_EQ(clicked, std::vector<int>{1});
+  EXPECT_EQ(taps, 0);
+  EXPECT_FALSE(alert->isVisible());
+  // Two that can be touched are one too many; none is none.
+  auto twin = std::make_shared<ui::Button>(Rect(20, 200, 100, 40));
+  twin->setTitle("发送");
+  screen->view()->addSubview(twin);
+  auto two = touch().tapTitled("发送");
+  EXPECT_FALSE(two);
+  EXPECT_NE(std::string(two.message()).find("several"), std::string::npos) << two.message();
+  EXPECT_FALSE(touch().tapTitled("确定"));
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(EventGeneratorTest, AHeldFingerAndADragOnAViewReachWhatLiesUnderThem) {
+  // A finger held on the button, slid off and lifted outside: no tap.
+  EXPECT_TRUE(touch().press(*button, {50, 20}));
+  EXPECT_TRUE(button->isHighlighted());
+  advance(1);
+  EXPECT_TRUE(touch().move({300, 400}));
+  EXPECT_TRUE(touch().lift());
+  EXPECT_EQ(taps, 0);
+  EXPECT_FALSE(touch().lift());
+  // Pressed where another view lies over it: nothing is touched.
+  auto cover = std::make_shared<ui::View>(Rect(20, 100, 50, 40));
+  screen->view()->addSubview(cover);
+  EXPECT_FALSE(touch().press(*button, {10, 20}));
+  EXPECT_TRUE(touch().press(*button, {80, 20}));
+  EXPECT_TRUE(touch().lift());
+  EXPECT_EQ(taps, 1);
+
+  // A pan recogniser follows a drag that starts on its view.
+  auto pad = std::make_shared<ui::View>(Rect(0, 300, 375, 200));
+  auto pan = std::make_shared<ui::PanGestureRecognizer>();
+  std::vector<std::string> seen;
+  pan->addTarget([&](ui::GestureRecognizer& g) {
+    auto& p = static_cast<ui::PanGestureRecognizer&>(g);
+    if (g.state() == ui::GestureState::Ended)
+      seen.push_back("ended at " + std::to_string(static_cast<int>(p.translationInView().x)));
+  });
+  pad->addGestureRecognizer(pan);
+  screen->view()->addSubview(pad);
+  EXPECT_TRUE(touch().drag(pad, {-120, 0}));
+  EXPECT_EQ(seen, std::vector<std::string>{"ended at -120"});
+  pad->setHidden(true);
+  EXPECT_FALSE(touch().drag(pad, {-120, 0}));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(PanelTest, AlertButtonsReachTheDelegateAndTheCallback) {
   EXPECT_EQ(alert->buttonViews()[1]->currentTitle(), "确定");
   EXPECT_EQ(alert->buttonViews()[1]->currentTitleColor(), Color::rgb(244, 186, 11));
 
-  alert->buttonViews()[1]->tap();  // the user's tap on "确定"
+  ASSERT_TRUE(touch().tap(alert->buttonViews()[1]));
   EXPECT_EQ(answers->log, (std::vector<std::string>{"clicked 1", "callback 1", "dismissed 1"}));
   EXPECT_TRUE(Application::shared().visibleAlerts.empty());
   EXPECT_EQ(alert->superview(), nullptr);
@@ -151,7 +151,10 @@ struct Searcher : SearchBarDelegate {
 
 TEST_F(PanelTest, SearchBarReportsTypingAndItsButtons) {
   auto searcher = std::make_shared<Searcher>();
-  auto bar = std::make_shared<SearchBar>(Rect(0, 0, 375, 44));
+  auto window = std::make_shared<Window>(Application::shared().screenBounds());
+  window->makeKeyAndVisible();
+  auto bar = std::make_shared<SearchBar>(Rect(0, 20, 375, 44));
+  window->addSubview(bar);
   bar->setDelegate(searcher);
   bar->setPlaceholder("搜索标签");
 
@@ -165,7 +168,7 @@ TEST_F(PanelTest, SearchBarReportsTypingAndItsButtons) {
   bar->clickSearchButton();
   bar->setText("");  // from code: nobody is told
   bar->setShowsCancelButton(true);
-  bar->cancelButton()->tap();
+  ASSERT_TRUE(touch().tap(bar->cancelButton()));
   EXPECT_EQ(searcher->log, (std::vector<std::string>{"text a", "text ", "text 猫", "search 猫", "cancel"}));
   EXPECT_TRUE(bar->isFirstResponder());  // the search key keeps the keyboard
   EXPECT_EQ(bar->searchField()->displayedText(), "搜索标签");
