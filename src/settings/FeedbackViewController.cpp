@@ -103,6 +103,8 @@ void FeedbackViewController::viewWillAppear(bool) {
 void FeedbackViewController::keyboardHide(ui::GestureRecognizer&) {
   advise_field->resignFirstResponder();
   contact_field->resignFirstResponder();
+  // A touch beside the open type list closes it (touches on the list go to its rows).
+  tableView->setHidden(true);
 }
 
 void FeedbackViewController::typeAction() {
@@ -113,17 +115,27 @@ void FeedbackViewController::typeAction() {
 void FeedbackViewController::requestData() {
   auto page = self();
   api::getEchoMessageType().send([page](const RequestError* error, const std::optional<std::string>& data) {
+    // The list opened over the form before the types came: a reply without types closes it again,
+    // or it would cover the message, the contact and 提交 with nothing to choose.
+    bool shown = false;
     handleReply(*page, error, data, [&](const base::Json& root) {
       const base::Value list = base::Value::at(root, "list");
       if (!list.isArray()) {
-        // A list that cannot be read keeps the types already shown.
+        // A list that cannot be read keeps the types already loaded for the next opening.
         showErrorHint(*page, kLoadFailedText);
+        return;
+      }
+      if (list.json().empty()) {
+        const base::Value msg = base::Value::at(root, "msg");
+        showErrorHint(*page, msg.isString() && !msg.text().empty() ? msg.text() : std::string(kLoadFailedText));
         return;
       }
       page->dataArr.clear();
       for (const auto& item : list.json()) page->dataArr.push_back(TypeModel::fromJson(item));
       page->tableView->reloadData();
+      shown = true;
     });
+    if (!shown) page->tableView->setHidden(true);
   });
 }
 
