@@ -1,6 +1,7 @@
 #include "src/common/VideoResultRows.h"
 
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/common/SceneIds.h"
@@ -70,6 +71,11 @@ void VideoResultRows::setUp(const std::shared_ptr<ui::ViewController>& screen, c
   host.share = [weak](int, const PraiseModel& item) {
     auto s = weak.lock();
     if (!s || !s->share_) return;
+    // The panel rises over the lower half of the screen, where the keyboard of a search still being
+    // typed would cover its buttons: editing ends first.
+    if (auto screen = s->screen_.lock(); screen && screen->isViewLoaded()) {
+      if (auto* window = screen->view()->window()) ui::endEditing(*window);
+    }
     // Above anything laid over the table (the search mask): the cover, then the panel on top.
     if (auto* parent = s->share_->coverButton()->superview()) {
       parent->bringSubviewToFront(s->share_->coverButton().get());

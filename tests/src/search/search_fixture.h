@@ -50,12 +50,14 @@ class SearchTest : public testsupport::ScreenTest {
     return vc;
   }
 
-  // Typing into a search view as a person does: a tap on the bar, then the keys.
-  static void tapBar(velmor::HZSearchView& s) { s.searchBar()->searchField()->becomeFirstResponder(); }
-  static void type(velmor::HZSearchView& s, const std::string& t) {
+  // Typing into a search view as a person does: a touch on the bar, then the keys.
+  void tapBar(velmor::HZSearchView& s) { ASSERT_TRUE(touch().tap(s.searchBar()->searchField())); }
+  void type(velmor::HZSearchView& s, const std::string& t) {
     tapBar(s);
-    s.searchBar()->insertText(t);
+    ASSERT_TRUE(touch().typeText(t));
   }
+  // More keys into the field that has the keyboard ("\b" deletes).
+  void keys(const std::string& t) { ASSERT_TRUE(touch().typeText(t)); }
 
  public:
   static Json video(int id, Json author = 9, const std::string& describe = "看看") {
@@ -83,8 +85,10 @@ class SearchTest : public testsupport::ScreenTest {
 
  protected:
   std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
+  // Row `row`'s cell, its list first dragged until the row shows.
   template <class Cell>
-  static std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
+  std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
+    EXPECT_TRUE(touch().scrollToShow(t, t.rectForRowAtIndexPath({0, row})));
     t.layoutIfNeeded();
     return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
   }

@@ -1,6 +1,8 @@
 // The search bar view, the video search, the tag and user results and the user search: typing and
 // paging, replies in any order, row actions without a login test, span taps, the "@" follow toggle
 // and replies a server should not send.
+#include "platform/graphics/RecordingContext.h"
+#include "platform/ui/Responder.h"
 #include "tests/src/search/search_fixture.h"
 
 namespace searchtest {
@@ -54,19 +56,18 @@ TEST_F(SearchTest, SearchViewEntersAndLeavesEditingOnTheClock) {
   EXPECT_EQ(s->searchResultTableView()->superview(), nullptr);  // no text yet
 
   // Typing "a" then deleting it: the owner hears "a" only and the table stays.
-  s->searchBar()->insertText("a");
-  s->searchBar()->deleteBackward();
+  keys("a\b");
   EXPECT_EQ(owner->heard, std::vector<std::string>{"a"});
   EXPECT_EQ(s->searchResultTableView()->superview(), s->maskView().get());
   EXPECT_EQ(s->searchResultTableView()->frame(), gfx::Rect(0, 0, W, 667 - 64));
-  s->searchBar()->insertText("b");
+  keys("b");
 
   // A data source set after the table's first access does not reach it.
   auto other = std::make_shared<Owner>();
   s->setSearchResultsDataSource(other);
   EXPECT_EQ(s->searchResultTableView()->dataSource(), owner);
 
-  s->cancelBtn()->tap();
+  EXPECT_TRUE(touch().tap(s->cancelBtn()));
   EXPECT_FALSE(nav->isNavigationBarHidden());
   EXPECT_EQ(s->frame(), gfx::Rect(0, 64, W, 44));
   EXPECT_EQ(s->searchBar()->frame().width(), W - 44);
@@ -80,11 +81,13 @@ TEST_F(SearchTest, SearchViewEntersAndLeavesEditingOnTheClock) {
   EXPECT_EQ(s->searchResultTableView()->superview(), nullptr);
   EXPECT_EQ(owner->heard, (std::vector<std::string>{"a", "b"}));
 
-  // A search begun again before a hide ends keeps its mask.
+  // A search begun again before a hide ends keeps its mask. A person cannot touch the bar then (the
+  // mask lies over it until the hide ends): the search is begun from code.
   tapBar(*s);
-  s->maskView()->tap();
+  EXPECT_TRUE(touch().tap(s->maskView()));
   s->searchBar()->searchField()->resignFirstResponder();
-  tapBar(*s);
+  EXPECT_FALSE(touch().reach(*s->searchBar()->searchField()));
+  s->searchBar()->searchField()->becomeFirstResponder();
   advance(0.3);
   EXPECT_EQ(s->maskView()->superview(), host->view().get());
   EXPECT_TRUE(nav->isNavigationBarHidden());
@@ -159,7 +162,7 @@ TYPED_TEST(TypingTest, ANewTextStartsAtPageOneAndAnEmptyTextSendsNothing) {
   }
   EXPECT_EQ(this->page->searchResult.size(), 6u);
 
-  s.searchBar()->insertText("食");
+  this->keys("食");
   EXPECT_EQ(this->server->lastRequest().field(Ops::textKey), "美食");
   EXPECT_EQ(this->server->lastRequest().field("page_no"), "1");
   EXPECT_EQ(this->table().numberOfRowsInSection(0), 0);  // the old rows went with the old text
@@ -167,11 +170,11 @@ TYPED_TEST(TypingTest, ANewTextStartsAtPageOneAndAnEmptyTextSendsNothing) {
   EXPECT_EQ(this->table().numberOfRowsInSection(0), 3);
 
   // Emptying the text sends nothing and keeps the rows; a pull-down asks the last text again.
-  s.searchBar()->deleteBackward();
+  this->keys("\b");
   EXPECT_EQ(this->server->lastRequest().field(Ops::textKey), "美");
   ASSERT_TRUE(this->server->respondJson(this->server->last(), Ops::reply(50, 2)));
   const size_t before = this->server->count();
-  s.searchBar()->deleteBackward();
+  this->keys("\b");
   EXPECT_EQ(this->server->count(), before);
   EXPECT_EQ(this->table().numberOfRowsInSection(0), 2);
   this->page->refreshData_new();
@@ -186,7 +189,7 @@ TYPED_TEST(TypingTest, OnlyTheNewestTextsRowsShowHoweverRepliesArrive) {
     SCOPED_TRACE(newestFirst);
     this->type(s, "a");
     const size_t a = this->server->last();
-    s.searchBar()->insertText("b");
+    this->keys("b");
     const size_t ab = this->server->last();
     ASSERT_NE(a, ab);
     if (newestFirst) {
@@ -199,12 +202,11 @@ TYPED_TEST(TypingTest, OnlyTheNewestTextsRowsShowHoweverRepliesArrive) {
     EXPECT_EQ(this->ids(), std::vector<std::string>{"200"});
     EXPECT_EQ(this->table().numberOfRowsInSection(0), 1);
     // A page asked for the old text and answered late does not land in the new list either.
-    s.searchBar()->deleteBackward();
-    s.searchBar()->deleteBackward();
+    this->keys("\b\b");
   }
   this->page->refreshData_more();  // page 2 of "ab"
   const size_t more = this->server->last();
-  s.searchBar()->insertText("x");  // a new text meanwhile
+  this->keys("x");  // a new text meanwhile
   const size_t x = this->server->last();
   ASSERT_TRUE(this->server->respondJson(more, Ops::reply(300, 2)));
   ASSERT_TRUE(this->server->respondJson(x, Ops::reply(400, 1)));
@@ -231,7 +233,7 @@ TYPED_TEST(TypingTest, ARefusedFirstPageKeepsListAndTableInStepAndAFailedPageIsA
   EXPECT_NE(std::find(this->toasts().begin(), this->toasts().end(), "稍后再试"), this->toasts().end());
 
   // A new text refused: the emptied list and the table agree.
-  s.searchBar()->insertText("b");
+  this->keys("b");
   ASSERT_TRUE(this->server->respondJson(this->server->last(), {{"status", 0}, {"msg", "no"}}));
   EXPECT_TRUE(this->page->searchResult.empty());
   EXPECT_EQ(this->table().numberOfRowsInSection(0), 0);
@@ -256,7 +258,11 @@ TYPED_TEST(TypingTest, RepliesAServerShouldNotSendGiveAHintOrFewerRows) {
   auto& s = *this->page->search;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].body);
-    this->type(s, "q" + std::to_string(i));
+    // Typed on while the last reply's notice shows.
+    if (i == 0)
+      this->type(s, "q0");
+    else
+      this->keys("\b" + std::to_string(i));
     ASSERT_TRUE(this->server->respond(this->server->last(), 200, cases[i].body));
     EXPECT_EQ(this->page->searchResult.size(), cases[i].rows);
     EXPECT_EQ(this->table().numberOfRowsInSection(0), static_cast<int>(cases[i].rows));
@@ -282,22 +288,17 @@ class VideoSearchTest : public SearchTest {
     ASSERT_TRUE(server->respondJson(server->last(), videos(std::move(list))));
   }
   ui::TableView& table() { return *page->search->searchResultTableView(); }
-  // Row r, scrolled into view.
-  std::shared_ptr<PraiseCell> row(int r) {
-    table().scrollToRowAtIndexPath({0, r}, ui::TableViewScrollPosition::None, false);
-    return cell<PraiseCell>(table(), r);
-  }
-  // Taps the first span of the row's description as a finger does.
-  static void tapSpan(PraiseCell& cell) {
+  // Row r, dragged into view.
+  std::shared_ptr<PraiseCell> row(int r) { return cell<PraiseCell>(table(), r); }
+  // Touches the first span of the row's description, as drawn.
+  void tapSpan(PraiseCell& cell) {
     auto view = cell.descriptionView();
     ASSERT_NE(view, nullptr);
-    view->touchesBegan({1, 1});
-    view->touchesCancelled();
+    gfx::RecordingContext drawn;
+    view->drawRect(drawn, view->bounds());
     ASSERT_FALSE(view->keyRectDict().empty());
     const gfx::Rect r = view->keyRectDict().begin()->second;
-    const gfx::Point p{r.midX(), view->bounds().height() - r.midY()};
-    view->touchesBegan(p);
-    view->touchesEnded(p);
+    ASSERT_TRUE(touch().tapAt(view->convertPointToView({r.midX(), view->bounds().height() - r.midY()}, nullptr)));
   }
   std::shared_ptr<SearchVideoViewController> page;
 };
@@ -312,31 +313,32 @@ TEST_F(VideoSearchTest, FollowMarksEveryRowOfTheAuthorWithOneEventAndNoLoginTest
   ASSERT_NE(r0, nullptr);
   EXPECT_EQ(r0->fucos_btn->tag(), 1000000);
   EXPECT_EQ(r0->share_btn->tag(), 100000);
-  r0->fucos_btn->tap();
+  EXPECT_TRUE(touch().tap(r0->fucos_btn));
   EXPECT_EQ(top(), page);  // no login screen
   auto r = server->lastRequest();
   EXPECT_NE(r.url.find("addConcern"), std::string::npos);
   EXPECT_EQ(r.field("user_id"), "");
   EXPECT_EQ(r.field("guest_id"), "9");
-  r0->fucos_btn->tap();  // under way: nothing more
+  EXPECT_TRUE(touch().tap(r0->fucos_btn));  // under way: nothing more
   EXPECT_EQ(sentTo("Concern").size(), 1u);
   ASSERT_TRUE(server->respondJson(server->last(), ok()));
   EXPECT_EQ(page->searchResult[0].is_concern, "1");
   EXPECT_EQ(page->searchResult[1].is_concern, "1");
   EXPECT_EQ(page->searchResult[2].is_concern, "0");
   EXPECT_EQ(events("focus"), 1u);
-  EXPECT_EQ(row(1)->fucos_btn->currentImageName(), r0->fucos_btn->currentImageName());
+  EXPECT_EQ(row(1)->fucos_btn->currentImageName(), row(0)->fucos_btn->currentImageName());
 
   // A refused unfollow changes nothing.
-  row(1)->fucos_btn->tap();
+  EXPECT_TRUE(touch().tap(row(1)->fucos_btn));
   EXPECT_NE(server->lastRequest().url.find("deleteConcern"), std::string::npos);
   ASSERT_TRUE(server->respondJson(server->last(), {{"status", 0}, {"msg", "关注失败"}}));
   EXPECT_EQ(page->searchResult[0].is_concern, "1");
   EXPECT_EQ(page->searchResult[1].is_concern, "1");
+  advance(2);  // the notice goes
 
   // Like and unlike: the count steps from the item, "like" only for a like.
   base::UserDefaults::standard().setObject("7", "user_id");
-  row(2)->PraiseBut->tap();
+  EXPECT_TRUE(touch().tap(row(2)->PraiseBut));
   r = server->lastRequest();
   EXPECT_NE(r.url.find("addVideoPraise"), std::string::npos);
   EXPECT_EQ(r.field("by_user_id"), "10");
@@ -344,7 +346,7 @@ TEST_F(VideoSearchTest, FollowMarksEveryRowOfTheAuthorWithOneEventAndNoLoginTest
   ASSERT_TRUE(server->respondJson(server->last(), ok()));
   EXPECT_EQ(row(2)->PraiseNumberLb->text(), "3");
   EXPECT_EQ(row(2)->PraiseNumberLb->textColor(), kAccent);
-  row(2)->PraiseBut->tap();
+  EXPECT_TRUE(touch().tap(row(2)->PraiseBut));
   EXPECT_NE(server->lastRequest().url.find("delVideoPraise"), std::string::npos);
   ASSERT_TRUE(server->respondJson(server->last(), ok()));
   EXPECT_EQ(row(2)->PraiseNumberLb->text(), "2");
@@ -355,8 +357,7 @@ TEST_F(VideoSearchTest, ASpanTapOpensMarkAndNeverPlaysWhileCancelClosesThePlayer
   load({video(1, 9, "#{Cat} 好看"), video(2)});
   auto c = row(0);
   ASSERT_NE(c, nullptr);
-  tapSpan(*c);
-  ASSERT_TRUE(table().tapRow({0, 0}));  // the same touch selects the row
+  tapSpan(*c);  // the same touch selects the row, which must not play
   EXPECT_TRUE(sim->opened().empty());
   auto m = std::dynamic_pointer_cast<MarkViewController>(top());
   ASSERT_NE(m, nullptr);
@@ -367,32 +368,42 @@ TEST_F(VideoSearchTest, ASpanTapOpensMarkAndNeverPlaysWhileCancelClosesThePlayer
   EXPECT_EQ(server->lastRequest().field("search_val"), "Cat");
 
   // Back while the search shows its header: the bar stays hidden, never over "取消".
-  nav->popViewController(false);
+  EXPECT_TRUE(touch().swipeBack());
+  advance(1);
   EXPECT_TRUE(nav->isNavigationBarHidden());
 
-  ASSERT_TRUE(table().tapRow({0, 1}));
+  EXPECT_TRUE(touch().tapRow(table(), 1));
   ASSERT_EQ(sim->opened().size(), 1u);
   EXPECT_EQ(page->select_index(), 1);
-  page->search->cancelBtn()->tap();
+  EXPECT_TRUE(touch().tap(page->search->cancelBtn()));
   EXPECT_EQ(page->select_index(), -1);
   EXPECT_FALSE(sim->opened()[0]->isOpen());
   EXPECT_FALSE(nav->isNavigationBarHidden());
 }
 
-TEST_F(VideoSearchTest, TheSharePanelLiesAboveTheMask) {
-  load({video(1)});
-  row(0)->share_btn->tap();
+// Typed, then shared from a row without scrolling: the panel rises over the lower half of the screen,
+// where the keyboard lay, so the keyboard goes first and each of the eight buttons can be touched.
+TEST_F(VideoSearchTest, TheSharePanelFromARowEndsTypingAndEachButtonCanBeTouched) {
+  load({video(1), video(2)});
+  ASSERT_TRUE(ui::Responder::isKeyboardVisible());
+  EXPECT_TRUE(touch().tap(row(0)->share_btn));
+  advance(velmor::VideoShare::kAnimation + 0.01);
   auto& share = page->rows->share();
   ASSERT_NE(share, nullptr);
-  const auto& subs = page->view()->subviews();
-  auto at = [&](const ui::View* v) {
-    return std::find_if(subs.begin(), subs.end(), [&](const auto& s) { return s.get() == v; }) - subs.begin();
-  };
-  EXPECT_GT(at(share->coverButton().get()), at(page->search->maskView().get()));
-  EXPECT_GT(at(share->photoshentView().get()), at(share->coverButton().get()));
-  advance(velmor::VideoShare::kAnimation + 0.01);
+  EXPECT_FALSE(ui::Responder::isKeyboardVisible());
   EXPECT_FALSE(share->photoshentView()->isHidden());
   EXPECT_EQ(share->item()->video_id, "1");
+  for (int tag = 1; tag <= 8; ++tag) {
+    SCOPED_TRACE(tag);
+    auto* b = share->photoshentView()->buttonWithTag(tag);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(touch().reach(*b));
+  }
+  // 取消 puts the panel away; the search and its rows are as they were.
+  EXPECT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(8)));
+  advance(velmor::VideoShare::kAnimation + 0.01);
+  EXPECT_TRUE(touch().reach(*row(1)->share_btn));
+  EXPECT_EQ(page->search->searchBar()->text(), "美食");
 }
 
 // ---- "Mark" ----
@@ -416,14 +427,14 @@ TEST_F(SearchTest, MarkAsksUsersForAnAtAndVideosOtherwise) {
   EXPECT_EQ(c1->careLb->textColor(), kAccent);
 
   // Following changes only that row; "focus" once.
-  c1->carebtn->tap();
+  EXPECT_TRUE(touch().tap(c1->carebtn));
   EXPECT_EQ(server->lastRequest().field("guest_id"), "6");
   ASSERT_TRUE(server->respondJson(server->last(), ok()));
   EXPECT_EQ(c1->careLb->text(), "已关注");
   EXPECT_EQ(users->dataArr[1].is_concern, "1");
   EXPECT_EQ(events("focus"), 1u);
 
-  ASSERT_TRUE(users->tableView->tapRow({0, 0}));
+  ASSERT_TRUE(touch().tapRow(*users->tableView, 0));
   EXPECT_EQ(top()->storyboardIdentifier(), "FriendPage");
   EXPECT_EQ(top()->value("user_id").text(), "5");
   nav->popViewController(false);
@@ -493,14 +504,14 @@ TEST_F(SearchTest, AtUnfollowActsOnTheUserTakenAtTheTap) {
   auto tapFollow = [&](int r) {
     auto c = cell<FindResultCell>(*m->tableView, r);
     ASSERT_NE(c, nullptr);
-    c->carebtn->tap();
+    EXPECT_TRUE(touch().tap(c->carebtn));
   };
   tapFollow(0);
   auto alert = ui::AlertView::topAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->title(), "是否确认取消关注");
   const size_t before = server->count();
-  alert->clickButtonAtIndex(0);  // "取消"
+  EXPECT_TRUE(touch().tapTitled("取消"));
   EXPECT_EQ(server->count(), before);
 
   tapFollow(0);
@@ -508,7 +519,7 @@ TEST_F(SearchTest, AtUnfollowActsOnTheUserTakenAtTheTap) {
   ASSERT_NE(alert, nullptr);
   m->refreshData_new();  // a pull-down reorders the rows before the answer
   ASSERT_TRUE(server->respondJson(server->last(), users({user(6, 1, "乙"), user(5, 1, "甲")})));
-  alert->clickButtonAtIndex(1);  // "确定"
+  EXPECT_TRUE(touch().tapTitled("确定"));
   auto r = server->lastRequest();
   EXPECT_NE(r.url.find("deleteConcern"), std::string::npos);
   EXPECT_EQ(r.field("guest_id"), "5");
@@ -530,14 +541,14 @@ TEST_F(SearchTest, UserSearchOpensAResultAndComesBackWithTheBarHidden) {
   ASSERT_TRUE(server->respondJson(server->last(), users({user(23, 0, "Lucky")})));
   auto& table = *page->search->searchResultTableView();
   EXPECT_EQ(page->heightForRowAtIndexPath(table, {0, 0}), 60);
-  ASSERT_TRUE(table.tapRow({0, 0}));
+  ASSERT_TRUE(touch().tapRow(table, 0));
   EXPECT_EQ(top()->storyboardIdentifier(), "FriendPage");
   EXPECT_EQ(top()->value("user_id").text(), "23");
   EXPECT_EQ(page->a, 1);
   nav->popViewController(false);
   EXPECT_TRUE(nav->isNavigationBarHidden());
 
-  cell<FindResultCell>(table, 0)->carebtn->tap();
+  EXPECT_TRUE(touch().tap(cell<FindResultCell>(table, 0)->carebtn));
   EXPECT_EQ(server->lastRequest().field("guest_id"), "23");
   ASSERT_TRUE(server->respondJson(server->last(), ok()));
   EXPECT_EQ(cell<FindResultCell>(table, 0)->careLb->text(), "已关注");
