@@ -17,9 +17,11 @@ class HelpTest : public SettingsFixture {
     SettingsFixture::SetUp();
     list = open<UsageMethodsTableViewController>("UsageMethods");
   }
-  // Selects a row as the table reports a tap; the opened topic, or nullptr.
+  // Touches a row (one of no height cannot be touched); the opened topic, or nullptr.
   std::shared_ptr<UsageDetailViewController> select(int row) {
-    list->didSelectRowAtIndexPath(*list->tableView(), ui::IndexPath::forRow(row, 0));
+    auto& table = *list->tableView();
+    const bool shown = table.rectForRowAtIndexPath(ui::IndexPath::forRow(row, 0)).height() > 0;
+    EXPECT_EQ(bool(touch().tapRow(table, row)), shown) << row;
     if (depth() < 3) return nullptr;
     auto detail = std::dynamic_pointer_cast<UsageDetailViewController>(nav->viewControllers().back());
     nav->popViewController(false);
@@ -29,7 +31,8 @@ class HelpTest : public SettingsFixture {
 };
 
 TEST_F(HelpTest, EvenRowsTwoToTwentyTwoLessEightOpenTheirTopic) {
-  for (int row = 0; row <= 25; ++row) {
+  ASSERT_GT(list->tableView()->numberOfRowsInSection(0), 22);
+  for (int row = 0; row < list->tableView()->numberOfRowsInSection(0); ++row) {
     SCOPED_TRACE(row);
     const bool topic = row >= 2 && row <= 22 && row % 2 == 0 && row != 8;
     auto detail = select(row);
@@ -51,8 +54,7 @@ TEST_F(HelpTest, EvenRowsTwoToTwentyTwoLessEightOpenTheirTopic) {
 }
 
 TEST_F(HelpTest, TopicTextIsSpacedAndItsBoxHoldsTheSpacedLines) {
-  list->tableView()->layoutIfNeeded();
-  ASSERT_TRUE(list->tableView()->tapRow(ui::IndexPath::forRow(10, 0)));
+  ASSERT_TRUE(touch().tapRow(*list->tableView(), 10));
   auto detail = std::dynamic_pointer_cast<UsageDetailViewController>(nav->viewControllers().back());
   ASSERT_NE(detail, nullptr);
   const std::string& text = detail->content_Lb->text();

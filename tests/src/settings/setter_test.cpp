@@ -24,10 +24,9 @@ class SetterTest : public SettingsFixture {
     page = open<SetterTableViewController>("Setter");
     return page;
   }
-  void tapRow(int row) {
-    auto table = page->tableView();
-    page->didSelectRowAtIndexPath(*table, ui::IndexPath::forRow(row, 0));
-  }
+  void tapRow(int row) { ASSERT_TRUE(touch().tapRow(*page->tableView(), row)); }
+  // A button of the alert on top, touched.
+  void answer(int index) { ASSERT_TRUE(touch().tapButtonAtIndex(topAlert(), index)); }
   static void fillCache(size_t bytes) {
     auto folder = services::ImageLoader::shared().diskCacheFolder();
     std::filesystem::create_directories(folder);
@@ -48,7 +47,7 @@ TEST_F(SetterTest, AnEmptyCacheShowsZeroMegabytesAndStillAsksBeforeClearing) {
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
   EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
   EXPECT_EQ(ui::Application::shared().tintColor, gfx::Color::rgb(244, 186, 11));
-  alert->clickButtonAtIndex(0);
+  answer(0);
   EXPECT_EQ(page->cacheSizeLabel->text(), "0.00MB");
 }
 
@@ -57,7 +56,7 @@ TEST_F(SetterTest, ClearingEmptiesTheDiskCacheAndASecondTapOnlySaysItIsCleared) 
   openSetter();
   EXPECT_EQ(page->cacheSizeLabel->text(), "1.50MB");
   tapRow(15);
-  ASSERT_TRUE(topAlert()->clickButtonAtIndex(1));
+  answer(1);
   EXPECT_EQ(services::ImageLoader::shared().diskCacheSize(), 0u);
   EXPECT_EQ(page->cacheSizeLabel->text(), "0.00");
   EXPECT_TRUE(alerts().empty());
@@ -126,7 +125,7 @@ TEST_F(SetterTest, VersionCheckAnswersByTheLookupReply) {
     const bool offer = c.message == "商店有新版本了";
     EXPECT_EQ(alert->tag(), offer ? SetterTableViewController::kUpdateAlertTag : 0);
     EXPECT_EQ(alert->buttonTitleAtIndex(offer ? 1 : 0), offer ? "更新" : "确定");
-    alert->clickButtonAtIndex(0);
+    answer(0);
     EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
   }
 }
@@ -135,7 +134,7 @@ TEST_F(SetterTest, UpdateOpensTheStorePageAlsoAfterThePageHasGone) {
   openSetter();
   tapRow(13);
   server->respond(0, 200, base::Json{{"resultCount", 1}, {"results", {{{"version", "99.0"}}}}}.dump());
-  ASSERT_TRUE(topAlert()->clickButtonAtIndex(1));
+  answer(1);
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
   EXPECT_EQ(ui::Application::shared().openedURLs()[0], storePageURL());
   EXPECT_NE(storePageURL().find(config::appStoreId()), std::string::npos);
@@ -150,7 +149,7 @@ TEST_F(SetterTest, UpdateOpensTheStorePageAlsoAfterThePageHasGone) {
   auto alert = topAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message(), "商店有新版本了");
-  ASSERT_TRUE(alert->clickButtonAtIndex(1));
+  answer(1);
   EXPECT_EQ(ui::Application::shared().openedURLs().size(), 2u);
 }
 
@@ -164,7 +163,7 @@ TEST_F(SetterTest, UpdateShowsTheStoreAddressWhenNothingCanOpenIt) {
     server->clear();
     tapRow(13);
     server->respond(0, 200, base::Json{{"resultCount", 1}, {"results", {{{"version", "99.0"}}}}}.dump());
-    ASSERT_TRUE(topAlert()->clickButtonAtIndex(1));
+    answer(1);
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), storePageURL());
     std::vector<std::string> notices;
     for (auto* hud : ui::Application::shared().keyWindow()->descendants<ui::ProgressHud>()) {
@@ -192,17 +191,17 @@ TEST_F(SetterTest, SignOutAsksThenStoresAnEmptyIdAndTheButtonThenOpensLogin) {
   EXPECT_EQ(page->OutButton->currentTitle(), "退出当前账号");
   EXPECT_EQ(page->OutButton->cornerRadius(), 5);
 
-  page->OutButton->tap();
+  ASSERT_TRUE(touch().tap(page->OutButton));
   auto alert = topAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->tag(), SetterTableViewController::kSignOutAlertTag);
   EXPECT_EQ(alert->title(), "是否退出当前账号");
   EXPECT_EQ(alert->message(), "");
-  alert->clickButtonAtIndex(0);
+  answer(0);
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("user_id"), "7");
 
-  page->OutButton->tap();
-  topAlert()->clickButtonAtIndex(1);
+  ASSERT_TRUE(touch().tap(page->OutButton));
+  answer(1);
   EXPECT_EQ(page->OutButton->currentTitle(), "登录");
   EXPECT_EQ(topScene(), "Setter");
   // Written out at once: a fresh read of the defaults file sees the empty id.
@@ -210,26 +209,27 @@ TEST_F(SetterTest, SignOutAsksThenStoresAnEmptyIdAndTheButtonThenOpensLogin) {
   ASSERT_TRUE(base::UserDefaults::standard().objectForKey("user_id").has_value());
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("user_id"), "");
 
-  page->OutButton->tap();
+  ASSERT_TRUE(touch().tap(page->OutButton));
   EXPECT_TRUE(alerts().empty());
   EXPECT_EQ(topScene(), "Login");
 }
 
 TEST_F(SetterTest, FeedbackRowNeedsAUserAndTheRowsBetweenDoNothing) {
   openSetter();
+  // Rows of no height show nothing and cannot be touched; the others between act on nothing.
+  for (int row : {0, 9, 17}) EXPECT_FALSE(touch().tapRow(*page->tableView(), row)) << row;
   for (int row : {0, 9, 10, 12, 14, 16, 17}) {
-    tapRow(row);
+    if (page->tableView()->rectForRowAtIndexPath(ui::IndexPath::forRow(row, 0)).height() > 0) tapRow(row);
     EXPECT_EQ(depth(), 2u) << row;
     EXPECT_TRUE(alerts().empty()) << row;
     EXPECT_EQ(server->count(), 0u) << row;
   }
-  page->tableView()->layoutIfNeeded();
-  ASSERT_TRUE(page->tableView()->tapRow(ui::IndexPath::forRow(11, 0)));
+  tapRow(11);
   EXPECT_EQ(topScene(), "Login");
   nav->popViewController(false);
 
   signInAs("7");
-  ASSERT_TRUE(page->tableView()->tapRow(ui::IndexPath::forRow(11, 0)));
+  tapRow(11);
   EXPECT_EQ(topScene(), "Feedback");
 }
 
