@@ -5,6 +5,7 @@
 #include "platform/text/TextLayout.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Picker.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableView.h"
@@ -39,12 +40,28 @@ bool isTouchableControl(View* v, View* root) {
   return true;
 }
 
-// Inside each parent up to the scroll view it scrolls in (whose content may run past its edges), and
-// inside the window when nothing scrolls it.
+// A row that shows its actions: its content has slid aside to show them.
+bool isOpenRow(View* v) {
+  auto* cell = dynamic_cast<ui::TableViewCell*>(v);
+  if (!cell) return false;
+  for (View* a = cell->superview(); a; a = a->superview()) {
+    if (auto* t = dynamic_cast<ui::TableView*>(a)) {
+      const auto open = t->rowWithOpenActions();
+      return open && t->indexPathForCell(cell) == open;
+    }
+  }
+  return false;
+}
+
+// Inside each parent up to the scroll view it scrolls in (whose content may run past its edges) or
+// the picker wheel it turns in, and inside the window when nothing scrolls it. The content of a row
+// that shows its actions has slid aside, out of the row.
 void checkContainment(View* v, View* root, std::vector<std::string>& faults) {
   const Rect r = v->convertRectToView(v->bounds(), root);
+  for (View* a = v->superview(); a && a != root; a = a->superview())
+    if (dynamic_cast<ui::PickerView*>(a)) return;
   for (View* a = v->superview(); a && a != root; a = a->superview()) {
-    if (dynamic_cast<ui::ScrollView*>(a)) return;
+    if (dynamic_cast<ui::ScrollView*>(a) || isOpenRow(a)) return;
     if (!holds(a->convertRectToView(a->bounds(), root), r)) {
       faults.push_back(EventGenerator::describe(v) + " runs out of its parent " +
                        EventGenerator::describe(a));
@@ -92,18 +109,27 @@ void checkRows(View& list, std::vector<View*> rows, std::vector<std::string>& fa
 
 // A view under another is no fault when a person can get at it or is not meant to: content of a
 // list under something that floats over the list (a bar, a button, a sheet) scrolls out from under
-// it; and under a layer over the whole window (the dimming cover of a sheet, a search mask) nothing
-// is meant to be touched, except the input a person is typing in and the controls beside it.
+// it; and under a layer over the whole window (the dimming cover of a sheet, a search mask, an open
+// drawer) nothing is meant to be touched, except the input a person is typing in and the controls
+// beside it.
 bool expectedCover(View& v, View* root, const Rect& visible) {
   View* hit = root->hitTest({visible.midX(), visible.midY()});
   if (!hit) return false;
+  auto* responder = ui::Responder::current();
+  View* typing = responder ? responder->responderView().superview() : nullptr;
+  const bool typedIn = typing && (&v == typing || v.isDescendantOf(typing));
+  // The layer may be the touched view or one that holds it (a sheet's buttons on its dimming, the
+  // end of a clip with its choices), and may lie inside the list it covers.
+  // A list is no such layer: what lies under a list is a fault of the page.
+  for (View* c = hit; c && c != root; c = c->superview()) {
+    if (&v == c || v.isDescendantOf(c)) break;
+    if (dynamic_cast<ui::ScrollView*>(c)) continue;
+    if (holds(c->convertRectToView(c->bounds(), root), root->bounds())) return !typedIn;
+  }
   for (View* a = v.superview(); a && a != root; a = a->superview()) {
     if (dynamic_cast<ui::ScrollView*>(a)) return !hit->isDescendantOf(a);
   }
-  if (!holds(hit->convertRectToView(hit->bounds(), root), root->bounds())) return false;
-  auto* responder = ui::Responder::current();
-  View* typing = responder ? responder->responderView().superview() : nullptr;
-  return !(typing && (&v == typing || v.isDescendantOf(typing)));
+  return false;
 }
 
 }  // namespace

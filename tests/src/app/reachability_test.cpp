@@ -3,6 +3,8 @@
 // it: each visible control and row is reached by a touch at its visible centre, lies inside the
 // window and its parents, rows do not overlap, labels hold their text (auditScreen). Once closed, the
 // scene leaves no view alive.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -15,6 +17,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/ScriptedTransport.h"
+#include "platform/services/RecordingKit.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/Storyboard.h"
@@ -23,8 +26,18 @@
 #include "platform/ui/Window.h"
 #include "src/app/Scenes.h"
 #include "src/common/CDPVideoPlayer.h"
+#include "src/common/PraiseCell.h"
+#include "src/common/VideoResultRows.h"
+#include "src/feed/ViewController.h"
+#include "src/messages/CommentViewController.h"
+#include "src/model/DefaultsKeys.h"
 #include "src/net/Api.h"
 #include "src/player/PlayerViewController.h"
+#include "src/profile/MyDateTableViewController.h"
+#include "src/record/PublishViewController.h"
+#include "src/search/MarkViewController.h"
+#include "src/search/SearchVideoViewController.h"
+#include "src/settings/FeedbackViewController.h"
 #include "src/richtext/STEmojiKeyboard.h"
 #include "support/Fixture.h"
 #include "support/ScreenAudit.h"
@@ -82,6 +95,8 @@ struct State {
   // Brings the opened screen into the state (through touches); false when the screen has no such
   // state.
   std::function<bool(ReachabilityTest&)> enter;
+  // Faults accepted in this state only, as the scene's are (a part of the fault's text, then why).
+  std::vector<std::pair<std::string, std::string>> accepted = {};
 };
 
 struct Scene {
@@ -92,12 +107,17 @@ struct Scene {
   std::vector<std::pair<std::string, std::string>> accepted = {};
   // Shown by presenting it over the window, with no navigation bar, as the app shows it.
   bool presented = false;
+  // Sets up what the screen finds when it opens (files, tasks, defaults), before each opening.
+  std::function<void(const std::filesystem::path& home)> prepare = nullptr;
 };
 
 class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testing::WithParamInterface<Scene> {
  public:
   using PlatformTest::advance;
   using PlatformTest::touch;
+  using ScriptedServerTest::server;
+  using PlatformTest::home;
+  using PlatformTest::runUntilIdle;
 
   void SetUp() override {
     ScriptedServerTest::SetUp();
@@ -142,6 +162,7 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
     ui::Application::shared().setScreenSize({375, 667});
     base::UserDefaults::standard().setObject("1", "user_id");
     registerScenes();
+    if (s.prepare) s.prepare(home());
     auto vc = ui::Storyboard(s.storyboard).instantiate(s.identifier);
     ASSERT_NE(vc, nullptr);
     for (const auto& [k, v] : s.values) vc->setValue(k, base::Value(v));
@@ -174,11 +195,11 @@ class ReachabilityTest : public testsupport::ScriptedServerTest, public ::testin
     return std::dynamic_pointer_cast<T>(screen);
   }
 
-  void audit(const std::string& state) {
+  void audit(const std::string& state, const std::vector<std::pair<std::string, std::string>>& also = {}) {
     for (const auto& fault : testsupport::auditScreen(touch())) {
       bool known = false;
-      for (const auto& accepted : GetParam().accepted)
-        known = known || fault.find(accepted.first) != std::string::npos;
+      for (const auto* list : {&GetParam().accepted, &also})
+        for (const auto& accepted : *list) known = known || fault.find(accepted.first) != std::string::npos;
       if (!known)
         ADD_FAILURE() << GetParam().storyboard << "/" << GetParam().identifier << " (" << state
                       << "): " << fault;
@@ -264,6 +285,213 @@ std::vector<State> videoPageStates() {
   };
 }
 
+// The video page once its clip has played to the end, at the size it was left at.
+std::vector<State> videoPageEndStates() {
+  auto ended = [](ReachabilityTest& t) {
+    auto clip = t.sim->last();
+    if (!clip) return false;
+    clip->becomeReady(10);
+    t.advance(0.5);
+    clip->reachEnd();
+    t.advance(1);
+    return true;
+  };
+  auto states = videoPageStates();
+  State fullSize = states.back();
+  return {
+      // The page's back button lies over the player's own at the small size: one back button is
+      // reached, and both leave the page.
+      {"clip ended", ended, {{"reached ui::Button (8,8 30x30) in velmor::PlayerViewController", "two back buttons"}}},
+      {"clip ended at full size",
+       [fullSize, ended](ReachabilityTest& t) {
+         if (!fullSize.enter(t)) return false;
+         return ended(t);
+       }},
+  };
+}
+
+// Row `row` of `table`, dragged into view, as a video row.
+std::shared_ptr<PraiseCell> videoRow(ReachabilityTest& t, ui::TableView& table, int row) {
+  EXPECT_TRUE(t.touch().scrollToShow(table, table.rectForRowAtIndexPath(ui::IndexPath::forRow(row, 0))));
+  table.layoutIfNeeded();
+  return std::dynamic_pointer_cast<PraiseCell>(table.cellForRowAtIndexPath(ui::IndexPath::forRow(row, 0)));
+}
+
+// The share panel opened from a video row's share button.
+bool shareFrom(ReachabilityTest& t, ui::TableView& table, int row) {
+  auto cell = videoRow(t, table, row);
+  if (!cell) return false;
+  EXPECT_TRUE(t.touch().tap(cell->share_btn));
+  t.advance(1);
+  return true;
+}
+
+// The home screen's find (title-bar button 3) or follow (4) page, loaded; its table.
+std::shared_ptr<ui::TableView> homePage(ReachabilityTest& t, int titleTag) {
+  auto home = t.screenAs<ViewController>();
+  if (!home || !home->titleBar) return nullptr;
+  EXPECT_TRUE(t.touch().tap(home->titleBar->buttonWithTag(titleTag)));
+  t.answer(false);
+  return titleTag == 3 ? home->feeds->find_tableView() : home->feeds->focus_tableView();
+}
+
+std::vector<State> homeStates() {
+  // The find table is headed by the week's and the month's top videos: its first video is row 1.
+  auto playing = [](int titleTag, int row) {
+    return [titleTag, row](ReachabilityTest& t) {
+      auto table = homePage(t, titleTag);
+      if (!table) return false;
+      EXPECT_TRUE(t.touch().tapRow(*table, row));
+      auto clip = t.sim->last();
+      if (!clip) return false;
+      clip->becomeReady(10);
+      t.advance(0.5);
+      EXPECT_TRUE(t.screenAs<ViewController>()->feeds->is_player());
+      return true;
+    };
+  };
+  return {
+      {"find page, a row playing", playing(3, 1)},
+      {"follow page, a row playing", playing(4, 0)},
+      {"share panel",
+       [](ReachabilityTest& t) {
+         auto table = homePage(t, 3);
+         return table && shareFrom(t, *table, 1);
+       }},
+      // The menu and, beside it, the blurred picture of the screen cover the whole window; a touch on
+      // the picture closes the drawer.
+      {"drawer open",
+       [](ReachabilityTest& t) {
+         auto home = t.screenAs<ViewController>();
+         EXPECT_TRUE(t.touch().tap(home->titleBar->buttonWithTag(1)));
+         t.answer(false);
+         return home->sideSlipView && home->sideSlipView->isOpen();
+       },
+       {{"reached ui::View (0,0 312.5x667) in velmor::ViewController", "under the open drawer's menu"},
+        {"reached ui::ImageView 'blurImageView'", "under the open drawer's picture of the screen"}}},
+  };
+}
+
+std::vector<State> videoSearchStates() {
+  auto typed = [](ReachabilityTest& t) {
+    if (!t.showKeyboard()) return false;
+    EXPECT_TRUE(t.touch().typeText("旅行"));
+    t.answer(false);
+    return true;
+  };
+  return {
+      {"results with the keyboard up", typed},
+      {"share panel from a result row",
+       [typed](ReachabilityTest& t) {
+         if (!typed(t)) return false;
+         auto page = t.screenAs<SearchVideoViewController>();
+         return shareFrom(t, *page->search->searchResultTableView(), 0);
+       }},
+  };
+}
+
+std::vector<State> tagResultStates() {
+  return {{"share panel from a row", [](ReachabilityTest& t) {
+             return shareFrom(t, *t.screenAs<MarkViewController>()->tableView, 0);
+           }}};
+}
+
+std::vector<State> feedbackStates() {
+  auto open = [](ReachabilityTest& t) {
+    auto page = t.screenAs<FeedbackViewController>();
+    EXPECT_TRUE(t.touch().tap(page->type_btn));
+    return true;
+  };
+  // Open, the list lies over the form until a type is chosen or a touch beside it closes it.
+  const std::vector<std::pair<std::string, std::string>> overTheForm = {
+      {"'advise_field'", "under the open type list"},
+      {"'contact_field'", "under the open type list"},
+      {"'save_btn'", "under the open type list"}};
+  return {
+      {"type list, waiting for the types", open, overTheForm},
+      {"type list after the types came",
+       [open](ReachabilityTest& t) {
+         open(t);
+         t.answer(false);
+         return true;
+       },
+       overTheForm},
+      {"type list after a failed reply",
+       [open](ReachabilityTest& t) {
+         open(t);
+         for (size_t i : t.server->pending()) t.server->fail(i);
+         t.advance(1);
+         return true;
+       }},
+  };
+}
+
+std::vector<State> messageCentreStates() {
+  return {{"a row's delete revealed", [](ReachabilityTest& t) {
+             auto page = t.screenAs<CommentViewController>();
+             if (!page->comment_tableView || page->comment_tableView->numberOfRowsInSection(0) == 0) return false;
+             EXPECT_TRUE(t.touch().swipeRow(*page->comment_tableView, 0));
+             t.advance(1);
+             return page->comment_tableView->rowWithOpenActions().has_value();
+           }}};
+}
+
+std::vector<State> profileSheetStates() {
+  auto sheet = [](int row) {
+    return [row](ReachabilityTest& t) {
+      auto page = t.screenAs<MyDateTableViewController>();
+      EXPECT_TRUE(t.touch().tapRow(*page->tableView(), row));
+      t.answer(false);
+      return true;
+    };
+  };
+  return {
+      // The photo sheet ends 60 points up on a table screen whose view starts 64 points down: the
+      // top 4 points of the status bar show above its dimming, and nothing there takes a touch.
+      {"photo sheet",
+       sheet(ProfileDataTable::kAvatarRow),
+       {{"reached velmor::photosView 'photosView' (0,4 375x667)", "rows under the photo sheet"}}},
+      {"sex sheet", sheet(ProfileDataTable::kSexRow)},
+      {"area sheet", sheet(ProfileDataTable::kAreaRow)},
+  };
+}
+
+// The publish screen for a recorded clip, with another task of the kit listed below the form.
+void preparePublish(const std::filesystem::path& home) {
+  auto& uploads = services::RecordingKit::shared().uploads();
+  uploads.removeAll();
+  for (const char* name : {"old.mp4", "rec.mp4", "rec.jpg"}) std::ofstream(home / name) << name;
+  uploads.createTask((home / "old.mp4").string(), "");
+  base::UserDefaults::standard().setObject((home / "rec.mp4").string(), defaults::videoPath);
+  base::UserDefaults::standard().setObject((home / "rec.jpg").string(), defaults::thumbnailPath);
+}
+
+// Publishing, as far as `stage`: 0 uploading, 1 uploaded and waiting for its registration, 2 registered.
+State publishing(const char* name, int stage) {
+  return {name, [stage](ReachabilityTest& t) {
+            auto page = t.screenAs<PublishViewController>();
+            if (!page || !page->uploadButton) return false;
+            EXPECT_TRUE(t.touch().tap(page->uploadButton));
+            const auto upload = t.server->find("/v/upload");
+            EXPECT_TRUE(upload.has_value()) << "no upload went out";
+            if (!upload) return false;
+            t.server->progress(*upload, 1, 2);
+            t.runUntilIdle();
+            if (stage >= 1) {
+              t.server->respondJson(*upload, {{"status", "1"}, {"id", "rid"}});
+              t.runUntilIdle();
+            }
+            if (stage >= 2) {
+              const auto registration = t.server->find(api::operationPath(api::Op::addVideo));
+              EXPECT_TRUE(registration.has_value()) << "no registration went out";
+              if (!registration) return false;
+              t.server->respondJson(*registration, {{"status", "1"}, {"msg", "成功"}});
+              t.runUntilIdle();  // the screen closes half a second later
+            }
+            return true;
+          }};
+}
+
 TEST_P(ReachabilityTest, EveryControlAndRowIsReachedInEveryState) {
   const Scene& s = GetParam();
   std::vector<State> states = {
@@ -275,7 +503,7 @@ TEST_P(ReachabilityTest, EveryControlAndRowIsReachedInEveryState) {
     SCOPED_TRACE(state.name);
     open(s, false);
     if (HasFatalFailure()) return;
-    if (state.enter(*this)) audit(state.name);
+    if (state.enter(*this)) audit(state.name, state.accepted);
   }
   open(s, true);
   audit("empty");
@@ -289,11 +517,15 @@ constexpr const char* kMaskReason = "mask laid 64 points down at the screen's fu
 
 const std::vector<Scene>& scenes() {
   static const std::vector<Scene> table = {
-      {"Main", "home", {}, {}},
+      {"Main", "home", {}, homeStates()},
       {"Main",
        "player",
        {{"url", "http://v/42.mp4"}, {"video_id", "42"}},
-       videoPageStates(),
+       [] {
+         auto states = videoPageStates();
+         for (auto& s : videoPageEndStates()) states.push_back(std::move(s));
+         return states;
+       }(),
        // The open comment sheet and share panel lie over the input bar's keyboard button; the bar
        // is back when they close.
        {{"at (25,642) reached ui::Button \"取消\"", "sheet over the input bar while open"},
@@ -301,23 +533,30 @@ const std::vector<Scene>& scenes() {
         // player lays them out; their last 10 points pass the picture's edge.
         {"runs out of its parent velmor::CDPVideoPlayer", "player's bottom-bar buttons"}}},
       {"Main", "complaint", {{"type", "1"}, {"video_id", "42"}}, {}},
-      {"Main", "Publish", {}, {}},
+      {"Main",
+       "Publish",
+       {},
+       {publishing("publishing, uploading", 0), publishing("publishing, waiting to register", 1),
+        publishing("published", 2)},
+       {},
+       false,
+       preparePublish},
       {"Main", "main", {}, {}},
       {"Main", "moreMusic", {}, {}, {}, true},
       {"Mine", "Login", {}, {}},
       {"Mine", "Register", {}, {}},
       {"Mine", "AddDate", {{"user_id", "1"}}, {}},
-      {"Mine", "MyDate", {}, {}},
+      {"Mine", "MyDate", {}, profileSheetStates()},
       {"Mine", "Nick", {}, {}},
       {"Mine", "Age", {}, {}},
       {"Mine", "Kidney", {}, {}},
       {"Mine", "Setter", {}, {}},
-      {"Mine", "Feedback", {}, {}},
+      {"Mine", "Feedback", {}, feedbackStates()},
       {"Mine", "UsageMethods", {}, {}},
       {"Mine", "UsageDetail", {{"lb_num", "4"}}, {}},
       {"Mine", "Praise", {}, {}},
       {"Mine", "SystemNotes", {}, {}},
-      {"Mine", "Comment", {{"user_id", "1"}}, {}},
+      {"Mine", "Comment", {{"user_id", "1"}}, messageCentreStates()},
       {"Mine", "MyVideo", {}, {}},
       {"Mine", "Care", {{"user_id", "1"}}, {}},
       {"Mine", "Fans", {{"user_id", "1"}}, {}},
@@ -325,8 +564,8 @@ const std::vector<Scene>& scenes() {
       {"Mine", "FriendPage", {{"user_id", "12"}}, {}},
       {"Mine", "FriendCare", {{"user_id", "12"}}, {}},
       {"Mine", "FriendDate", {{"user_id", "12"}}, {}},
-      {"Mine", "Mark", {{"searchType", "1"}, {"searchText", "旅行"}}, {}},
-      {"Mine", "search", {}, {}, {{"'maskView'", kMaskReason}}},
+      {"Mine", "Mark", {{"searchType", "1"}, {"searchText", "旅行"}}, tagResultStates()},
+      {"Mine", "search", {}, videoSearchStates(), {{"'maskView'", kMaskReason}}},
   };
   return table;
 }
