@@ -37,6 +37,20 @@ inline int inkIn(const gfx::CairoContext& c, const gfx::Rect& r, gfx::Color back
   return n;
 }
 
+// A row action's button as drawn at `b` (points): its red plate with the white title on it, and
+// nothing over it (a row that has not yet slid open covers it).
+inline bool showsRedButton(const gfx::CairoContext& c, const gfx::Rect& b) {
+  int all = 0, plate = 0, title = 0;
+  for (double y = b.minY() + 1; y < b.maxY() - 1; y += 0.5)
+    for (double x = b.minX() + 1; x < b.maxX() - 1; x += 0.5) {
+      const gfx::Color p = c.colorAt({x, y});
+      ++all;
+      plate += p.r > 0.97 && std::fabs(p.g - p.b) < 0.06;
+      title += p.g > 0.95 && p.b > 0.95;
+    }
+  return all > 0 && plate * 100 >= all * 97 && title > 50;
+}
+
 class ScreenshotTest : public ScreenTest {
  protected:
   void SetUp() override {

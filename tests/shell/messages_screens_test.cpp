@@ -106,10 +106,12 @@ TEST_F(MessageScreenshots, ALeftwardDragShowsDeleteAndAClickDeletes) {
   router.touchEnded({120, 84 + 42});
   auto& table = *vc->comment_tableView;
   ASSERT_EQ(table.rowWithOpenActions(), (ui::IndexPath{0, 0}));
+  settle();  // the row slides open: the picture shows it once it stands open
   auto c = shoot("message-centre-delete.png");
   const Rect button =
       table.rowActionButtons()[0]->convertRectToView(table.rowActionButtons()[0]->bounds(), window.get());
-  EXPECT_TRUE(near(c->colorAt({button.minX() + 3, button.minY() + 3}), Color::rgb(255, 59, 48), 0.1));
+  EXPECT_EQ(table.rowActionButtons()[0]->currentTitle(), "删除");
+  EXPECT_TRUE(testsupport::showsRedButton(*c, button));
   router.touchBegan({button.midX(), button.midY()});
   router.touchEnded({button.midX(), button.midY()});
   EXPECT_EQ(server->lastRequest().field("info_id"), "8");

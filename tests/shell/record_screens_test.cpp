@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ScreenshotFixture.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
@@ -122,7 +123,14 @@ TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
   for (int i = 1; i <= 5; ++i) router.touchMoved({start.x - 30 * i, start.y});
   router.touchEnded({start.x - 150, start.y});
   ASSERT_EQ(publish->tableView->rowActionButtons().size(), 1u);
-  shoot("task-row-delete.png");
+  settle();  // the row slides open: the picture shows it once it stands open
+  auto opened = shoot("task-row-delete.png");
+  {
+    const auto& action = publish->tableView->rowActionButtons()[0];
+    const gfx::Rect shown = action->convertRectToView(action->bounds(), nullptr);
+    EXPECT_EQ(action->currentTitle(), "删除");
+    EXPECT_TRUE(testsupport::showsRedButton(*opened, shown));
+  }
   const auto del = publish->tableView->rowActionButtons()[0]->convertPointToView({30, 50}, nullptr);
   router.touchBegan(del);
   router.touchEnded(del);

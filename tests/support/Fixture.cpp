@@ -62,6 +62,12 @@ void PlatformTest::SetUp() {
   });
 }
 
+void PlatformTest::settle(double limit) {
+  constexpr double kFrame = 1.0 / 60;
+  for (double t = 0; t < limit && ui::View::anyPresentationAnimation(loop_->now()); t += kFrame)
+    loop_->advance(kFrame);
+}
+
 void ScriptedServerTest::SetUp() {
   PlatformTest::SetUp();
   server = std::make_shared<net::ScriptedTransport>();

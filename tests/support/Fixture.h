@@ -32,6 +32,10 @@ class PlatformTest : public ::testing::Test {
   base::RunLoop& loop() { return *loop_; }
   void advance(double seconds) { loop_->advance(seconds); }
   void runUntilIdle() { loop_->runUntilIdle(); }
+  // Lets what moves come to rest: the clock runs on a frame at a time while any view is still drawn
+  // between two places (a row sliding open, a sheet rising), for at most `limit` seconds. A picture
+  // taken after it shows where things stay, not where they pass.
+  void settle(double limit = 2);
   const std::filesystem::path& home() const { return home_; }
   // Touches and typing as a person makes them, on the key window (made at the first use).
   EventGenerator& touch() {
