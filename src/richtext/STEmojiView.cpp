@@ -109,10 +109,20 @@ size_t STEmojiView::pendingImages() {
 
 void STEmojiView::setEmoji(std::string emoji) {
   emoji_ = std::move(emoji);
+  setFrame(ui::Rect(frame().origin, emojiSize(emoji_)));
+  askForPicture();
+}
+
+void STEmojiView::didMoveToWindow() {
+  if (!window() || image() || emoji_.empty()) return;
+  if (askedOn_.lock() != base::RunLoop::main().inbox()) askForPicture();
+}
+
+void STEmojiView::askForPicture() {
   const gfx::Size size = emojiSize(emoji_);
-  setFrame(ui::Rect(frame().origin, size));
   std::weak_ptr<ui::View> weak = weak_from_this();
   auto loop = base::RunLoop::main().inbox();
+  askedOn_ = loop;
   const std::string text = emoji_;
   GlyphPainter::shared().paint(text, size, ui::Application::shared().screenScale,
                                [weak, loop, text](gfx::ImageRef img) {

@@ -4,8 +4,10 @@
 // the main thread; the picture is set on the main thread when it is ready.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "platform/base/RunLoop.h"
 #include "platform/ui/Control.h"
 
 namespace velmor {
@@ -26,8 +28,14 @@ class STEmojiView : public ui::ImageView {
   // Pictures still being drawn; at 0 every finished picture waits on the main run loop.
   static size_t pendingImages();
 
+  // A cell shown again without its picture, whose picture was asked for on a main run loop that is
+  // no longer the main one (the process's one keyboard outlives a test's loop), asks again.
+  void didMoveToWindow() override;
+
  private:
+  void askForPicture();
   std::string emoji_;
+  std::weak_ptr<base::RunLoop::Inbox> askedOn_;
 };
 
 }  // namespace velmor
