@@ -186,6 +186,8 @@ endfunction()
 # registered with CTest as one test that runs the whole program. One program per layer keeps a one-file
 # change to the app from relinking a dozen programs; one process per program instead of one per test
 # saves the sanitizer start-up and leak scan (about 2 s each) of every test, most of the test time.
+# The cases run in an order shuffled anew on each run (gtest prints the seed to run it again with
+# --gtest_random_seed): no test may lean on what another left behind.
 # VELMOR_TEST_EACH_CASE=ON registers every test case on its own instead, for `ctest -R <name>`.
 option(VELMOR_TEST_EACH_CASE "Register each unit test case with CTest on its own" OFF)
 function(velmor_glob_tests layer folder)
@@ -199,7 +201,7 @@ function(velmor_glob_tests layer folder)
     if(VELMOR_TEST_EACH_CASE)
       gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
     else()
-      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_shuffle)
       set_tests_properties(${target} PROPERTIES LABELS ${layer})
     endif()
   endif()
