@@ -91,6 +91,9 @@ class ScreenTest : public ScriptedServerTest {
     return vc;
   }
 
+  // A finger on button `index` of the alert on top (failing when none shows).
+  ::testing::AssertionResult tapAlertButton(int index);
+
   // The signed-in user, as the app stores it.
   static void signIn(const std::string& user_id);
 

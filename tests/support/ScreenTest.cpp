@@ -54,6 +54,15 @@ void ScreenTest::setRoot(std::shared_ptr<ui::ViewController> root) {
   window->setRootViewController(nav);
 }
 
+::testing::AssertionResult ScreenTest::tapAlertButton(int index) {
+  auto alert = ui::AlertView::topAlert();
+  if (!alert) return ::testing::AssertionFailure() << "no alert shows";
+  const auto& buttons = alert->buttonViews();
+  if (index < 0 || static_cast<size_t>(index) >= buttons.size())
+    return ::testing::AssertionFailure() << "the alert has no button " << index;
+  return touch().tap(buttons[static_cast<size_t>(index)]);
+}
+
 void ScreenTest::signIn(const std::string& user_id) {
   base::UserDefaults::standard().setObject(user_id, velmor::defaults::user_id);
 }

@@ -12,6 +12,8 @@
 #include "platform/ui/EventGenerator.h"
 #include "platform/ui/Picker.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 
 namespace testsupport {
 
@@ -103,6 +105,43 @@ class EventGenerator : public ui::EventGenerator {
   ::testing::AssertionResult reach(ui::View& v, ui::Point* at = nullptr) {
     return check(ui::EventGenerator::reach(v, at));
   }
+};
+
+// The keyboard as the desktop shell hosts it: a window over the screen's lower part holding the first
+// responder's accessory bar above its input view (the emoji keyboard, say), touched through its own
+// hit testing. show() places what the keyboard holds now; call it again after the keyboard changed.
+class KeyboardTouch {
+ public:
+  KeyboardTouch()
+      : window_(std::make_shared<ui::Window>(ui::Rect())),
+        touch_(std::make_unique<EventGenerator>(window_)) {}
+  ::testing::AssertionResult show() {
+    auto* input = dynamic_cast<ui::TextInput*>(ui::Responder::current());
+    const ui::Rect frame = ui::Responder::keyboardFrame();
+    if (!input || frame.isEmpty()) return ::testing::AssertionFailure() << "no keyboard is up";
+    window_ = std::make_shared<ui::Window>(frame);
+    double y = 0;
+    if (auto accessory = input->inputAccessoryView()) {
+      accessory->removeFromSuperview();
+      accessory->setFrame(ui::Rect(0, 0, frame.width(), accessory->frame().height()));
+      y = accessory->frame().height();
+    }
+    if (auto keys = input->inputView()) {
+      keys->removeFromSuperview();
+      keys->setFrame(ui::Rect(0, y, keys->frame().width(), keys->frame().height()));
+      window_->addSubview(keys);
+    }
+    if (auto accessory = input->inputAccessoryView()) window_->addSubview(accessory);
+    touch_ = std::make_unique<EventGenerator>(window_);
+    return ::testing::AssertionSuccess();
+  }
+  // Touches on the keyboard, in its window's coordinates.
+  EventGenerator& touch() { return *touch_; }
+  const std::shared_ptr<ui::Window>& window() const { return window_; }
+
+ private:
+  std::shared_ptr<ui::Window> window_;
+  std::unique_ptr<EventGenerator> touch_;
 };
 
 }  // namespace testsupport

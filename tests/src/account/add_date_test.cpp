@@ -104,9 +104,10 @@ TEST_F(AddDateTest, TheNicknameIsCutAt12UnitsAndAStraddlingEmojiIsDroppedWhole) 
   field.setText("ab");
   EXPECT_FALSE(field.insertText("cdefghijk😀xyz"));
   EXPECT_EQ(field.text(), "abcdefghijk");
-  // Text longer than 12 that arrives some other way is cut when it changes.
-  field.setText("0123456789😀😀");
-  field.sendActions(ui::ControlEvent::EditingChanged);
+  // Text longer than 12 that arrived some other way is cut at the next edit a person makes.
+  field.setText("0123456789😀😀😀");
+  ASSERT_TRUE(touch().tap(field));
+  ASSERT_TRUE(touch().typeText("\b"));
   EXPECT_EQ(field.text(), "0123456789😀");
   EXPECT_EQ(AddDateViewController::cutNickName("01234567890😀"), "01234567890");
 }

@@ -52,7 +52,11 @@ class DoubleTapTest : public testsupport::ScreenTest {
   // A second touch where the first one landed, on whatever is on top there now.
   void tapAgainWhere(ui::View& view) {
     const gfx::Rect b = view.bounds();
-    ui::deliverTap(*window, view.convertPointToView({b.midX(), b.midY()}, window.get()));
+    EXPECT_TRUE(touch().tapAt(view.convertPointToView({b.midX(), b.midY()}, window.get())));
+  }
+  // A second finger on the button itself, wherever a part of it can still be reached.
+  void secondFingerOn(ui::Control& button) {
+    if (touch().reach(button)) EXPECT_TRUE(touch().tap(button));
   }
 
   std::shared_ptr<ui::ViewController> root;
@@ -146,7 +150,7 @@ TEST_F(DoubleTapTest, EachButtonSendsOnceAndWorksAgainAfterTheReply) {
     tapAgainWhere(*button);
     EXPECT_EQ(sent(row.op), 1u);
     // A second finger that reaches the button itself meanwhile.
-    button->sendActions(ui::ControlEvent::TouchUpInside);
+    secondFingerOn(*button);
     EXPECT_EQ(sent(row.op), 1u);
 
     ASSERT_TRUE(server->respondJson(server->last(), {{"status", "0"}, {"msg", "稍后再试"}}));
@@ -154,7 +158,7 @@ TEST_F(DoubleTapTest, EachButtonSendsOnceAndWorksAgainAfterTheReply) {
     ASSERT_TRUE(touch().tap(*button)) << "usable again after a refusal";
     EXPECT_EQ(sent(row.op), 2u);
     tapAgainWhere(*button);
-    button->sendActions(ui::ControlEvent::TouchUpInside);
+    secondFingerOn(*button);
     EXPECT_EQ(sent(row.op), 2u);
 
     ASSERT_TRUE(server->respondJson(server->last(), row.success));

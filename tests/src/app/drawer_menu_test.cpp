@@ -32,6 +32,7 @@ class MenuTest : public testsupport::ScriptedServerTest {
 };
 
 TEST_F(MenuTest, EveryButtonReachesTheHostWithItsTagOncePerTap) {
+  store({{"user_id", "7"}});  // signed in, the header shows its counts with their buttons
   auto menu = MenuView::menuView();
   std::vector<ui::IndexPath> got;
   menu->didSelectRowAtIndexPath([&](const base::Value& object, const ui::IndexPath& ip) {
@@ -41,6 +42,9 @@ TEST_F(MenuTest, EveryButtonReachesTheHostWithItsTagOncePerTap) {
   // Reloads hand out the same cell again; its buttons must not pile up actions.
   menu->myTableView()->reloadData();
   menu->myTableView()->reloadData();
+  auto window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(menu);
   auto cell = header(*menu);
   ASSERT_NE(cell, nullptr);
 
@@ -52,7 +56,7 @@ TEST_F(MenuTest, EveryButtonReachesTheHostWithItsTagOncePerTap) {
   };
   for (auto [button, tag] : buttons) {
     got.clear();
-    button->tap();  // nobody is signed in: the host decides what happens
+    EXPECT_TRUE(touch().tap(button)) << tag;  // the host decides what happens
     ASSERT_EQ(got.size(), 1u) << tag;
     EXPECT_EQ(got[0], ui::IndexPath::forRow(tag, 0));
   }
@@ -80,6 +84,9 @@ TEST_F(MenuTest, HeaderForASignedInUser) {
          {"followed_num", "5"},
          {"newInfo", "0"}});
   auto menu = MenuView::menuView();
+  auto window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+  window->makeKeyAndVisible();
+  window->addSubview(menu);
   auto cell = header(*menu);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->name->text(), "小明");

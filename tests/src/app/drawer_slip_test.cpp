@@ -38,6 +38,20 @@ class DrawerTest : public testsupport::PlatformTest {
     return n;
   }
   double x() const { return drawer->frame().x(); }
+  // The host on a key window, where a person's finger reaches it.
+  void showHost() {
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->setRootViewController(host);
+    window->makeKeyAndVisible();
+  }
+  // A finger drawn leftward across the host's right part, away from the screen's edge.
+  testing::AssertionResult swipeLeft() { return touch().drag({350, 300}, {150, 300}, 6); }
+  void TearDown() override {
+    window.reset();
+    PlatformTest::TearDown();
+  }
+
+  std::shared_ptr<ui::Window> window;
 
   std::shared_ptr<Host> host;
   std::shared_ptr<JKSideSlipView> drawer;
@@ -58,6 +72,7 @@ TEST_F(DrawerTest, StartsClosedOffScreenWithItsSwipeOnTheHost) {
 }
 
 TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
+  showHost();
   host->view()->setBackgroundColor(gfx::Color::rgb(255, 0, 0));
   drawer->switchMenu();
   EXPECT_EQ(x(), 0);
@@ -75,7 +90,8 @@ TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
   EXPECT_TRUE(drawer->isOpen());
 
   // A tap on the host closes it; the host hears of it at the end.
-  drawer->tap()->tap({340, 300});
+  ASSERT_NE(drawer->tap(), nullptr);
+  ASSERT_TRUE(touch().tapAt({340, 300}));
   EXPECT_EQ(x(), -300);
   EXPECT_TRUE(drawer->isOpen());
   EXPECT_EQ(host->closed, 0);
@@ -90,7 +106,7 @@ TEST_F(DrawerTest, OpensAndClosesWithTheAnimation) {
   // A left swipe closes it too.
   drawer->show();
   advance(0.3);
-  drawer->leftSwipe()->swipe();
+  ASSERT_TRUE(swipeLeft());
   advance(0.3);
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(host->closed, 2);
@@ -111,7 +127,8 @@ TEST_F(DrawerTest, OpeningTwiceWithinOneAnimationLeavesOneTap) {
 }
 
 TEST_F(DrawerTest, HideWhileClosedStaysOffScreenAndTellsTheHostAgain) {
-  drawer->leftSwipe()->swipe();
+  showHost();
+  ASSERT_TRUE(swipeLeft());
   EXPECT_EQ(x(), -300);
   advance(0.3);
   EXPECT_FALSE(drawer->isOpen());

@@ -580,8 +580,12 @@ TEST(ReachabilityTable, CoversEveryDeclaredScene) {
   registerScenes();
   std::set<std::pair<std::string, std::string>> covered;
   for (const auto& s : scenes()) covered.insert({s.storyboard, s.identifier});
-  for (const auto& declared : ui::Storyboard::declaredScenes())
+  // The scene tests make up storyboards of their own in the same process; they are no app's scenes.
+  const std::set<std::string> madeUp = {"Probe", "StandInOrder"};
+  for (const auto& declared : ui::Storyboard::declaredScenes()) {
+    if (madeUp.count(declared.first)) continue;
     EXPECT_TRUE(covered.count(declared)) << declared.first << "/" << declared.second;
+  }
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(ScenesTest, AStandInShowsTheBarItsIdentifierAndValuesSetBeforeOrAfterLoad
   EXPECT_EQ(rowTexts(*vc), (std::vector<std::string>{"lb_num: 7", "searchText: @小明", "searchType: "}));
   EXPECT_EQ(vc->view()->subviews().size(), 3U);
 
-  nav->navigationBar()->backButton()->tap();
+  ASSERT_TRUE(touch().tap(nav->navigationBar()->backButton()));
   EXPECT_EQ(nav->viewControllers().size(), 1U);
 }
 

@@ -20,7 +20,20 @@ struct Listener : velmor::SegmentBarDelegate {
   void uisegumentSelectionChange(long index) override { heard.push_back(index); }
 };
 
-class SpareViewsTest : public testsupport::PlatformTest {};
+class SpareViewsTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ui::Application::shared().setScreenSize({375, 667});
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->makeKeyAndVisible();
+  }
+  void TearDown() override {
+    window.reset();
+    PlatformTest::TearDown();
+  }
+  std::shared_ptr<ui::Window> window;
+};
 
 TEST_F(SpareViewsTest, SegmentBarLaysOutOneButtonPerTitlePlusASpareSlot) {
   struct Case {
@@ -47,12 +60,13 @@ TEST_F(SpareViewsTest, SegmentBarSlidesTheUnderlineAndTellsTheDelegateOnce) {
   auto listener = std::make_shared<Listener>();
   bar->delegate = listener;
   bar->AddSegumentArray({"a", "b", "c"});
+  window->addSubview(bar);
   const double w = 375.0 / 4;
 
-  bar->buttons()[0]->tap();  // the current index
+  EXPECT_TRUE(touch().tap(bar->buttons()[0]));  // the current index
   EXPECT_TRUE(listener->heard.empty());
 
-  bar->buttons()[2]->tap();
+  EXPECT_TRUE(touch().tap(bar->buttons()[2]));
   EXPECT_EQ(listener->heard, std::vector<long>{2});
   EXPECT_EQ(bar->underline()->frame(), gfx::Rect(2 * w + 10, 33, w - 20, 2));
   EXPECT_GT(bar->underline()->runningAnimations(), 0);
@@ -98,15 +112,17 @@ struct Retry : velmor::notNetWorkingDelegate {
 };
 
 TEST_F(SpareViewsTest, PlaceholdersStartHiddenAndRetryReachesTheDelegateWhileItLives) {
-  ui::View host(gfx::Rect(0, 0, 375, 667));
+  ui::View& host = *window;
   auto retry = std::make_shared<Retry>();
   auto view = velmor::notNetWorkingLoadClass::getNotNetWorkingTarger(retry, host);
   EXPECT_TRUE(view->isHidden());
   EXPECT_EQ(view->frame(), ui::Application::shared().screenBounds());
-  view->notNetWorkingButton.lock()->tap();
+  EXPECT_FALSE(touch().reach(*view->notNetWorkingButton.lock()));
+  view->setHidden(false);  // as a screen shows it when a load fails
+  EXPECT_TRUE(touch().tap(view->notNetWorkingButton.lock()));
   EXPECT_EQ(retry->calls, 1);
   retry.reset();
-  view->againLoadButtonAction();  // the delegate is gone: nothing happens
+  EXPECT_TRUE(touch().tap(view->notNetWorkingButton.lock()));  // the delegate is gone: nothing happens
 
   auto label = velmor::notNetWorkingLoadClass::getNotSearchResultView(host, gfx::Rect(0, 100, 375, 40));
   EXPECT_EQ(label->text(), "无搜索结果");
@@ -132,10 +148,12 @@ class DemoScreenTest : public testsupport::ScreenTest {
   }
   // What the screen logs while the send button is tapped.
   std::string sendLogging(const std::string& text) {
-    bar->textView()->insertText(text);
+    EXPECT_TRUE(touch().typeText(text));
     testing::internal::CaptureStderr();
-    bar->sendButton()->tap();
-    return testing::internal::GetCapturedStderr();
+    const testing::AssertionResult sent = touch().tap(bar->sendButton());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(sent);
+    return log;
   }
   base::LogLevel previous = base::logLevel();
   std::shared_ptr<velmor::DemoViewController> demo;
@@ -150,7 +168,8 @@ TEST_F(DemoScreenTest, TheBarSitsAtTheBottomAndSendsItsTextToUpdateMessage) {
   EXPECT_DOUBLE_EQ(bar->frame().maxY(), demo->view()->bounds().height());
   EXPECT_DOUBLE_EQ(bar->center().x, demo->view()->bounds().width() / 2);
 
-  ASSERT_TRUE(bar->textView()->becomeFirstResponder());
+  ASSERT_TRUE(touch().tap(bar->textView()));
+  ASSERT_TRUE(bar->textView()->isFirstResponder());
   const std::string log = sendLogging("第一条回复");
   EXPECT_NE(log.find("[velmor debug] demo: 第一条回复"), std::string::npos) << log;
   EXPECT_FALSE(bar->textView()->isFirstResponder());
@@ -161,6 +180,9 @@ TEST_F(DemoScreenTest, ASendAfterTheScreenHasGoneDoesNothing) {
   window->setRootViewController(nullptr);
   nav.reset();
   demo.reset();
+  // The bar alone outlives its screen; laid on the window, its send button still takes a touch.
+  window->addSubview(bar);
+  ASSERT_TRUE(touch().tap(bar->textView()));
   const std::string log = sendLogging("没人听");
   EXPECT_EQ(log.find("demo:"), std::string::npos) << log;
   EXPECT_EQ(bar->textView()->text(), "");

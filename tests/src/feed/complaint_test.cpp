@@ -65,9 +65,12 @@ class ComplaintTest : public testsupport::ScreenTest {
     ASSERT_TRUE(server->respondJsonTo(type == "1" ? kVideoInit : kCommentInit, ok({{"list", list}})));
   }
   void type(const std::string& text) {
-    ASSERT_TRUE(screen->textview->becomeFirstResponder());
-    ASSERT_TRUE(screen->textview->insertText(text));
+    if (!screen->textview->isFirstResponder()) ASSERT_TRUE(touch().tap(screen->textview));
+    ASSERT_TRUE(touch().typeText(text));
   }
+  // The bar's "提交" and back button, as a person presses them.
+  void submit() { EXPECT_TRUE(touch().tap(nav->navigationBar()->rightButton())); }
+  void goBack() { EXPECT_TRUE(touch().tap(nav->navigationBar()->leftButton())); }
   void choose(size_t i) { EXPECT_TRUE(touch().tap(screen->reasonButtons().at(i))) << i; }
   std::vector<gfx::Color> colours() const {
     std::vector<gfx::Color> out;
@@ -120,12 +123,12 @@ TEST_F(ComplaintTest, AVideoAndACommentReportAskAndSendTheirOwnOperations) {
 TEST_F(ComplaintTest, NothingIsSentWithoutAReasonOrAText) {
   open("1", reasons(3));
   type("有问题");
-  screen->sure();
+  submit();
   EXPECT_EQ(toasts(), std::vector<std::string>{"请选择举报类型"});
   advance(1);
   screen->textview->setText("");
   choose(0);
-  screen->sure();
+  submit();
   EXPECT_EQ(toasts(), std::vector<std::string>{"请输入举报内容"});
   EXPECT_EQ(sent(kVideoReport), 0u);
 }
@@ -135,7 +138,7 @@ TEST_F(ComplaintTest, ReasonsThatCannotBeChosenAreLeftOut) {
   open("1", base::Json{{"id", 1}, {"name", "x"}});
   EXPECT_TRUE(screen->reasonButtons().empty());
   type("有问题");
-  screen->sure();
+  submit();
   EXPECT_EQ(toasts(), std::vector<std::string>{"请选择举报类型"});
   EXPECT_EQ(sent(kVideoReport), 0u);
   nav->popToRootViewController(false);
@@ -153,7 +156,7 @@ TEST_F(ComplaintTest, ReasonsThatCannotBeChosenAreLeftOut) {
   EXPECT_EQ(screen->reasonButtons()[1]->currentTitle(), "广告");
   choose(1);
   type("x");
-  screen->sure();
+  submit();
   EXPECT_EQ(server->lastRequest().field("report_type"), "5");
 }
 
@@ -194,14 +197,17 @@ TEST_F(ComplaintTest, TheToolbarKeepsOrDiscardsTheText) {
   ASSERT_EQ(screen->textview->inputAccessoryView(), screen->keyboardtools);
   const auto& items = screen->keyboardtools->items();
   ASSERT_EQ(items.size(), 4u);
-  items[3].button->tap();  // 确定
+  testsupport::KeyboardTouch keyboard;
+  ASSERT_TRUE(keyboard.show());
+  EXPECT_TRUE(keyboard.touch().tap(items[3].button));  // 确定
   advance(0.3);
   EXPECT_EQ(screen->textview->text(), "保留");
   EXPECT_FALSE(screen->textview->isFirstResponder());
   EXPECT_TRUE(screen->miaoshu_label->isHidden());
 
   type("再写");
-  items[0].button->tap();  // 取消
+  ASSERT_TRUE(keyboard.show());
+  EXPECT_TRUE(keyboard.touch().tap(items[0].button));  // 取消
   advance(0.3);
   EXPECT_EQ(screen->textview->text(), "");
   EXPECT_FALSE(screen->textview->isFirstResponder());
@@ -212,7 +218,7 @@ TEST_F(ComplaintTest, ASuccessPopsThisScreenOnceAfterHalfASecond) {
   open("1", reasons(3));
   choose(0);
   type("内容");
-  screen->sure();
+  submit();
   ASSERT_TRUE(server->respondJsonTo(kVideoReport, ok()));
   EXPECT_EQ(toasts(), std::vector<std::string>{"举报成功"});
   advance(0.45);
@@ -230,9 +236,9 @@ TEST_F(ComplaintTest, ASuccessPopsThisScreenOnceAfterHalfASecond) {
   ASSERT_TRUE(server->respondJsonTo(kVideoInit, ok({{"list", reasons(3)}})));
   choose(1);
   type("内容");
-  screen->sure();
+  submit();
   ASSERT_TRUE(server->respondJsonTo(kVideoReport, ok()));
-  screen->back();
+  goBack();
   EXPECT_EQ(nav->viewControllers().size(), 2u);
   advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
@@ -257,7 +263,9 @@ TEST_F(ComplaintTest, TheNavigationBarCarriesTheTitleBackAndSubmit) {
 
   choose(0);
   type("内容");
-  screen->enterAction();
+  testsupport::KeyboardTouch keyboard;
+  ASSERT_TRUE(keyboard.show());
+  ASSERT_TRUE(keyboard.touch().tap(screen->keyboardtools->items()[3].button));  // 确定
   ASSERT_TRUE(touch().tap(*bar->rightButton()));
   EXPECT_EQ(sent(kVideoReport), 1u);
   ASSERT_TRUE(touch().tap(*bar->leftButton()));
@@ -268,7 +276,7 @@ TEST_F(ComplaintTest, ARefusalKeepsTheChoiceAndTheTextAndAllowsAnotherTry) {
   open("1", reasons(3));
   choose(2);
   type("内容");
-  screen->sure();
+  submit();
   ASSERT_TRUE(server->respondJsonTo(kVideoReport, {{"status", "0"}, {"msg", "举报过了"}}));
   EXPECT_EQ(toasts(), std::vector<std::string>{"举报过了"});
   EXPECT_EQ(screen->count, 2);
@@ -276,7 +284,7 @@ TEST_F(ComplaintTest, ARefusalKeepsTheChoiceAndTheTextAndAllowsAnotherTry) {
   EXPECT_EQ(screen->textview->text(), "内容");
   advance(1);
   EXPECT_EQ(nav->viewControllers().size(), 2u);
-  screen->sure();
+  submit();
   EXPECT_EQ(sent(kVideoReport), 2u);
 }
 
@@ -284,11 +292,11 @@ TEST_F(ComplaintTest, OneReportPerScreen) {
   open("1", reasons(3));
   choose(0);
   type("内容");
-  nav->navigationBar()->rightButton()->tap();
-  nav->navigationBar()->rightButton()->tap();
+  submit();
+  touch().tap(nav->navigationBar()->rightButton());  // under way: nothing more
   EXPECT_EQ(sent(kVideoReport), 1u);
   ASSERT_TRUE(server->respondJsonTo(kVideoReport, ok()));
-  screen->sure();
+  touch().tap(nav->navigationBar()->rightButton());  // reported: nothing more, wherever the press lands
   EXPECT_EQ(sent(kVideoReport), 1u);
 }
 

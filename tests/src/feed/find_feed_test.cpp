@@ -118,13 +118,13 @@ TEST_F(FindFeedTest, StripsHoldTheWeekAndMonthItems) {
   EXPECT_EQ(tags(*cell->week).size(), 5u);
 
   // A month item opens its video; with the drawer open the tap only closes it.
-  cell->mouth->descendants<ui::Button>()[1]->tap();
+  ASSERT_TRUE(touch().tap(cell->mouth->descendants<ui::Button>()[1]));
   EXPECT_EQ(top()->storyboardIdentifier(), "player");
   EXPECT_EQ(top()->value("url").text(), "http://m/1");
   EXPECT_EQ(top()->value("video_id").text(), "601");
   nav->popViewController(false);
   drawerOpen = true;
-  cell->week->descendants<ui::Button>()[0]->tap();
+  ASSERT_TRUE(touch().tap(cell->week->descendants<ui::Button>()[0]));
   EXPECT_EQ(drawerHidden, 1);
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }

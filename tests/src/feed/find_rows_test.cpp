@@ -2,6 +2,7 @@
 // playback on the home screen's tables.
 #include <cmath>
 
+#include "platform/graphics/RecordingContext.h"
 #include "tests/src/feed/find_follow_fixture.h"
 
 namespace feedtest {
@@ -17,17 +18,25 @@ class FindRowsTest : public FeedsTest {
     return std::dynamic_pointer_cast<PraiseCell>(findTable().cellForRowAtIndexPath({0, row}));
   }
   size_t playReports() { return requestsTo("updateVideoPlayNums").size(); }
-  // Taps the first span of the row's description as a finger does.
+  // A finger on the first span of the row's description: the span's handler runs, then the row is
+  // selected, in the platform's touch order.
   void tapSpan(PraiseCell& cell) {
     auto view = cell.descriptionView();
     ASSERT_NE(view, nullptr);
-    view->touchesBegan({1, 1});  // brings the span table up to date
-    view->touchesCancelled();
+    gfx::RecordingContext drawn;  // the spans' places are those of the last draw
+    view->drawRect(drawn, view->bounds());
     ASSERT_FALSE(view->keyRectDict().empty());
     const gfx::Rect r = view->keyRectDict().begin()->second;
     const gfx::Point p{r.midX(), view->bounds().height() - r.midY()};
-    view->touchesBegan(p);
-    view->touchesEnded(p);
+    EXPECT_TRUE(touch().tapAt(view->convertPointToView(p, nullptr)));
+  }
+  // A finger on a part of a row that holds no control: the cover, or for the strip row its middle.
+  testing::AssertionResult tapRow(ui::TableView& t, int row) {
+    t.layoutIfNeeded();
+    auto cell = t.cellForRowAtIndexPath({0, row});
+    if (!cell) return testing::AssertionFailure() << "row " << row << " is not on screen";
+    if (auto praise = std::dynamic_pointer_cast<PraiseCell>(cell)) return touch().tap(praise->VideoImg);
+    return touch().tap(cell);
   }
 };
 
@@ -127,11 +136,11 @@ TEST_F(FindRowsTest, ButtonsCarryTheRowTags) {
   findTable().reloadData();
   cell = findRow(3);
   for (auto* b : {cell->PraiseBut.get(), cell->img_btn.get(), cell->share_btn.get(), cell->fucos_btn.get()}) {
-    b->tap();
+    EXPECT_TRUE(touch().tap(b)) << b->tag();
   }
   EXPECT_EQ(rowButtons, (std::vector<int>{2, 10002, 100002, 1000002}));
 
-  cell->comment_btn->tap();
+  ASSERT_TRUE(touch().tap(cell->comment_btn));
   EXPECT_EQ(cell->comment_btn->tag(), 10002);
   EXPECT_EQ(top()->storyboardIdentifier(), "player");
   EXPECT_EQ(top()->value("url").text(), "http://v/102.mp4");
@@ -146,8 +155,7 @@ TEST_F(FindRowsTest, SpanTapOpensTheResultsAndNeverTouchesPlayback) {
   auto cell = findRow(1);
   ASSERT_NE(cell, nullptr);
 
-  tapSpan(*cell);
-  ASSERT_TRUE(findTable().tapRow({0, 1}));  // the same touch selects the row
+  tapSpan(*cell);  // the same touch selects the row
   EXPECT_EQ(top()->storyboardIdentifier(), "Mark");
   EXPECT_EQ(top()->value("searchType").text(), "#");
   EXPECT_EQ(top()->value("searchText").text(), "Cat");
@@ -157,10 +165,9 @@ TEST_F(FindRowsTest, SpanTapOpensTheResultsAndNeverTouchesPlayback) {
   nav->popViewController(false);
 
   // Playing: a span tap neither pauses nor restarts.
-  ASSERT_TRUE(findTable().tapRow({0, 1}));
+  ASSERT_TRUE(tapRow(findTable(), 1));
   ASSERT_NE(feeds->player().player(), nullptr);
   tapSpan(*cell);
-  ASSERT_TRUE(findTable().tapRow({0, 1}));
   EXPECT_TRUE(feeds->is_player());
   EXPECT_EQ(sim->opened().size(), 1u);
   EXPECT_NE(feeds->player().player()->status(), CDPVideoPlayer::StatusPaused);
@@ -174,7 +181,6 @@ TEST_F(FindRowsTest, SpanTapSignedOutOpensLoginAndPlaysNothing) {
   ASSERT_NE(cell, nullptr);
   nav->setNavigationBarHidden(true);
   tapSpan(*cell);
-  ASSERT_TRUE(findTable().tapRow({0, 1}));
   EXPECT_EQ(top()->storyboardIdentifier(), "Login");
   EXPECT_FALSE(nav->isNavigationBarHidden());
   EXPECT_TRUE(sim->opened().empty());
@@ -182,9 +188,9 @@ TEST_F(FindRowsTest, SpanTapSignedOutOpensLoginAndPlaysNothing) {
 
 TEST_F(FindRowsTest, OnlyTheFindFeedReportsPlays) {
   loadFind(2);
-  ASSERT_TRUE(findTable().tapRow({0, 0}));  // the strip row plays nothing
+  ASSERT_TRUE(tapRow(findTable(), 0));  // the strip row plays nothing
   EXPECT_EQ(feeds->player().player(), nullptr);
-  ASSERT_TRUE(findTable().tapRow({0, 1}));
+  ASSERT_TRUE(tapRow(findTable(), 1));
   EXPECT_EQ(feeds->select_index(), 1);
   EXPECT_EQ(feeds->player().player()->frame(), gfx::Rect(8, 66, W - 16, (W - 16) * 9 / 16));
   EXPECT_EQ(requestsTo("updateVideoPlayNums"), std::vector<std::string>{"video_id=100"});
@@ -193,7 +199,7 @@ TEST_F(FindRowsTest, OnlyTheFindFeedReportsPlays) {
   signIn();
   loadFollow(2);
   feeds->closePlayer();
-  ASSERT_TRUE(focusTable().tapRow({0, 1}));
+  ASSERT_TRUE(tapRow(focusTable(), 1));
   EXPECT_EQ(feeds->player().player()->frame(), gfx::Rect(8, 66, W - 16, W - 16));
   EXPECT_EQ(sim->last()->url(), "http://v/201.mp4");
   EXPECT_EQ(playReports(), 1u);
@@ -205,7 +211,9 @@ TEST_F(FindRowsTest, PlayerClosesOnCommentTapPageChangeAndDisappearance) {
   const std::pair<const char*, Step> steps[] = {
       {"comment",
        [&] {
-         std::dynamic_pointer_cast<PraiseCell>(findTable().cellForRowAtIndexPath({0, 1}))->comment_btn->tap();
+         auto row = std::dynamic_pointer_cast<PraiseCell>(findTable().cellForRowAtIndexPath({0, 1}));
+         ASSERT_NE(row, nullptr);
+         EXPECT_TRUE(touch().tap(row->comment_btn));
        }},
       {"page change", [&] { feeds->pageChanged(); }},
       {"disappear", [&] { feeds->viewWillDisappear(); }},
@@ -213,7 +221,7 @@ TEST_F(FindRowsTest, PlayerClosesOnCommentTapPageChangeAndDisappearance) {
   };
   for (const auto& [name, step] : steps) {
     SCOPED_TRACE(name);
-    ASSERT_TRUE(findTable().tapRow({0, 1}));
+    ASSERT_TRUE(tapRow(findTable(), 1));
     auto media = sim->last();
     ASSERT_TRUE(media->isOpen());
     step();

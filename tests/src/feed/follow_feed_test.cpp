@@ -39,9 +39,9 @@ TEST_F(FollowFeedTest, LoadsTheFollowedVideosOfTheSignedInUser) {
   auto second = std::dynamic_pointer_cast<PraiseCell>(focusTable().cellForRowAtIndexPath({0, 1}));
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->comment_btn->tag(), 1);
-  second->share_btn->tap();
+  ASSERT_TRUE(touch().tap(second->share_btn));
   EXPECT_EQ(rowButtons, std::vector<int>{100001});
-  second->comment_btn->tap();
+  ASSERT_TRUE(touch().tap(second->comment_btn));
   EXPECT_EQ(top()->value("video_id").text(), "2");
 }
 
@@ -81,7 +81,10 @@ TEST_F(FollowFeedTest, ANewUserGetsTheirOwnFeeds) {
   signIn("7");
   loadFind(2);
   loadFollow(2);
-  ASSERT_TRUE(focusTable().tapRow({0, 0}));
+  focusTable().layoutIfNeeded();
+  auto row = std::dynamic_pointer_cast<PraiseCell>(focusTable().cellForRowAtIndexPath({0, 0}));
+  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(touch().tap(row->VideoImg));  // the cover: the row plays
 
   // The follow page shows: its rows go and it loads for the new user at once.
   signIn("8");

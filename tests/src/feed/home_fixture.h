@@ -42,7 +42,18 @@ class HomeFixture : public testsupport::ScreenTest {
     return drawer ? drawer->menu() : nullptr;
   }
 
-  void tapTitle(int tag) { home->titleBar->buttonWithTag(tag)->tap(); }
+  void tapTitle(int tag) { EXPECT_TRUE(touch().tap(home->titleBar->buttonWithTag(tag))) << tag; }
+  // A finger where title button `tag` lies, on whatever covers it now (the open drawer's picture).
+  void touchWhereTitleIs(int tag) {
+    auto* b = home->titleBar->buttonWithTag(tag);
+    ASSERT_NE(b, nullptr) << tag;
+    EXPECT_TRUE(touch().tapAt(b->convertPointToView({b->bounds().midX(), b->bounds().midY()}, nullptr)));
+  }
+  // A finger on the home screen beside the open drawer: the drawer closes.
+  void closeDrawer() {
+    EXPECT_TRUE(touch().tapAt({W - 20, H / 2}));
+    advance(0.3);
+  }
 
   // Entries {"week_cover": "类型<id>", "video_id": id}.
   static base::Json types(const std::vector<long>& ids) {

@@ -36,6 +36,7 @@ class HomeRowActionsTest : public HomeFixture {
   void openFind(const base::Json& list) {
     signIn("7");
     launch();
+    answerTypes({1});  // the loading hint over the screen goes
     tapTitle(3);
     ASSERT_TRUE(server->respondJsonTo(
         "topList", {{"status", 1}, {"week_top", base::Json::array()}, {"month_top", base::Json::array()}}));
@@ -60,14 +61,14 @@ TEST_F(HomeRowActionsTest, LikeAndUnlikeOnARowOnScreenAndOnOneScrolledAway) {
   openFind({row(100, 9), row(101, 8, 7), row(102, 9)});
   auto c = cell(0);
   ASSERT_TRUE(c);
-  c->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(c->PraiseBut));
   ASSERT_TRUE(server->respondJsonTo("addVideoPraise", {{"status", 1}}));
   EXPECT_EQ(c->PraiseBut->currentImageName(), "已点赞");
   EXPECT_EQ(c->PraiseNumberLb->text(), "3");
   EXPECT_EQ(c->PraiseNumberLb->textColor(), gfx::Color::rgb(244, 186, 11));
   EXPECT_EQ(events("like"), 1u);
 
-  c->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(c->PraiseBut));
   ASSERT_TRUE(server->respondJsonTo("delVideoPraise", {{"status", 1}}));
   EXPECT_EQ(c->PraiseBut->currentImageName(), "点赞");
   EXPECT_EQ(c->PraiseNumberLb->text(), "2");
@@ -78,7 +79,7 @@ TEST_F(HomeRowActionsTest, LikeAndUnlikeOnARowOnScreenAndOnOneScrolledAway) {
   // shows it when it comes back.
   scrollTo(1);
   ASSERT_TRUE(cell(1));
-  cell(1)->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(cell(1)->PraiseBut));
   table().setContentOffset({0, 0}, false);
   ASSERT_FALSE(cell(1));
   ASSERT_TRUE(server->respondJsonTo("addVideoPraise", {{"status", 1}}));
@@ -91,8 +92,8 @@ TEST_F(HomeRowActionsTest, LikeAndUnlikeOnARowOnScreenAndOnOneScrolledAway) {
 
 TEST_F(HomeRowActionsTest, FollowMarksEveryRowOfItsAuthor) {
   openFind({row(100, 9), row(101, 8), row(102, 9)});
-  cell(0)->fucos_btn->tap();
-  cell(0)->fucos_btn->tap();  // under way: nothing more is sent
+  ASSERT_TRUE(touch().tap(cell(0)->fucos_btn));
+  touch().tap(cell(0)->fucos_btn);  // under way: nothing more is sent
   EXPECT_EQ(sent("addConcern"), 1u);
   ASSERT_TRUE(server->respondJsonTo("addConcern", {{"status", 1}}));
   EXPECT_EQ(cell(0)->fucos_btn->currentImageName(), "已关注-1");
@@ -105,19 +106,19 @@ TEST_F(HomeRowActionsTest, FollowMarksEveryRowOfItsAuthor) {
 
 TEST_F(HomeRowActionsTest, TheShareButtonOpensThePanelForItsRow) {
   openFind({row(100, 9), row(101, 8)});
-  cell(0)->share_btn->tap();
+  ASSERT_TRUE(touch().tap(cell(0)->share_btn));
   advance(0.3);
   EXPECT_FALSE(home->photoshentView->isHidden());
   EXPECT_FALSE(home->coverButton->isHidden());
   // The row's own address is the link; the home copy records nothing.
-  home->photoshentView->buttonWithTag(5)->tap();
+  ASSERT_TRUE(touch().tap(home->photoshentView->buttonWithTag(5)));
   ASSERT_TRUE(loop().runUntil([] { return !services::SocialKit::shared().shares().empty(); }, 5));
   runUntilIdle();
   EXPECT_EQ(services::SocialKit::shared().shares()[0].url, "http://v/100.mp4");
   EXPECT_EQ(sent("recordShare"), 0u);
-  home->photoshentView->buttonWithTag(6)->tap();
+  ASSERT_TRUE(touch().tap(home->photoshentView->buttonWithTag(6)));
   EXPECT_EQ(services::Pasteboard::general().string(), "http://v/100.mp4");
-  home->coverButton->tap();
+  ASSERT_TRUE(touch().tap(home->coverButton));
   advance(0.3);
   EXPECT_TRUE(home->photoshentView->isHidden());
 }

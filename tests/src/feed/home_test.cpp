@@ -54,7 +54,14 @@ TEST_F(HomeTest, WithTheDrawerOpenMessagesAndSearchOnlyCloseIt) {
     EXPECT_TRUE(home->btn->isHidden());
     advance(0.3);
     ASSERT_TRUE(home->sideSlipView->isOpen());
-    messages ? tapTitle(5) : home->search_btn->tap();
+    // The open drawer's picture of the screen lies over both buttons: a touch there only closes it.
+    EXPECT_FALSE(touch().reach(messages ? *home->titleBar->buttonWithTag(5) : *home->search_btn));
+    if (messages) {
+      touchWhereTitleIs(5);
+    } else {
+      EXPECT_TRUE(touch().tapAt(home->search_btn->convertPointToView(
+          {home->search_btn->bounds().midX(), home->search_btn->bounds().midY()}, nullptr)));
+    }
     advance(0.3);
     EXPECT_FALSE(home->sideSlipView->isOpen());
     EXPECT_FALSE(home->is_open);
@@ -63,7 +70,7 @@ TEST_F(HomeTest, WithTheDrawerOpenMessagesAndSearchOnlyCloseIt) {
   }
 
   // Closed, they lead on: the search page with the bar shown, the message centre with the user.
-  home->search_btn->tap();
+  ASSERT_TRUE(touch().tap(home->search_btn));
   EXPECT_EQ(topScene(), "search");
   EXPECT_FALSE(nav->isNavigationBarHidden());
   nav->popViewController(false);
@@ -121,6 +128,7 @@ TEST_F(HomeTest, FollowAsksOnceWhileHotAndFindCountEveryTap) {
 TEST_F(HomeTest, OpeningTheDrawerSignedOutEmptiesTheProfileValues) {
   for (const char* key : kProfileKeys) defaults().setObject("old", key);
   launch();
+  answerTypes({1});  // the loading hint over the screen goes
   tapTitle(1);
   for (const char* key : kProfileKeys) EXPECT_EQ(defaults().objectForKey(key), "") << key;
   EXPECT_EQ(sent("getUserInfo"), 0u);
@@ -129,6 +137,7 @@ TEST_F(HomeTest, OpeningTheDrawerSignedOutEmptiesTheProfileValues) {
 TEST_F(HomeTest, ProfileCountsOfASignedInUserAreStoredAsText) {
   signIn("7");
   launch();
+  answerTypes({1});  // the loading hint over the screen goes
   tapTitle(1);
   ASSERT_EQ(lastSent("getUserInfo").field("user_id"), "7");
   ASSERT_TRUE(server->respondJsonTo("getUserInfo", {{"status", "1"},
@@ -155,6 +164,7 @@ TEST_F(HomeTest, ProfileCountsOfASignedInUserAreStoredAsText) {
 
   // A refusal shows the server's text and keeps the values.
   advance(0.3);
+  closeDrawer();
   tapTitle(1);
   ASSERT_TRUE(server->respondJsonTo("getUserInfo", {{"status", 0}, {"msg", "用户不存在"}}));
   EXPECT_EQ(toasts(), std::vector<std::string>{"用户不存在"});
@@ -230,18 +240,31 @@ TEST_P(MenuRouteTest, RowsTestTheSignInWhereTheyNeedIt) {
   const std::string user = GetParam();
   signIn(user);
   launch();
+  answerTypes({1});  // the loading hint over the screen goes
   auto table = menu()->myTableView();
   table->layoutIfNeeded();
   auto header = std::dynamic_pointer_cast<MineHesderCell>(table->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(header, nullptr);
   auto tap = [&](int tag) {
     for (auto* b : header->descendants<ui::Button>()) {
-      if (b->tag() == tag) return b->tap();
+      if (b->tag() == tag) {
+        EXPECT_TRUE(touch().tap(b)) << tag;
+        return;
+      }
     }
     FAIL() << "no button " << tag;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
+    tapTitle(1);  // the drawer opens over the home screen
+    advance(0.3);
+    if (user.empty() && c.tag >= 102) {
+      // Signed out, the header shows no counts: their buttons are not there to touch.
+      for (auto* b : header->descendants<ui::Button>())
+        if (b->tag() == c.tag) EXPECT_FALSE(touch().reach(*b));
+      closeDrawer();
+      continue;
+    }
     tap(c.tag);
     advance(0.3);
     const bool login = c.gated && user.empty();
@@ -299,6 +322,7 @@ TEST_F(HomeTest, AProfileReplyWithoutUsableValuesKeepsTheStoredOnes) {
   };
   signIn("7");
   launch();
+  answerTypes({1});  // the loading hint over the screen goes
   for (const feedreplies::Hostile& c : cases) {
     SCOPED_TRACE(c.name);
     defaults().setObject("小明", "nick_name");
@@ -312,9 +336,8 @@ TEST_F(HomeTest, AProfileReplyWithoutUsableValuesKeepsTheStoredOnes) {
     EXPECT_EQ(defaults().objectForKey("praise_num"), "12");
     EXPECT_EQ(defaults().objectForKey("video_num"), "3");
     menu()->myTableView()->layoutIfNeeded();
-    advance(0.3);
-    tapTitle(1);  // closes the drawer again
-    advance(0.3);
+    advance(3);  // the drawer has opened and the notice of a failed reply has gone
+    closeDrawer();
   }
 }
 

@@ -64,7 +64,24 @@ class HotTest : public HomeFixture {
     for (int i = 0; i < n; ++i) out.push_back(std::to_string(first + i));
     return out;
   }
-  void swipeTo(int row) { feed().tableView->flingTo({0, row * W}); }
+  // Pages of the pager turned by a finger drawn across the cards, one page a swipe.
+  void swipeTo(int row) {
+    for (int turns = 0; turns < 8; ++turns) {
+      const int at = static_cast<int>(std::lround(feed().tableView->contentOffset().y / W));
+      if (at == row) return;
+      const bool next = row > at;
+      ASSERT_TRUE(touch().reach(*feed().tableView)) << "the pager cannot be touched";
+      ASSERT_TRUE(touch().drag({next ? W - 40 : 40, 400}, {next ? 40 : W - 40, 400}, 8));
+      advance(1);  // the pager settles on its page
+    }
+    FAIL() << "the pager did not reach page " << row;
+  }
+  // The pager turned while the loading hint takes every touch: only code can turn it then, as when a
+  // reply comes so late that the page changed some other way.
+  void turnPager(int row) {
+    ASSERT_FALSE(touch().reach(*feed().tableView));
+    feed().tableView->flingTo({0, row * W});
+  }
 
   // Launched, types 11, 12, 13, and page 1 of type 11 shown.
   void start(const std::string& user = "7") {
@@ -95,7 +112,7 @@ TEST_F(HotTest, ACachedTypeShowsAtOnceAndAnUnvisitedOneAsksForItsFirstPage) {
   EXPECT_EQ(feed().collectionArr.size(), 3u);
   EXPECT_EQ(shownIds(0), ids(3, 100));
   for (auto* tab : home->mainScrollView->descendants<ui::Button>()) {
-    if (tab->tag() == 2) tab->tap();
+    if (tab->tag() == 2) EXPECT_TRUE(touch().tap(tab));
   }
   advance(0.3);
   EXPECT_EQ(feed().type_id, 12);
@@ -112,7 +129,7 @@ TEST_F(HotTest, AnotherUserOnReturnGetsTheirOwnFollowFlags) {
   answerHot(12, 1, cards(2, 200));
   ASSERT_EQ(feed().allData_dic.size(), 2u);
 
-  home->titleBar->buttonWithTag(5)->tap();  // away to the message centre
+  tapTitle(5);  // away to the message centre
   signIn("8");
   nav->popViewController(false);
   // The previous user's pages are gone; the current type is asked for again, for the new user.
@@ -152,7 +169,7 @@ TEST_F(HotTest, ALateReplyRenewsItsOwnTypeAndLeavesTheShownOneAlone) {
   swipeTo(0);
   EXPECT_EQ(shownIds(0), ids(3, 100));
   page(0)->collection->pullUp();
-  swipeTo(1);
+  turnPager(1);
   answerHot(11, 2, cards(2, 103));
   EXPECT_EQ(feed().allData_dic["11"].size(), 3u);
   EXPECT_EQ(shownIds(1), ids(2, 200));
@@ -178,10 +195,10 @@ TEST_F(HotTest, OnlyTheNewestFirstPageOfTheSignedInUserRenewsTheCache) {
 
   // A first page asked for the previous user, answered after the change, leaves the emptied cache
   // alone (its follow flags are that user's).
-  swipeTo(1);  // type 12 asked for by user 7
-  swipeTo(0);  // back on 11, shown from the cache
+  swipeTo(1);    // type 12 asked for by user 7
+  turnPager(0);  // back on 11, shown from the cache
   ASSERT_TRUE(server->findPending("hotList"));
-  home->titleBar->buttonWithTag(5)->tap();
+  nav->pushViewController(std::make_shared<ui::ViewController>(), false);  // away, as code leaves it
   signIn("8");
   nav->popViewController(false);
   ASSERT_TRUE(feed().allData_dic.empty());
@@ -409,16 +426,16 @@ TEST_F(HotTest, ACardTapPlaysButItsDescriptionNeverDoes) {
   EXPECT_EQ(card->img->imageName(), "占底图片");
   EXPECT_EQ(card->img_heigth, 0.75 * (W / 2 - 10));
 
-  auto at = [&](ui::View& v, gfx::Point p) { return v.convertPointToView(p, collection.get()); };
+  auto at = [&](ui::View& v, gfx::Point p) { return v.convertPointToView(p, nullptr); };
   const auto text = card->textView();
   const double line = text::fontMetrics(text->styleModel()->font).lineHeight + text->styleModel()->lineSpace;
   const gfx::Point onSpan = at(*text, {6, line / 2});
   const gfx::Point onPlainText = at(*text, {text->bounds().width() - 4, line / 2});
 
   // Plain description text: nothing; a span: the tag results, not the video.
-  collection->tapItemAtPoint(onPlainText);
+  EXPECT_TRUE(touch().tapAt(onPlainText));
   EXPECT_EQ(depth(), 1u);
-  collection->tapItemAtPoint(onSpan);
+  EXPECT_TRUE(touch().tapAt(onSpan));
   EXPECT_EQ(topScene(), "Mark");
   EXPECT_EQ(nav->topViewController()->value("searchType").description(), "#");
   EXPECT_EQ(nav->topViewController()->value("searchText").description(), "旅行");
@@ -427,13 +444,13 @@ TEST_F(HotTest, ACardTapPlaysButItsDescriptionNeverDoes) {
   nav->popViewController(false);
 
   // The follow icon: nothing. The avatar: the author's page. The cover: the video page.
-  card->focus_btn->tap();
+  EXPECT_TRUE(touch().tap(card->focus_btn));
   EXPECT_EQ(depth(), 1u);
-  card->img_btn->tap();
+  EXPECT_TRUE(touch().tap(card->img_btn));
   EXPECT_EQ(topScene(), "FriendPage");
   EXPECT_EQ(nav->topViewController()->value("user_id").description(), "600");
   nav->popViewController(false);
-  collection->tapItemAtPoint(at(*card->img, {20, 20}));
+  EXPECT_TRUE(touch().tapAt(at(*card->img, {20, 20})));
   ASSERT_EQ(topScene(), "player");
   EXPECT_EQ(nav->topViewController()->value("url").description(), "http://media.example/v100.mp4");
   EXPECT_EQ(nav->topViewController()->value("video_id").description(), "100");
@@ -458,7 +475,7 @@ TEST_F(HotTest, TapsResolveAgainstTheListThePageShows) {
   swipeTo(1);
   answerHot(12, 1, cards(2, 200));
   swipeTo(0);
-  // Page 1 shows type 12 while 11 is current: its card 2 is 201, and codes past its end do nothing.
+  // Page 1 shows type 12 while 11 is current: codes past its end do nothing.
   feed().tableView->setContentOffset({0, 0.5 * W});
   auto neighbour = page(1);
   ASSERT_NE(neighbour, nullptr);
@@ -466,14 +483,27 @@ TEST_F(HotTest, TapsResolveAgainstTheListThePageShows) {
     feed().clickhotindex(*neighbour, code);
     EXPECT_EQ(depth(), 1u) << code;
   }
-  feed().clickhotindex(*neighbour, 2);
+  // A finger on the first card of the half-turned page shows that page's video.
+  neighbour->collection->layoutIfNeeded();
+  auto card =
+      std::dynamic_pointer_cast<HotCollectionViewCell>(neighbour->collection->cellForItemAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(touch().tapAt(card->img->convertPointToView({20, 20}, nullptr)));
   ASSERT_EQ(topScene(), "player");
-  EXPECT_EQ(nav->topViewController()->value("video_id").description(), "201");
+  EXPECT_EQ(nav->topViewController()->value("video_id").description(), "200");
 }
 
 TEST_F(HotTest, ASpanTapWhileSignedOutAsksForLogin) {
   start("");
-  home->subjectcell({{"key", "@"}, {"value", "小明"}});
+  feed().collectionArr.mutableAt(0).video_describe = "@{小明} 好看";
+  page(0)->refreshUI(feed().collectionArr);
+  auto collection = page(0)->collection;
+  collection->layoutIfNeeded();
+  auto card = std::dynamic_pointer_cast<HotCollectionViewCell>(collection->cellForItemAtIndexPath({0, 0}));
+  ASSERT_NE(card, nullptr);
+  const auto text = card->textView();
+  const double line = text::fontMetrics(text->styleModel()->font).lineHeight + text->styleModel()->lineSpace;
+  ASSERT_TRUE(touch().tapAt(text->convertPointToView({6, line / 2}, nullptr)));  // on the span
   EXPECT_EQ(topScene(), "Login");
   EXPECT_FALSE(nav->isNavigationBarHidden());
 }

@@ -52,6 +52,8 @@ class ShareTest : public testsupport::ScreenTest {
     advance(0.3);
   }
   bool panelShown() const { return !share->photoshentView()->isHidden(); }
+  // A finger on the panel's button `tag`.
+  void press(int tag) { EXPECT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(tag))) << tag; }
   bool coverShown() const { return !share->coverButton()->isHidden(); }
   // Answers the cover's request (when one was made) with a picture or a failure, and waits for the post.
   // `before`: the posts made before the button was pressed (Weibo posts at once, fetching nothing).
@@ -117,7 +119,7 @@ TEST_F(ShareTest, TheCopiesTable) {
     server->clear();
     make(std::string(c.copy) == "home" ? ShareCopy::home() : ShareCopy::reference());
     openAndSettle();
-    share->PhotosShentViewClickedButonCount(c.button);
+    press(c.button);
     EXPECT_EQ(!hints().empty() && hints().front() == "暂未开启", c.hint);
     answerCover(0);
     const auto& posted = services::SocialKit::shared().shares();
@@ -149,14 +151,14 @@ TEST_F(ShareTest, OnlyADoneShareIsRecordedAndTheRecordsRefusalShowsItsMessage) {
   make(ShareCopy::reference());
   openAndSettle();
   services::SocialKit::shared().nextShareResponseCode = 403;
-  share->PhotosShentViewClickedButonCount(1);
+  press(1);
   answerCover(0);
   EXPECT_EQ(sent("recordShare"), 0u);
   EXPECT_TRUE(hints().empty());
 
   // Signed out (the reference copy tests nothing): the record carries an empty user id.
   services::SocialKit::shared().nextShareResponseCode = 200;
-  share->PhotosShentViewClickedButonCount(5);
+  press(5);
   answerCover(1);
   ASSERT_EQ(sent("recordShare"), 1u);
   EXPECT_EQ(server->request(*server->find("recordShare")).field("user_id"), "");
@@ -169,7 +171,7 @@ TEST_F(ShareTest, OnlyADoneShareIsRecordedAndTheRecordsRefusalShowsItsMessage) {
 TEST_F(ShareTest, APostGoesWithoutTheCoverWhenItCannotBeHad) {
   make(ShareCopy::reference());
   openAndSettle();
-  share->PhotosShentViewClickedButonCount(2);
+  press(2);
   answerCover(0, false);
   ASSERT_EQ(services::SocialKit::shared().shares().size(), 1u);
   EXPECT_FALSE(services::SocialKit::shared().shares()[0].hasImage);
@@ -177,7 +179,7 @@ TEST_F(ShareTest, APostGoesWithoutTheCoverWhenItCannotBeHad) {
   ShareItem noCover = item();
   noCover.video_cover = "";
   openAndSettle(noCover);
-  share->PhotosShentViewClickedButonCount(5);
+  press(5);
   answerCover(1);
   EXPECT_EQ(services::SocialKit::shared().shares().size(), 2u);
 }
@@ -186,13 +188,13 @@ TEST_F(ShareTest, CopyFillsThePasteboardReportAndCloseFetchNothing) {
   signIn("7");
   make(ShareCopy::home());
   openAndSettle();
-  share->PhotosShentViewClickedButonCount(6);
+  press(6);
   EXPECT_EQ(services::Pasteboard::general().string(), "http://v/42.mp4");
   advance(1);
   EXPECT_TRUE(panelShown());
   EXPECT_EQ(share->photoshentView()->frame(), share->projectShowView());
 
-  share->PhotosShentViewClickedButonCount(7);
+  press(7);
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   const auto& report = nav->topViewController();
   EXPECT_EQ(report->storyboardIdentifier(), "complaint");
@@ -201,8 +203,10 @@ TEST_F(ShareTest, CopyFillsThePasteboardReportAndCloseFetchNothing) {
   advance(0.3);
   EXPECT_FALSE(panelShown());
 
+  nav->popViewController(false);  // back from the report screen
   openAndSettle();
-  share->PhotosShentViewClickedButonCount(8);
+  press(8);
+  // Counts no button carries change nothing.
   share->PhotosShentViewClickedButonCount(9);
   share->PhotosShentViewClickedButonCount(0);
   advance(0.3);
@@ -217,7 +221,7 @@ TEST_F(ShareTest, ThePanelSharesTheItemItWasOpenedFor) {
   ShareItem first = item();
   openAndSettle(first);
   first.video_url = "http://v/changed.mp4";  // the host's list changes meanwhile
-  share->PhotosShentViewClickedButonCount(6);
+  press(6);
   EXPECT_EQ(services::Pasteboard::general().string(), "http://v/42.mp4");
 }
 
@@ -255,7 +259,7 @@ TEST_F(ShareTest, RevealOrder) {
     EXPECT_TRUE(panelShown());
     EXPECT_TRUE(coverShown());
 
-    share->coverButton()->tap();
+    ASSERT_TRUE(touch().tap(share->coverButton()));
     advance(0.29);
     EXPECT_TRUE(panelShown());
     EXPECT_TRUE(coverShown());

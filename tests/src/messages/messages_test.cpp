@@ -81,6 +81,26 @@ class MessagesTest : public testsupport::ScreenTest {
     }
     return out;
   }
+  // A finger drawn leftward across the row: its actions slide out.
+  testing::AssertionResult swipeRow(ui::TableView& t, int row) {
+    t.layoutIfNeeded();
+    auto c = t.cellForRowAtIndexPath({0, row});
+    if (!c) return testing::AssertionFailure() << "row " << row << " is not on screen";
+    if (auto reached = touch().reach(*c); !reached) return reached;
+    const gfx::Rect r = c->convertRectToView(c->bounds(), nullptr);
+    // From the row's middle, on its text (a drag that begins on a control stays the control's).
+    auto dragged = touch().drag({r.midX(), r.midY()}, {r.minX() + 20, r.midY()}, 6);
+    if (!dragged) return dragged;
+    advance(0.3);  // the slide ends
+    if (t.rowActionButtons().empty())
+      return testing::AssertionFailure() << "row " << row << " shows no actions";
+    return testing::AssertionSuccess();
+  }
+  // A finger on the open row's action `index`.
+  testing::AssertionResult tapRowAction(ui::TableView& t, size_t index) {
+    if (index >= t.rowActionButtons().size()) return testing::AssertionFailure() << "no action " << index;
+    return touch().tap(t.rowActionButtons()[index]);
+  }
   template <class Cell = MineNoticeCell>
   std::shared_ptr<Cell> cell(ui::TableView& t, int row) {
     t.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Top, false);
@@ -104,7 +124,7 @@ TEST_F(MessagesTest, OpeningAsksTheFlagsAndTheFirstCommentsPageOnly) {
 TEST_F(MessagesTest, ATabAsksForItsListOnlyUntilItsFirstSuccess) {
   auto vc = centreWith(Json::array({comment(1, 5)}));
   size_t before = server->count();
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   EXPECT_EQ(sentSince(before), (std::vector<std::string>{"queryNewInfo", "queryPraiseInfo"}));
   EXPECT_EQ(vc->currentTab(), CommentViewController::kLikes);
   EXPECT_FALSE(vc->praise_tableView->isHidden());
@@ -113,24 +133,25 @@ TEST_F(MessagesTest, ATabAsksForItsListOnlyUntilItsFirstSuccess) {
   // A refused first page: the next tap asks again.
   ASSERT_TRUE(server->respondJsonTo("queryPraiseInfo", kRefused));
   EXPECT_EQ(toasts(), std::vector<std::string>{"不行"});
+  advance(3);  // the notice, which takes the screen's touches, goes
   before = server->count();
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   EXPECT_EQ(sentSince(before), (std::vector<std::string>{"queryNewInfo", "queryPraiseInfo"}));
   ASSERT_TRUE(server->respondJsonTo("queryPraiseInfo", page(Json::array({like(2, 6)}))));
   EXPECT_EQ(vc->index_pra, 1);
   before = server->count();
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   EXPECT_EQ(sentSince(before), std::vector<std::string>{"queryNewInfo"});
   // The comments tab had its success at opening.
   before = server->count();
-  vc->commentBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->commentBtn));
   EXPECT_EQ(sentSince(before), std::vector<std::string>{"queryNewInfo"});
   EXPECT_DOUBLE_EQ(vc->sc_Lb->frame().x(), 30);
 }
 
 TEST_F(MessagesTest, PullsMoveOnlyTheCurrentTabsPage) {
   auto vc = centreWith(Json::array({comment(1, 5)}));
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   ASSERT_TRUE(server->respondJsonTo("queryPraiseInfo", page(Json::array({like(2, 6)}))));
   vc->refreshData_more();
   EXPECT_EQ(server->lastRequest().field("page_no"), "2");
@@ -258,16 +279,16 @@ TEST_F(MessagesTest, ADeleteRemovesItsNoticeWhereverAReloadMovedIt) {
   auto vc = centreWith(Json::array({comment(1, 5), comment(2, 5), comment(3, 5)}));
   auto& table = *vc->comment_tableView;
   table.layoutIfNeeded();
-  ASSERT_TRUE(table.swipeRow({0, 1}));
+  ASSERT_TRUE(swipeRow(table, 1));
   ASSERT_EQ(table.rowActionButtons().size(), 1u);
   EXPECT_EQ(table.rowActionButtons()[0]->currentTitle(), "删除");
-  ASSERT_TRUE(table.tapRowAction(0));
+  ASSERT_TRUE(tapRowAction(table, 0));
   EXPECT_EQ(server->lastRequest().field("info_id"), "2");
   const size_t del = server->last();
   // Swiping the same notice again while its delete is under way sends nothing.
   table.layoutIfNeeded();
-  ASSERT_TRUE(table.swipeRow({0, 1}));
-  ASSERT_TRUE(table.tapRowAction(0));
+  ASSERT_TRUE(swipeRow(table, 1));
+  ASSERT_TRUE(tapRowAction(table, 0));
   EXPECT_EQ(server->count(), del + 1);
   // A pull-down brings a page where the notice moved to the end.
   vc->refreshData_new();
@@ -278,12 +299,13 @@ TEST_F(MessagesTest, ADeleteRemovesItsNoticeWhereverAReloadMovedIt) {
   for (const auto& m : vc->comArr) EXPECT_NE(m.info_id, "2");
   EXPECT_EQ(table.numberOfRowsInSection(0), 3);
   // A refused delete keeps the row, and the notice may be deleted again.
-  ASSERT_TRUE(table.swipeRow({0, 0}));
-  ASSERT_TRUE(table.tapRowAction(0));
+  ASSERT_TRUE(swipeRow(table, 0));
+  ASSERT_TRUE(tapRowAction(table, 0));
   ASSERT_TRUE(server->respondJson(server->last(), kRefused));
   EXPECT_EQ(vc->comArr.size(), 3u);
-  ASSERT_TRUE(table.swipeRow({0, 0}));
-  ASSERT_TRUE(table.tapRowAction(0));
+  advance(3);  // the notice, which takes the screen's touches, goes
+  ASSERT_TRUE(swipeRow(table, 0));
+  ASSERT_TRUE(tapRowAction(table, 0));
   EXPECT_EQ(server->lastRequest().field("info_id"), "4");
 }
 
@@ -291,9 +313,9 @@ TEST_F(MessagesTest, AvatarAndCoverTapsFindTheirItemByTabAndRow) {
   Json comments = Json::array();
   for (int i = 0; i < 101; ++i) comments.push_back(comment(i + 1, 1000 + i));
   auto vc = centreWith(comments);
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   ASSERT_TRUE(server->respondJsonTo("queryPraiseInfo", page(Json::array({like(500, "66")}))));
-  vc->atBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->atBtn));
   ASSERT_TRUE(server->respondJsonTo("queryAitInfo", page(Json::array({mention(600, 77)}))));
   auto atRow = cell<Mine_atCell>(*vc->at_tableView, 0);
   ASSERT_NE(atRow, nullptr);
@@ -301,24 +323,24 @@ TEST_F(MessagesTest, AvatarAndCoverTapsFindTheirItemByTabAndRow) {
   EXPECT_EQ(atRow->photoBtn->tag(), 10001);
 
   // Comment row 100 carries the tag of likes row 0; each opens its own user.
-  vc->commentBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->commentBtn));
   auto row100 = cell(*vc->comment_tableView, 100);
   ASSERT_NE(row100, nullptr);
   EXPECT_EQ(row100->photoBtn->tag(), 101);
-  row100->photoBtn->tap();
+  EXPECT_TRUE(touch().tap(row100->photoBtn));
   ASSERT_EQ(nav->topViewController()->storyboardIdentifier(), "FriendPage");
   EXPECT_EQ(nav->topViewController()->value("user_id").text(), "1100");
   nav->popViewController(false);
-  vc->praiseBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->praiseBtn));
   auto like0 = cell(*vc->praise_tableView, 0);
-  like0->photoBtn->tap();
+  EXPECT_TRUE(touch().tap(like0->photoBtn));
   EXPECT_EQ(nav->topViewController()->value("user_id").text(), "66");
   nav->popViewController(false);
   // A like's cover opens nothing; a comment's opens its video.
-  like0->coverBtn->tap();
+  EXPECT_TRUE(touch().tap(like0->coverBtn));
   EXPECT_EQ(nav->topViewController(), vc.get());
-  vc->commentBtn->tap();
-  cell(*vc->comment_tableView, 100)->coverBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->commentBtn));
+  EXPECT_TRUE(touch().tap(cell(*vc->comment_tableView, 100)->coverBtn));
   ASSERT_EQ(nav->topViewController()->storyboardIdentifier(), "player");
   EXPECT_EQ(nav->topViewController()->value("video_id").text(), "141");
   EXPECT_EQ(nav->topViewController()->value("url").text(), "http://127.0.0.1:1/v.mp4");
@@ -328,7 +350,7 @@ TEST_F(MessagesTest, SignedOutListsGoOutWithoutParameters) {
   base::UserDefaults::standard().setObject("", "user_id");
   auto vc = openCentre();
   EXPECT_TRUE(server->request(1).fields.empty());
-  vc->atBtn->tap();
+  EXPECT_TRUE(touch().tap(vc->atBtn));
   EXPECT_TRUE(server->lastRequest().fields.empty());
   nav->pushViewController(ui::Storyboard("Mine").instantiate("SystemNotes"), false);
   EXPECT_TRUE(server->lastRequest().fields.empty());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/UserDefaults.h"
+#include "platform/graphics/RecordingContext.h"
 #include "platform/media/SimulatedEngine.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
@@ -106,14 +107,36 @@ class MineTest : public testsupport::ScreenTest {
   }
   std::shared_ptr<ui::ViewController> top() { return nav->viewControllers().back(); }
   static std::string imageName(const gfx::ImageRef& i) { return i ? i->name() : ""; }
+  // The row's card as the table shows it, scrolled into view first.
+  template <class Cell>
+  std::shared_ptr<Cell> shown(VideoListViewController& vc, int row) {
+    auto& t = *vc.tableView;
+    t.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+    t.layoutIfNeeded();
+    return std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
+  }
+  // A finger on the row's cover, which holds no control: the row is selected.
+  testing::AssertionResult tapRow(VideoListViewController& vc, int row) {
+    auto& t = *vc.tableView;
+    t.layoutIfNeeded();
+    auto c = t.cellForRowAtIndexPath({0, row});
+    if (!c) return testing::AssertionFailure() << "row " << row << " is not on screen";
+    if (auto card = std::dynamic_pointer_cast<VideoViewCell>(c)) return touch().tap(card->VideoImg);
+    if (auto praise = std::dynamic_pointer_cast<PraiseCell>(c)) return touch().tap(praise->VideoImg);
+    return touch().tap(c);
+  }
+  // A finger on the first span of a description: the span's handler runs, then the row is selected.
   void tapSpan(CTTextDisplayView& view) {
-    view.touchesBegan({1, 1});
-    view.touchesCancelled();
+    gfx::RecordingContext drawn;  // the spans' places are those of the last draw
+    view.drawRect(drawn, view.bounds());
     ASSERT_FALSE(view.keyRectDict().empty());
     const gfx::Rect r = view.keyRectDict().begin()->second;
     const gfx::Point p{r.midX(), view.bounds().height() - r.midY()};
-    view.touchesBegan(p);
-    view.touchesEnded(p);
+    EXPECT_TRUE(touch().tapAt(view.convertPointToView(p, nullptr)));
+  }
+  // A second finger on a button, wherever a part of it can still be reached.
+  void secondFingerOn(ui::Button& b) {
+    if (touch().reach(b)) EXPECT_TRUE(touch().tap(b));
   }
 
   std::shared_ptr<media::SimulatedEngine> sim;
@@ -150,7 +173,7 @@ TEST_F(MineTest, CardShowsTimesCountsAndTheDescriptionBox) {
   EXPECT_FALSE(withText->delete_btn->isHidden());
 
   // The comment button of the third card opens the third video.
-  cell<VideoViewCell>(*vc, 2)->comment_btn->tap();
+  ASSERT_TRUE(touch().tap(shown<VideoViewCell>(*vc, 2)->comment_btn));
   EXPECT_EQ(top()->storyboardIdentifier(), "player");
   EXPECT_EQ(top()->value("video_id").text(), "3");
 }
@@ -158,13 +181,13 @@ TEST_F(MineTest, CardShowsTimesCountsAndTheDescriptionBox) {
 TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
   auto vc = myVideos(ids(101, 2));
   // "取消": nothing is sent, the list stays.
-  cell<VideoViewCell>(*vc, 1)->delete_btn->tap();
+  ASSERT_TRUE(touch().tap(shown<VideoViewCell>(*vc, 1)->delete_btn));
   auto alert = ui::AlertView::topAlert();
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->title(), "温馨提示");
   EXPECT_EQ(alert->message(), "是否删除");
   EXPECT_EQ(ui::Application::shared().tintColor, kAccent);
-  alert->clickButtonAtIndex(0);
+  ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(sent("queryMyVideo"), 1u);
   EXPECT_EQ(vc->dataArr.size(), 2u);
 
@@ -175,11 +198,11 @@ TEST_F(MineTest, DeleteActsOnTheTappedVideoAndItNeverComesBack) {
   EXPECT_EQ(server->lastRequest().field("page_no"), "3");
   ASSERT_TRUE(server->respondJson(server->last(), ids(105, 2)));
   ASSERT_EQ(vc->dataArr.size(), 6u);
-  cell<VideoViewCell>(*vc, 5)->delete_btn->tap();
+  ASSERT_TRUE(touch().tap(shown<VideoViewCell>(*vc, 5)->delete_btn));
   vc->refreshData_new();
   ASSERT_TRUE(server->respondJson(server->last(), page({video(106), video(101)})));
   const size_t reloads = sent("queryMyVideo");
-  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(1));
+  ASSERT_TRUE(tapAlertButton(1));
   const size_t del = server->last();
   EXPECT_NE(server->request(del).url.find("videoApi!delVideo.action"), std::string::npos);
   EXPECT_EQ(server->request(del).field("video_id"), "106");
@@ -206,7 +229,7 @@ TEST_F(MineTest, CancellingTheDeleteKeepsThePagesScrolledTo) {
   ASSERT_NE(card, nullptr);
   ASSERT_TRUE(touch().tap(*card->delete_btn));
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
-  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(server->count(), before);
   EXPECT_EQ(vc->dataArr.size(), 4u);
   EXPECT_EQ(vc->tableView->numberOfRowsInSection(0), 4);
@@ -223,17 +246,17 @@ TEST_F(MineTest, ADoubleTapOnDeleteShowsOneAlertAndSendsOneDelete) {
   auto alerts = [] { return ui::Application::shared().visibleAlerts.size(); };
 
   ASSERT_TRUE(touch().tap(*first->delete_btn));
-  first->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);  // a second finger on the card
+  secondFingerOn(*first->delete_btn);  // a second finger on the card
   EXPECT_EQ(alerts(), 1u);
-  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  ASSERT_TRUE(tapAlertButton(0));
   // Cancelled: the button works again.
   ASSERT_TRUE(touch().tap(*first->delete_btn));
   EXPECT_EQ(alerts(), 1u);
-  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(1));
+  ASSERT_TRUE(tapAlertButton(1));
   EXPECT_EQ(sent("delVideo"), 1u);
   // While the delete is out, no card's delete does anything.
   ASSERT_TRUE(touch().tap(*first->delete_btn));
-  second->delete_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  secondFingerOn(*second->delete_btn);
   EXPECT_EQ(alerts(), 0u);
   EXPECT_EQ(sent("delVideo"), 1u);
 
@@ -272,7 +295,7 @@ TEST_F(MineTest, TheDeleteIsTheDotsAtTheCardsBottomRightWhereTheHelpTextSaysItIs
   EXPECT_EQ(ui::AlertView::topAlert()->message(), "是否删除");
 
   // Another user's cards have no delete: the share button takes the corner.
-  ASSERT_TRUE(ui::AlertView::topAlert()->clickButtonAtIndex(0));
+  ASSERT_TRUE(tapAlertButton(0));
   auto page = open<FriendPageViewController>("FriendPage", "8");
   ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(1, 1)));
   auto theirs = cell<VideoViewCell>(*page, 0);
@@ -286,8 +309,8 @@ TEST_F(MineTest, LikeStepsTheCountAndColours) {
   auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->PraiseLabel->textColor(), kGrey);
-  card->PraiseBtn->tap();
-  card->PraiseBtn->tap();  // under way: nothing more
+  ASSERT_TRUE(touch().tap(card->PraiseBtn));
+  touch().tap(card->PraiseBtn);  // under way: nothing more
   EXPECT_EQ(sent("addVideoPraise"), 1u);
   EXPECT_EQ(server->lastRequest().field("by_user_id"), "7");
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
@@ -296,7 +319,7 @@ TEST_F(MineTest, LikeStepsTheCountAndColours) {
   EXPECT_EQ(imageName(card->PraiseBtn->imageForState(ui::StateNormal)), "已点赞");
   EXPECT_EQ(events("like"), 1u);
 
-  card->PraiseBtn->tap();
+  ASSERT_TRUE(touch().tap(card->PraiseBtn));
   EXPECT_NE(server->lastRequest().url.find("delVideoPraise"), std::string::npos);
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
   EXPECT_EQ(card->PraiseLabel->text(), "5");
@@ -305,7 +328,7 @@ TEST_F(MineTest, LikeStepsTheCountAndColours) {
   EXPECT_EQ(vc->dataArr[0].like_nums, "5");
 
   // A refused like changes nothing.
-  card->PraiseBtn->tap();
+  ASSERT_TRUE(touch().tap(card->PraiseBtn));
   ASSERT_TRUE(server->respondJson(server->last(), Json{{"status", 0}, {"msg", "不行"}}));
   EXPECT_EQ(card->PraiseLabel->text(), "5");
   EXPECT_EQ(toasts(), std::vector<std::string>{"不行"});
@@ -315,15 +338,14 @@ TEST_F(MineTest, SpanTapOpensMarkAndPlayerClosesWhenTheScreenGoes) {
   auto vc = myVideos(page({video(1, 7, "#{Cat} 好看")}));
   auto card = std::dynamic_pointer_cast<VideoViewCell>(vc->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
-  tapSpan(*card->descriptionView());
-  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));  // the same touch selects the row
+  tapSpan(*card->descriptionView());  // the same touch selects the row
   EXPECT_EQ(top()->storyboardIdentifier(), "Mark");
   EXPECT_EQ(top()->value("searchType").text(), "#");
   EXPECT_EQ(top()->value("searchText").text(), "Cat");
   EXPECT_TRUE(sim->opened().empty());
   nav->popViewController(false);
 
-  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));
+  ASSERT_TRUE(tapRow(*vc, 0));
   ASSERT_NE(vc->player.player(), nullptr);
   EXPECT_EQ(vc->player.player()->frame(), gfx::Rect(8, 46, W - 16, (W - 16) * 9 / 16));
   EXPECT_EQ(sent("updateVideoPlayNums"), 0u);
@@ -362,11 +384,11 @@ TEST_F(MineTest, LikedVideosFollowOnceForEveryRowOfTheAuthor) {
   EXPECT_EQ(row->PraiseNumberLb->text(), "6");
   EXPECT_EQ(row->PraiseNumberLb->textColor(), kAccent);
 
-  ASSERT_TRUE(vc->tableView->tapRow({0, 0}));
+  ASSERT_TRUE(tapRow(*vc, 0));
   ASSERT_NE(vc->player.player(), nullptr);
   EXPECT_EQ(vc->player.player()->frame(), gfx::Rect(8, 66, W - 16, c));
 
-  row->img_btn->tap();
+  ASSERT_TRUE(touch().tap(row->img_btn));
   auto author = std::dynamic_pointer_cast<FriendPageViewController>(top());
   ASSERT_NE(author, nullptr);
   EXPECT_EQ(author->user_id, "9");
@@ -388,7 +410,7 @@ TEST_F(MineTest, UserPageHeaderAndFollowInEitherReplyOrder) {
   EXPECT_EQ(server->request(0).field("guest_id"), "7");
   EXPECT_EQ(server->request(0).field("user_id"), "8");
   EXPECT_EQ(server->request(1).field("search_id"), "8");
-  vc->careAction();  // no header yet: nothing is known of the follow state
+  touch().tap(vc->care_btn);  // no header yet: nothing is known of the follow state
   EXPECT_EQ(server->count(), 2u);
 
   // The list first, then the header.
@@ -404,7 +426,8 @@ TEST_F(MineTest, UserPageHeaderAndFollowInEitherReplyOrder) {
   EXPECT_EQ(imageName(vc->care_btn->imageForState(ui::StateNormal)), "主页加关注");
   EXPECT_TRUE(cell<VideoViewCell>(*vc, 0)->delete_btn->isHidden());
 
-  vc->careAction();
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(touch().tap(vc->care_btn));
   EXPECT_NE(server->lastRequest().url.find("addConcern"), std::string::npos);
   EXPECT_EQ(server->lastRequest().field("guest_id"), "8");
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
@@ -413,19 +436,19 @@ TEST_F(MineTest, UserPageHeaderAndFollowInEitherReplyOrder) {
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "1");
   EXPECT_EQ(events("focus"), 1u);
 
-  vc->careAction();
+  ASSERT_TRUE(touch().tap(vc->care_btn));
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
   EXPECT_EQ(ui::AlertView::topAlert()->title(), "是否确认取消关注");
-  ui::AlertView::topAlert()->clickButtonAtIndex(0);
+  ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(sent("deleteConcern"), 0u);
-  vc->careAction();
-  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  ASSERT_TRUE(touch().tap(vc->care_btn));
+  ASSERT_TRUE(tapAlertButton(1));
   ASSERT_TRUE(server->respondJson(server->last(), kOk));
   EXPECT_EQ(vc->care_btn->titleForState(ui::StateNormal), "关注");
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "0");
 
   // A like names the owner; the next page asks for the header again, header first this time.
-  cell<VideoViewCell>(*vc, 0)->PraiseBtn->tap();
+  ASSERT_TRUE(touch().tap(shown<VideoViewCell>(*vc, 0)->PraiseBtn));
   EXPECT_EQ(server->lastRequest().field("by_user_id"), "8");
   vc->refreshData_more();
   ASSERT_TRUE(server->respondJsonTo("getUserInfo", header(0, 9)));
@@ -441,9 +464,10 @@ TEST_F(MineTest, EachUserPageKeepsItsOwnFollowState) {
   ASSERT_TRUE(server->respondJsonTo("getUserInfo", header(0)));
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("is_concern"), "0");
   nav->popViewController(false);
-  a->careAction();  // this page's user is followed: the confirmation, for user 8
+  advance(1);                             // the loading hint goes
+  ASSERT_TRUE(touch().tap(a->care_btn));  // this page's user is followed: the confirmation, for user 8
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
-  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  ASSERT_TRUE(tapAlertButton(1));
   EXPECT_EQ(server->lastRequest().field("guest_id"), "8");
   EXPECT_NE(server->lastRequest().url.find("deleteConcern"), std::string::npos);
 
@@ -451,21 +475,23 @@ TEST_F(MineTest, EachUserPageKeepsItsOwnFollowState) {
   auto own = open<FriendPageViewController>("FriendPage", "7");
   ASSERT_TRUE(server->respondJson(*server->findPending("getUserInfo"), header(0)));
   const size_t before = server->count();
-  own->careAction();
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(touch().tap(own->care_btn));
   EXPECT_EQ(server->count(), before);
   EXPECT_EQ(toasts(), std::vector<std::string>{"您不能关注自己"});
 
   // The header's buttons.
-  own->care_fansAcion(1);
+  advance(1);  // the notice goes
+  ASSERT_TRUE(touch().tap(own->care_list_btn));
   EXPECT_EQ(top()->storyboardIdentifier(), "FriendCare");
   EXPECT_EQ(top()->title(), "关注的人");
   EXPECT_EQ(top()->value("concern_type").text(), "1");
   nav->popViewController(false);
-  own->care_fansAcion(2);
+  ASSERT_TRUE(touch().tap(own->fans_list_btn));
   EXPECT_EQ(top()->title(), "粉丝");
   EXPECT_EQ(top()->value("user_id").text(), "7");
   nav->popViewController(false);
-  own->imgbtn();
+  ASSERT_TRUE(touch().tap(own->avatar_btn));
   EXPECT_EQ(top()->storyboardIdentifier(), "FriendDate");
   EXPECT_EQ(top()->value("user_id").text(), "7");
 }
@@ -494,28 +520,38 @@ TEST_F(MineTest, RepliesAServerShouldNotSend) {
   ASSERT_TRUE(server->respondJsonTo("getUserInfo", Json{{"status", "1"}}));
   EXPECT_FALSE(page->concern().has_value());
   const size_t sentBefore = server->count();
-  page->careAction();
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(touch().tap(page->care_btn));
   EXPECT_EQ(server->count(), sentBefore);
 }
 
 TEST_F(MineTest, AWeiboShareIsRecordedOnMyVideosOnly) {
-  auto mine = myVideos(ids(101, 2));
-  auto page = open<FriendPageViewController>("FriendPage", "8");
-  ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(201, 2)));
   const struct {
-    VideoListViewController* screen;
+    bool mine;
     const char* video;
     bool recorded;
-  } cases[] = {{mine.get(), "102", true}, {page.get(), "202", false}};
+  } cases[] = {{true, "102", true}, {false, "202", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.video);
+    nav->popToRootViewController(false);
+    std::shared_ptr<VideoListViewController> screen;
+    if (c.mine) {
+      screen = myVideos(ids(101, 2));
+    } else {
+      screen = open<FriendPageViewController>("FriendPage", "8");
+      ASSERT_TRUE(server->respondJsonTo("queryMyVideo", ids(201, 2)));
+    }
+    advance(1);  // the loading hint goes
     services::SocialKit::reset();
     server->clear();
-    c.screen->share_btn(2);
-    EXPECT_EQ(c.screen->select_num, 1);
-    ASSERT_TRUE(c.screen->share->item().has_value());
-    EXPECT_EQ(c.screen->share->item()->video_id, c.video);
-    c.screen->share->PhotosShentViewClickedButonCount(3);
+    auto card = shown<VideoViewCell>(*screen, 1);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(touch().tap(card->share_btn));
+    EXPECT_EQ(screen->select_num, 1);
+    ASSERT_TRUE(screen->share->item().has_value());
+    EXPECT_EQ(screen->share->item()->video_id, c.video);
+    advance(0.3);  // the panel rises
+    ASSERT_TRUE(touch().tap(screen->share->photoshentView()->buttonWithTag(3)));
     ASSERT_TRUE(loop().runUntil([] { return !services::SocialKit::shared().shares().empty(); }, 5.0));
     runUntilIdle();
     EXPECT_EQ(sent("recordShare"), c.recorded ? 1u : 0u);

@@ -51,11 +51,16 @@ class InlinePlayerTest : public testsupport::PlatformTest {
       m.video_url = "http://v/" + m.video_id + ".mp4";
       rows->items.push_back(m);
     }
+    ui::Application::shared().setScreenSize({375, 667});
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->makeKeyAndVisible();
     table = makeTable();
+    window->addSubview(table);
     player.addTable(table, {cover, 1, true, InlinePlayer::videosOf(rows->items)});
   }
   void TearDown() override {
     player.close();
+    window.reset();
     media::Engine::setFactory(nullptr);
     PlatformTest::TearDown();
   }
@@ -67,7 +72,14 @@ class InlinePlayerTest : public testsupport::PlatformTest {
     t->layoutIfNeeded();
     return t;
   }
-  void tap(int row) { ASSERT_TRUE(table->tapRow({0, row})) << row; }
+  // A finger on the row (on the player when one lies over it).
+  void tap(int row, ui::TableView* in = nullptr) {
+    ui::TableView& t = in ? *in : *table;
+    t.layoutIfNeeded();
+    auto cell = t.cellForRowAtIndexPath({0, row});
+    ASSERT_NE(cell, nullptr) << row;
+    ASSERT_TRUE(touch().tap(cell)) << row;
+  }
   // The player views inside the row's cell.
   size_t playersIn(int row) {
     auto cell = table->cellForRowAtIndexPath({0, row});
@@ -86,6 +98,7 @@ class InlinePlayerTest : public testsupport::PlatformTest {
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<Rows> rows = std::make_shared<Rows>();
   InlinePlayer player;
+  std::shared_ptr<ui::Window> window;
   std::shared_ptr<ui::TableView> table;
 };
 
@@ -162,7 +175,8 @@ TEST_F(InlinePlayerTest, RowsOfAnotherTableDoNotCloseIt) {
   tap(1);
   other->reloadData();  // ends displaying its row 1 too
   EXPECT_EQ(player.select_index(), 1);
-  ASSERT_TRUE(other->tapRow({0, 0}));
+  window->addSubview(other);  // shown over the first
+  tap(0, other.get());
   EXPECT_EQ(player.playingTable(), other.get());
   EXPECT_EQ(player.player()->frame(), InlinePlayer::squareCoverFrame(375));
   EXPECT_EQ(sim->last()->url(), "http://v/40.mp4");
@@ -190,7 +204,7 @@ TEST_F(InlinePlayerTest, HeaderRowsAndRowsPastTheListPlayNothing) {
   tap(0);
   EXPECT_EQ(player.player(), nullptr);
   table->setContentOffset({0, table->contentSize().height - 600});
-  ASSERT_TRUE(table->tapRow({0, 9}));
+  tap(9);
   EXPECT_EQ(player.player(), nullptr);
   EXPECT_TRUE(sim->opened().empty());
   EXPECT_EQ(playReports(), 0u);

@@ -87,6 +87,17 @@ class PlayerViewTest : public testsupport::ScreenTest {
     g.fire(state);
   }
   std::vector<std::string> takeLog() { return std::exchange(delegate->log, {}); }
+  // A finger on the picture, away from the bars' controls: the view's tap recogniser.
+  testing::AssertionResult tapPicture(CDPVideoPlayer& v) {
+    const gfx::Rect b = v.bounds();
+    return touch().tapAt(v.convertPointToView({b.width() - 60, b.height() / 2}, nullptr));
+  }
+  // The bars brought up by a touch on the picture when they are hidden, as a person does first.
+  void showBars(CDPVideoPlayer& v) {
+    if (v.isShowBar()) return;
+    EXPECT_TRUE(tapPicture(v));
+    advance(0.5);
+  }
 
   std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<RecordingDelegate> delegate;
@@ -129,13 +140,17 @@ TEST_F(PlayerViewTest, StatusScriptFromReadyToFinishedAndRestart) {
   EXPECT_EQ(delegate->finishedItem, v->player()->currentItem());
   EXPECT_FALSE(v->playButton()->isSelected());
 
+  EXPECT_EQ(takeLog(), (std::vector<std::string>{"status 1", "status 3", "status 1", "status 3", "status 2",
+                                                 "status 1", "status 4", "finished"}));
+  window->addSubview(v);
+  showBars(*v);
   m->clearCalls();
-  v->playButton()->tap();  // the play button after the end starts over at second 1
+  takeLog();
+  ASSERT_TRUE(touch().tap(v->playButton()));  // the play button after the end starts over at second 1
   EXPECT_EQ(m->calls(), (std::vector<std::string>{"seek 1", "play"}));
   EXPECT_EQ(v->timeLabel()->text(), "0:01/2:10");
   EXPECT_EQ(v->status(), CDPVideoPlayer::StatusPlaying);
-  EXPECT_EQ(takeLog(), (std::vector<std::string>{"status 1", "status 3", "status 1", "status 3", "status 2",
-                                                 "status 1", "status 4", "finished", "status 1"}));
+  EXPECT_EQ(takeLog(), std::vector<std::string>{"status 1"});
 }
 
 TEST_F(PlayerViewTest, BareViewReportsPlaybackButNeverBarsOrGestures) {
@@ -223,6 +238,7 @@ TEST_F(PlayerViewTest, SliderSeeksToTheNearestWholeSecond) {
 
 TEST_F(PlayerViewTest, BarsHideAtTheFirstTickThreeSecondsAfterTheLastAction) {
   auto v = make(true);
+  window->addSubview(v);
   sim->last()->becomeReady(100);
   takeLog();
   EXPECT_FALSE(v->isShowBar());
@@ -230,12 +246,12 @@ TEST_F(PlayerViewTest, BarsHideAtTheFirstTickThreeSecondsAfterTheLastAction) {
   EXPECT_EQ(v->topBar()->alpha(), 0.5);  // the top group shows before the first tap
 
   at(0.5);
-  v->tapRecognizer()->tap({10, 10});
+  ASSERT_TRUE(tapPicture(*v));
   EXPECT_TRUE(v->isShowBar());
   EXPECT_TRUE(v->changeBar());
   EXPECT_EQ(v->footBar()->alpha(), 0.5);
   EXPECT_EQ(v->playButton()->alpha(), 1);
-  v->tapRecognizer()->tap({10, 10});  // ignored while the bars animate
+  ASSERT_TRUE(tapPicture(*v));  // ignored while the bars animate
   EXPECT_TRUE(v->isShowBar());
   at(0.8);
   EXPECT_FALSE(v->changeBar());
@@ -251,9 +267,9 @@ TEST_F(PlayerViewTest, BarsHideAtTheFirstTickThreeSecondsAfterTheLastAction) {
 
   // Play and pause postpone the hiding.
   at(4.5);
-  v->tapRecognizer()->tap({10, 10});
+  ASSERT_TRUE(tapPicture(*v));
   at(6.2);
-  v->pause();
+  ASSERT_TRUE(touch().tap(v->playButton()));  // pause
   at(8.9);
   EXPECT_TRUE(v->isShowBar());
   at(9);
@@ -267,9 +283,12 @@ TEST_F(PlayerViewTest, BarsHideAtTheFirstTickThreeSecondsAfterTheLastAction) {
 
 TEST_F(PlayerViewTest, AtFullSizeHiddenBarsSlideOffTheEdgesOpaque) {
   auto v = make(true);
-  v->switchClick();
+  window->addSubview(v);
+  showBars(*v);
+  ASSERT_TRUE(touch().tap(v->switchButton()));
+  ASSERT_TRUE(v->isFullScreen());
   at(1.5);
-  v->tapRecognizer()->tap({10, 10});
+  if (!v->isShowBar()) ASSERT_TRUE(tapPicture(*v));
   at(5);
   EXPECT_FALSE(v->isShowBar());
   EXPECT_EQ(v->footBar()->alpha(), 0.5);
@@ -347,9 +366,11 @@ TEST_F(PlayerViewTest, PanSeekKeepsAUserPauseAndVolumeWaitsForTheDrag) {
 TEST_F(PlayerViewTest, SizeSwitchRefusesASecondSwitchWithinItsAnimation) {
   auto v = make(true);
   window->addSubview(v);
+  showBars(*v);
   takeLog();
+  t0 = loop().now();  // times below count from the switch
 
-  v->switchButton()->tap();
+  ASSERT_TRUE(touch().tap(v->switchButton()));
   EXPECT_TRUE(v->isFullScreen());
   EXPECT_TRUE(v->isSwitch());
   EXPECT_EQ(v->bounds().size, (gfx::Size{667, 375}));
@@ -360,18 +381,18 @@ TEST_F(PlayerViewTest, SizeSwitchRefusesASecondSwitchWithinItsAnimation) {
   EXPECT_EQ(v->switchButton()->currentImageName(), "CDPZoomOut");
 
   at(0.2);
-  v->switchButton()->tap();  // refused, yet reported
+  ASSERT_TRUE(touch().tap(v->switchButton()));  // refused, yet reported
   EXPECT_TRUE(v->isFullScreen());
   at(0.3);
   EXPECT_FALSE(v->isSwitch());
 
-  v->backButton()->tap();  // at full size the back button returns to small size
+  ASSERT_TRUE(touch().tap(v->backButton()));  // at full size the back button returns to small size
   EXPECT_FALSE(v->isFullScreen());
   EXPECT_EQ(v->frame(), gfx::Rect(0, 0, 320, 180));
   EXPECT_EQ(v->switchButton()->frame(), gfx::Rect(260, 130, 40, 60));
   EXPECT_EQ(ui::Application::shared().statusBarOrientation, ui::InterfaceOrientation::Portrait);
   at(0.7);
-  v->backButton()->tap();
+  ASSERT_TRUE(touch().tap(v->backButton()));
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"hidetext 1", "switchSize", "switchSize", "hidetext 0",
                                                  "switchSize", "back"}));
 }
@@ -501,9 +522,12 @@ TEST_F(PlayerViewTest, OddDurationsRangesAndAddressesNeverCrash) {
     advance(2.5);
     EXPECT_TRUE(std::isfinite(v->totalTime()) && v->totalTime() >= 0);
     if (v->slider()) {
-      v->slider()->setValue(0.5);
-      v->slider()->sendActions(ui::ControlEvent::ValueChanged);
-      v->slider()->sendActions(ui::ControlEvent::TouchUpInside);
+      // A finger drawn along the slider, wherever one can be.
+      window->addSubview(v);
+      showBars(*v);
+      const gfx::Rect s = v->slider()->convertRectToView(v->slider()->bounds(), nullptr);
+      if (touch().reach(*v->slider()))
+        EXPECT_TRUE(touch().drag({s.minX() + 2, s.midY()}, {s.midX(), s.midY()}, 4));
     }
     if (auto g = v->panRecognizer()) {
       g->setNumberOfTouches(1);

@@ -86,6 +86,28 @@ class VideoPageTest : public testsupport::ScreenTest {
     ASSERT_TRUE(server->respondJsonTo("queryDetails", reply));
   }
   std::string barText() const { return page->inputBar->textView()->text(); }
+  // A finger on comment row `i` (its text, away from the row's buttons).
+  testing::AssertionResult tapComment(int i) {
+    page->tableView->layoutIfNeeded();
+    return touch().tap(page->tableView->cellForRowAtIndexPath(ui::IndexPath{0, i}));
+  }
+  // A finger on the like button of comment row `i`.
+  testing::AssertionResult likeComment(int i) {
+    page->tableView->layoutIfNeeded();
+    auto cell =
+        std::dynamic_pointer_cast<commentCell>(page->tableView->cellForRowAtIndexPath(ui::IndexPath{0, i}));
+    if (!cell) return testing::AssertionFailure() << "comment row " << i << " is not on screen";
+    return touch().tap(cell->like_num);
+  }
+  // A finger on the comment sheet's button `tag`, once the sheet has risen.
+  testing::AssertionResult pressSheet(int tag) {
+    advance(0.3);
+    return touch().tap(page->commentview->viewWithTag(tag));
+  }
+  // A finger on the share panel's button `tag`.
+  testing::AssertionResult press(int tag) {
+    return touch().tap(page->share->photoshentView()->buttonWithTag(tag));
+  }
   // A touch on the picture brings the player's controls up, as a person does before switching size.
   void showPlayerControls() {
     if (page->player->switchButton()->alpha() > 0.5) return;
@@ -119,7 +141,8 @@ TEST_F(VideoPageTest, SignedOutLoadShowsDetailsAndActionsAskForLogin) {
   EXPECT_EQ(page->tableView->numberOfRowsInSection(0), 2);
 
   const size_t before = server->count();
-  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(touch().tap(page->like_btn));
   EXPECT_EQ(topScene(), "Login");
   EXPECT_EQ(server->count(), before);
   // Coming back resumes the same page and counts the appearance again.
@@ -133,7 +156,8 @@ TEST_F(VideoPageTest, TheSharePanelSharesThePageItselfWithQQGivenTheVideoAddress
   signIn("7");
   services::SocialKit::reset();
   openWithDetails();
-  page->share_btn->tap();
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(touch().tap(page->share_btn));
   advance(0.3);
   const std::string pageLink = "/velmor/video/videoAction!sharePage.action?user_id=7&&video_id=42";
   struct Case {
@@ -152,7 +176,7 @@ TEST_F(VideoPageTest, TheSharePanelSharesThePageItselfWithQQGivenTheVideoAddress
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
     const size_t before = kit.shares().size();
-    page->share->PhotosShentViewClickedButonCount(c.button);
+    ASSERT_TRUE(press(c.button));
     EXPECT_FALSE(toastShown("暂未开启"));
     ASSERT_TRUE(loop().runUntil(
         [&] {
@@ -174,11 +198,11 @@ TEST_F(VideoPageTest, TheSharePanelSharesThePageItselfWithQQGivenTheVideoAddress
 
   // Copy: the video's address, never the share page; the panel stays.
   services::Pasteboard::general().setString("");
-  page->share->PhotosShentViewClickedButonCount(6);
+  ASSERT_TRUE(press(6));
   EXPECT_EQ(services::Pasteboard::general().string(), "http://v/42.mp4");
   EXPECT_FALSE(page->share->photoshentView()->isHidden());
   // Report: this page's video.
-  page->share->PhotosShentViewClickedButonCount(7);
+  ASSERT_TRUE(press(7));
   auto report = std::dynamic_pointer_cast<ComplaintController>(nav->viewControllers().back());
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->video_id, "42");
@@ -189,25 +213,26 @@ TEST_F(VideoPageTest, SignedInLikeStepsTheCountAndFollowToggles) {
   signIn("5");
   open();
   EXPECT_EQ(server->request(*server->find("queryDetails")).field("user_id"), "5");
-  // Before the details name the author nothing can be sent.
-  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
-  page->focus_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  // Before the details name the author nothing can be sent, wherever the presses land.
+  touch().tap(page->like_btn);
+  touch().tap(page->focus_btn);
   EXPECT_EQ(sent("addVideoPraise") + sent("Concern"), 0u);
   ASSERT_TRUE(server->respondJsonTo("queryDetails", details()));
+  advance(1);  // the loading hint goes
 
-  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(touch().tap(page->like_btn));
   EXPECT_EQ(server->request(*server->find("addVideoPraise")).field("by_user_id"), "9");
   ASSERT_TRUE(server->respondJsonTo("addVideoPraise", {{"status", 1}}));
   EXPECT_EQ(page->like_nums->text(), "13");
   EXPECT_EQ(page->like_nums->textColor(), gfx::Color::rgb(244, 186, 11));
   EXPECT_EQ(page->like_img->imageName(), "已点赞");
   EXPECT_EQ(events("like"), 1u);
-  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(touch().tap(page->like_btn));
   ASSERT_TRUE(server->respondJsonTo("delVideoPraise", {{"status", 1}}));
   EXPECT_EQ(page->like_nums->text(), "12");
   EXPECT_EQ(page->like_img->imageName(), "点赞");
 
-  page->focus_btn->sendActions(ui::ControlEvent::TouchUpInside);  // following already: unfollow
+  ASSERT_TRUE(touch().tap(page->focus_btn));  // following already: unfollow
   EXPECT_EQ(server->request(*server->find("deleteConcern")).field("guest_id"), "9");
   ASSERT_TRUE(server->respondJsonTo("deleteConcern", {{"status", 1}}));
   EXPECT_EQ(page->focus_btn->currentImageName(), "关注-1");
@@ -243,14 +268,15 @@ TEST_F(VideoPageTest, BadDetailsShowEmptyLabelsNeverNull) {
 TEST_F(VideoPageTest, EndViewRecommendationReplacesTheVideoAndDropsOldReplies) {
   signIn("5");
   openWithDetails(details({comment(1, "旧")}));
-  page->like_btn->sendActions(ui::ControlEvent::TouchUpInside);  // under way for the old video
+  advance(1);                                // the loading hint goes
+  ASSERT_TRUE(touch().tap(page->like_btn));  // under way for the old video
   sim->last()->reachEnd();
   EXPECT_FALSE(page->end_view->isHidden());
   // The end view leaves the back button reachable.
   const auto backCentre = page->back_btn->convertPointToView({15, 15}, page->view().get());
   EXPECT_EQ(page->view()->hitTest(backCentre), page->back_btn.get());
 
-  page->img_btn_2->sendActions(ui::ControlEvent::TouchUpInside);
+  ASSERT_TRUE(touch().tap(page->img_btn_2));
   EXPECT_TRUE(page->end_view->isHidden());
   EXPECT_TRUE(page->dataArr.empty());
   EXPECT_EQ(sim->last()->url(), "http://v/52.mp4");
@@ -326,8 +352,9 @@ TEST_F(VideoPageTest, OneLineCommentsGetSixtySixPointsLongerOnesEighty) {
 TEST_F(VideoPageTest, CommentLikeOneAtATimeFoundByIdAfterAReload) {
   signIn("5");
   openWithDetails(details({comment(1, "一", 4), comment(2, "二", 4)}));
-  page->click_like(2);
-  page->click_like(2);
+  advance(1);  // the loading hint goes
+  ASSERT_TRUE(likeComment(1));
+  likeComment(1);  // under way: nothing more
   ASSERT_EQ(sent("addCommentPraise"), 1u);
   EXPECT_EQ(server->lastRequest().field("comment_id"), "2");
   page->dataArr.erase(page->dataArr.begin());  // the list changed meanwhile
@@ -336,7 +363,7 @@ TEST_F(VideoPageTest, CommentLikeOneAtATimeFoundByIdAfterAReload) {
   EXPECT_EQ(page->dataArr[0].like_nums, "5");
   EXPECT_EQ(page->dataArr[0].is_like, "1");
   EXPECT_EQ(events("like"), 1u);
-  page->click_like(1);
+  ASSERT_TRUE(likeComment(0));  // the row still shows comment 2 until the table reloads
   ASSERT_TRUE(server->respondJsonTo("delCommentPraise", {{"status", 1}}));
   EXPECT_EQ(page->dataArr[0].like_nums, "4");
 }
@@ -345,7 +372,8 @@ TEST_F(VideoPageTest, PostedCommentIsNeverLost) {
   signIn("5");
   openWithDetails(details({comment(1, "一", 4, 0, 7)}));
   const std::string text = "你好 😀 world";
-  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  advance(1);
+  ASSERT_TRUE(tapComment(0));
   page->updateMessage(text);
   const auto& req = server->request(*server->findPending("addComment"));
   EXPECT_EQ(req.field("content"), text);
@@ -391,9 +419,10 @@ TEST_F(VideoPageTest, SignedOutSendKeepsTheTextAndDeleteRemovesEveryCopy) {
   signIn("7");
   server->clear();
   openWithDetails(details({comment(1, "一", 4, 0, 7), comment(2, "二"), comment(1, "一", 4, 0, 7)}));
-  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  advance(1);
+  ASSERT_TRUE(tapComment(0));
   EXPECT_EQ(page->delete_comment, "1");
-  page->deleteComment();
+  ASSERT_TRUE(pressSheet(100));  // 删除
   EXPECT_EQ(server->lastRequest().field("comment_id"), "1");
   ASSERT_TRUE(server->respondJsonTo("deleteComment", {{"status", 1}}));
   ASSERT_EQ(page->dataArr.size(), 1u);
@@ -404,21 +433,25 @@ TEST_F(VideoPageTest, SignedOutSendKeepsTheTextAndDeleteRemovesEveryCopy) {
 TEST_F(VideoPageTest, CommentSheetOffersDeleteForOwnCommentsAndReportsTheComment) {
   signIn("7");
   openWithDetails(details({comment(1, "我的", 4, 0, 7), comment(2, "别人的", 4, 0, 8)}));
-  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 0});
+  advance(1);
+  ASSERT_TRUE(tapComment(0));
   EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "删除");
   EXPECT_EQ(page->commentview->delete_btn->tag(), 100);
   advance(0.3);
   EXPECT_FALSE(page->commentview->isHidden());
-  page->CommentviewClickedButonCount(5);
+  ASSERT_TRUE(pressSheet(5));
   advance(0.3);
   EXPECT_TRUE(page->commentview->isHidden());
 
-  page->didSelectRowAtIndexPath(*page->tableView, ui::IndexPath{0, 1});
+  advance(1);
+  ASSERT_TRUE(tapComment(1));
   EXPECT_EQ(page->commentview->delete_btn->currentTitle(), "回复");
   EXPECT_EQ(page->commentview->delete_btn->tag(), 1);
-  page->CommentviewClickedButonCount(3);
+  ASSERT_TRUE(pressSheet(3));
   EXPECT_EQ(services::Pasteboard::general().string(), "别人的");
-  page->CommentviewClickedButonCount(4);
+  advance(0.3);  // the sheet goes with the copy; the row opens it again
+  ASSERT_TRUE(tapComment(1));
+  ASSERT_TRUE(pressSheet(4));
   ASSERT_EQ(topScene(), "complaint");
   EXPECT_EQ(nav->topViewController()->value("type").text(), "2");
   EXPECT_EQ(nav->topViewController()->value("video_id").text(), "42");

@@ -348,7 +348,7 @@ TEST_F(ProfileTest, SexSheetReportsTheChosenTextAndTheServerGetsItsNumber) {
   ASSERT_EQ(sheet->pickerV->numberOfRowsInComponent(0), 3);
   EXPECT_EQ(sheet->pickerV->titleForRow(2, 0), "保密");
   EXPECT_EQ(sheet->bgV->frame().y(), 667 - 260);
-  sheet->pickerV->spinTo(2, 0);
+  EXPECT_TRUE(touch().turnWheel(*sheet->pickerV, 0, 2));
   EXPECT_TRUE(touch().tap(sheet->conpleteBtn));
   ASSERT_EQ(sent("updateUser"), 1u);
   EXPECT_EQ(server->lastRequest().field("updateType"), "2");
@@ -370,11 +370,11 @@ TEST_F(ProfileTest, AreaSheetRefillsCitiesReportsNamesAndIdsAndPutsTheOldAreaBac
   server->respondJsonTo("queryAreaList", kAreas);
   ASSERT_EQ(sheet->pickerV->numberOfRowsInComponent(0), 3);
   EXPECT_EQ(sheet->pickerV->titleForRow(1, 1), "宁波");
-  sheet->pickerV->spinTo(1, 0);
+  EXPECT_TRUE(touch().turnWheel(*sheet->pickerV, 0, 1));
   ASSERT_EQ(sheet->pickerV->numberOfRowsInComponent(1), 1);
   EXPECT_EQ(sheet->pickerV->titleForRow(0, 1), "成都");
-  sheet->pickerV->spinTo(0, 0);
-  sheet->pickerV->spinTo(1, 1);
+  EXPECT_TRUE(touch().turnWheel(*sheet->pickerV, 0, 0));
+  EXPECT_TRUE(touch().turnWheel(*sheet->pickerV, 1, 1));
   EXPECT_TRUE(touch().tap(sheet->conpleteBtn));
   ASSERT_EQ(sent("updateUser"), 1u);
   EXPECT_EQ(server->lastRequest().field("updateType"), "4");
@@ -408,16 +408,16 @@ TEST_F(ProfileTest, AChoiceWithAnEmptyWheelOrATouchOutsideReportsNothing) {
       {"not JSON", "<html>", [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.conpleteBtn)); }},
       {"province without cities", kAreas.dump(),
        [this](PickerChoiceView& s) {
-         s.pickerV->spinTo(2, 0);
+         EXPECT_TRUE(touch().turnWheel(*s.pickerV, 0, 2));
          EXPECT_TRUE(touch().tap(s.conpleteBtn));
        }},
       {"touch on the dimmed area", kAreas.dump(),
-       [](PickerChoiceView& s) {
-         ui::deliverTap(s, {100, 100});
+       [this](PickerChoiceView& s) {
+         EXPECT_TRUE(touch().tapAt(s.convertPointToView({100, 100}, nullptr)));
        }},
       {"touch on the sheet", kAreas.dump(),
-       [](PickerChoiceView& s) {
-         ui::deliverTap(s, {187, 667 - 20});
+       [this](PickerChoiceView& s) {
+         EXPECT_TRUE(touch().tapAt(s.convertPointToView({187, 667 - 20}, nullptr)));
        }},
       {"cancel", kAreas.dump(), [this](PickerChoiceView& s) { EXPECT_TRUE(touch().tap(s.cancelBtn)); }},
   };
@@ -437,7 +437,8 @@ TEST_F(ProfileTest, AChoiceWithAnEmptyWheelOrATouchOutsideReportsNothing) {
   // A touch on a wheel turns it and leaves the sheet open.
   tapRow(*page, 5);
   auto* sheet = choiceSheet(*page);
-  ui::deliverTap(*sheet, sheet->pickerV->convertPointToView({50, 85 + 50}, sheet));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(touch().tapAt(sheet->pickerV->convertPointToView({50, 85 + 50}, nullptr)));
   EXPECT_FALSE(sheet->isClosing());
   EXPECT_EQ(sheet->pickerV->selectedRowInComponent(0), 1);
 }
@@ -473,7 +474,7 @@ TEST_F(ProfileTest, ANewAvatarIsPostedAsImgFromThePhotoSheetOverMyProfile) {
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->message(), "当前设备无相机");
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "OK");
-  alert->clickButtonAtIndex(0);
+  ASSERT_TRUE(tapAlertButton(0));
 
   EXPECT_TRUE(touch().tap(sheets[0]->libraryButton()));
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
@@ -486,7 +487,7 @@ TEST_F(ProfileTest, ANewAvatarIsPostedAsImgFromThePhotoSheetOverMyProfile) {
   advance(1);
 
   tapRow(*page, 1);
-  page->view()->descendants<photosView>().front()->libraryButton()->tap();
+  EXPECT_TRUE(touch().tap(page->view()->descendants<photosView>().front()->libraryButton()));
   picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   // An unreadable picture gives no image: nothing is sent and the picker stays for another choice.
   EXPECT_FALSE(picker->pickItemAtIndex(0));

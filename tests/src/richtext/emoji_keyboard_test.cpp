@@ -269,16 +269,34 @@ class KeyboardTest : public testsupport::ScreenTest {
     keyboard->setTextView(textView);
   }
   ui::Button& deleteKey() { return *keyboard->toolBar()->deleteButton(); }
+  // The keyboard on a window of its own over the screen's lower part, as the shell shows it, with a
+  // finger that touches it there.
+  void showKeyboard(const std::shared_ptr<ui::Window>& on = nullptr) {
+    keys = on ? on : std::make_shared<ui::Window>(gfx::Rect(0, 667 - 262, 375, 262));
+    keys->addSubview(keyboard);
+    finger = std::make_unique<testsupport::EventGenerator>(keys);
+  }
+  // A finger pressed on the delete key and held there.
+  ui::Point holdDelete() {
+    if (!finger) showKeyboard();
+    ui::Point p;
+    EXPECT_TRUE(finger->reach(deleteKey(), &p));
+    finger->dispatcher().touchBegan(p);
+    return p;
+  }
   std::shared_ptr<STEmojiKeyboard> keyboard;
   std::shared_ptr<ui::TextView> textView;
+  std::shared_ptr<ui::Window> keys;
+  std::unique_ptr<testsupport::EventGenerator> finger;
 };
 
 TEST_F(KeyboardTest, HeldDeleteRepeatsOnTheClockAndStopsOnEveryEndOfItsTouch) {
-  const ui::ControlEvent ends[] = {ui::ControlEvent::TouchUpInside, ui::ControlEvent::TouchUpOutside,
-                                   ui::ControlEvent::TouchCancel, ui::ControlEvent::TouchDragExit};
-  for (auto end : ends) {
+  // Lifted on the key, lifted off it, taken by the system, and drawn off the key while still down.
+  enum class End { Lift, LiftOutside, Cancel, LeaveKey };
+  for (End end : {End::Lift, End::LiftOutside, End::Cancel, End::LeaveKey}) {
     textView->setText("abcdefghij");
-    deleteKey().sendActions(ui::ControlEvent::TouchDown);
+    const ui::Point on = holdDelete();
+    const ui::Point off{on.x - 120, on.y};
     EXPECT_EQ(textView->text(), "abcdefghi");  // at 0
     advance(0.29);
     EXPECT_EQ(textView->text(), "abcdefghi");
@@ -288,23 +306,40 @@ TEST_F(KeyboardTest, HeldDeleteRepeatsOnTheClockAndStopsOnEveryEndOfItsTouch) {
     EXPECT_EQ(textView->text(), "abcdefg");  // 0.4
     advance(0.1);
     EXPECT_EQ(textView->text(), "abcdef");  // 0.5
-    deleteKey().sendActions(end);
+    auto& touches = finger->dispatcher();
+    switch (end) {
+      case End::Lift:
+        touches.touchEnded(on);
+        break;
+      case End::LiftOutside:
+        touches.touchMoved(off);
+        touches.touchEnded(off);
+        break;
+      case End::Cancel:
+        touches.touchCancelled();
+        break;
+      case End::LeaveKey:
+        touches.touchMoved(off);
+        break;
+    }
     EXPECT_FALSE(keyboard->toolBar()->isDeleteHeld());
     advance(2);
     EXPECT_EQ(textView->text(), "abcdef") << static_cast<int>(end);
+    if (end == End::LeaveKey) touches.touchEnded(off);
   }
 }
 
 TEST_F(KeyboardTest, HeldDeleteStopsWhenTheKeyboardLeavesOrMovesOrTheInputGoes) {
   // The input resigns: the keyboard goes down.
   ASSERT_TRUE(textView->becomeFirstResponder());
-  deleteKey().sendActions(ui::ControlEvent::TouchDown);
+  holdDelete();
   textView->resignFirstResponder();
   advance(1);
   EXPECT_EQ(textView->text(), "abcdefghi");
 
   // Another input takes the keyboard.
-  deleteKey().sendActions(ui::ControlEvent::TouchDown);
+  finger->dispatcher().touchCancelled();
+  holdDelete();
   auto other = std::make_shared<ui::TextField>(gfx::Rect(0, 200, 300, 40));
   other->setText("xyz");
   window->addSubview(other);
@@ -314,16 +349,19 @@ TEST_F(KeyboardTest, HeldDeleteStopsWhenTheKeyboardLeavesOrMovesOrTheInputGoes) 
   EXPECT_EQ(other->text(), "xyz");
 
   // The keyboard leaves its window.
+  finger->dispatcher().touchCancelled();
   auto host = std::make_shared<ui::Window>(gfx::Rect(0, 405, 375, 262));
-  host->addSubview(keyboard);
-  deleteKey().sendActions(ui::ControlEvent::TouchDown);
+  showKeyboard(host);
+  holdDelete();
   EXPECT_EQ(other->text(), "xy");
   keyboard->removeFromSuperview();
   advance(1);
   EXPECT_EQ(other->text(), "xy");
 
   // The input goes away: picks and deletes do nothing, and a held key lets go.
-  deleteKey().sendActions(ui::ControlEvent::TouchDown);
+  finger->dispatcher().touchCancelled();
+  showKeyboard(host);
+  holdDelete();
   window->removeAllSubviews();
   other.reset();
   textView.reset();
@@ -362,7 +400,8 @@ TEST_F(KeyboardTest, SectionButtonsJumpAndAHandScrollMovesTheSelection) {
   auto& bar = *keyboard->toolBar();
   EXPECT_EQ(bar.showType(), 0u);
   EXPECT_TRUE(bar.sectionButton(0)->isSelected());
-  bar.sectionButton(2)->sendActions(ui::ControlEvent::TouchDown);
+  showKeyboard();
+  ASSERT_TRUE(finger->tap(bar.sectionButton(2)));
   EXPECT_EQ(grid.contentOffset().x, grid.sectionViews()[2]->frame().x());
   EXPECT_EQ(bar.showType(), 2u);
   EXPECT_TRUE(bar.sectionButton(2)->isSelected());

@@ -86,7 +86,7 @@ TEST_F(InputBarTest, HeightFollowsTheTextWithAFixedBottomEdge) {
 
 TEST_F(InputBarTest, SendHandsOverTheTextAndEmptiesTheBoxWithoutACallbackNothingHappens) {
   type("好看😄");
-  bar->sendButton()->tap();  // no callback yet
+  ASSERT_TRUE(touch().tap(bar->sendButton()));  // no callback yet
   EXPECT_EQ(bar->textView()->text(), "好看😄");
   EXPECT_TRUE(bar->sendButton()->isEnabled());
 
@@ -94,7 +94,7 @@ TEST_F(InputBarTest, SendHandsOverTheTextAndEmptiesTheBoxWithoutACallbackNothing
   bar->setDidSendClicked([&](const std::string& t) { sent.push_back(t); });
   type("\n第二行");
   const double tall = bar->frame().height();
-  bar->sendButton()->tap();
+  ASSERT_TRUE(touch().tap(bar->sendButton()));
   EXPECT_EQ(sent, (std::vector<std::string>{"好看😄\n第二行"}));
   EXPECT_EQ(bar->textView()->text(), "");
   EXPECT_FALSE(bar->sendButton()->isEnabled());
@@ -111,7 +111,7 @@ TEST_F(InputBarTest, SwitchingKeyboardsKeepsTheTextAndTheBarRidesOnEither) {
   EXPECT_TRUE(bar->textView()->isFirstResponder());
   EXPECT_EQ(bar->frame().maxY(), 667 - 216);
 
-  bar->keyboardTypeButton()->tap();  // to the emoji keyboard
+  ASSERT_TRUE(touch().tap(bar->keyboardTypeButton()));  // to the emoji keyboard
   EXPECT_EQ(bar->textView()->inputView(), bar->keyboard());
   EXPECT_EQ(bar->keyboard()->textView(), bar->textView());
   EXPECT_EQ(bar->keyboardTypeButton()->tag(), 1);
@@ -132,7 +132,7 @@ TEST_F(InputBarTest, SwitchingKeyboardsKeepsTheTextAndTheBarRidesOnEither) {
   EXPECT_TRUE(bar->sendButton()->isEnabled());
   EXPECT_TRUE(bar->placeHolderLabel()->isHidden());
 
-  bar->keyboardTypeButton()->tap();  // back to the system keyboard
+  ASSERT_TRUE(touch().tap(bar->keyboardTypeButton()));  // back to the system keyboard
   EXPECT_FALSE(bar->textView()->inputView());
   EXPECT_EQ(bar->keyboardTypeButton()->tag(), 0);
   EXPECT_EQ(bar->textView()->text(), "😄");

@@ -274,7 +274,8 @@ TEST_F(RichTextViewTest, PlatformTapInsideARowReachesTheSpan) {
   row->addSubview(view);
   view->setText("<at>Tom</at>");
   gfx::Point inView = onLine(0, 8);
-  ui::deliverTap(*row, {10 + inView.x, 50 + inView.y});
+  testsupport::EventGenerator finger(row);
+  ASSERT_TRUE(finger.tapAt({10 + inView.x, 50 + inView.y}));
   ASSERT_EQ(recorder->taps.size(), 1u);
   EXPECT_EQ(recorder->taps[0].at("value"), "Tom");
   EXPECT_EQ(clickTitle(), "");

@@ -67,7 +67,7 @@ class FollowListsTest : public testsupport::ScreenTest {
   void tapFollow(ui::TableView& t, int row) {
     auto c = cell<Cell>(t, row);
     ASSERT_NE(c, nullptr) << row;
-    c->carebtn->tap();
+    EXPECT_TRUE(touch().tap(c->carebtn)) << row;
   }
 };
 
@@ -148,6 +148,7 @@ TEST_F(FollowListsTest, MyFansToastTheFollow) {
   server->respondJson(server->last(), kOk);
   EXPECT_EQ(vc->dataArr[0].mutual_concern, "1");
   EXPECT_EQ(toasts(), std::vector<std::string>{"已关注"});
+  advance(1);  // the notice, which takes the screen's touches, goes
   // A flag sent as text counts as followed too.
   tapFollow<FansCell>(*vc->tableView, 1);
   EXPECT_NE(ui::AlertView::topAlert(), nullptr);
@@ -163,7 +164,7 @@ TEST_F(FollowListsTest, UnfollowAsksFirstAndActsOnTheUserTapped) {
   EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
   EXPECT_EQ(alert->buttonTitleAtIndex(1), "确定");
   EXPECT_EQ(ui::Application::shared().tintColor, gfx::Color::rgb(244, 186, 11));
-  alert->clickButtonAtIndex(0);
+  ASSERT_TRUE(tapAlertButton(0));
   EXPECT_EQ(sent("deleteConcern"), 0u);
 
   // Tap row 0 (user 5); a pull-down meanwhile puts user 5 in row 1; "确定" still unfollows user 5.
@@ -172,7 +173,7 @@ TEST_F(FollowListsTest, UnfollowAsksFirstAndActsOnTheUserTapped) {
   ASSERT_NE(alert, nullptr);
   t.refreshHeader()->beginRefreshing();
   server->respondJson(server->last(), page(Json::array({user("6", "1", "b"), user("5", "1", "a")})));
-  alert->clickButtonAtIndex(1);
+  ASSERT_TRUE(tapAlertButton(1));
   ASSERT_EQ(sent("deleteConcern"), 1u);
   EXPECT_EQ(server->lastRequest().field("guest_id"), "5");
   server->respondJson(server->last(), kOk);
@@ -193,7 +194,7 @@ TEST_F(FollowListsTest, UnfollowRepliesInReverseOrderEachChangeTheirUser) {
   for (int row : {0, 1}) {
     tapFollow<FriendCareCell>(t, row);
     ASSERT_NE(ui::AlertView::topAlert(), nullptr);
-    ui::AlertView::topAlert()->clickButtonAtIndex(1);
+    ASSERT_TRUE(tapAlertButton(1));
   }
   const auto first = *server->find("deleteConcern");
   const auto second = server->last();
@@ -254,14 +255,14 @@ TEST_F(FollowListsTest, BarButtonsGoBackAndFindFriends) {
   auto* bar = nav->navigationBar();
   ASSERT_NE(bar->leftButton(), nullptr);
   ASSERT_NE(bar->rightButton(), nullptr);
-  bar->rightButton()->tap();
+  ASSERT_TRUE(touch().tap(bar->rightButton()));
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "Findfriend");
   // The search shows no buttons of my follows.
   EXPECT_EQ(bar->rightButton(), nullptr);
   nav->popViewController(false);
   ASSERT_EQ(nav->topViewController(), vc.get());
   ASSERT_NE(bar->leftButton(), nullptr);
-  bar->leftButton()->tap();
+  ASSERT_TRUE(touch().tap(bar->leftButton()));
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_EQ(bar->leftButton(), nullptr);
 }
@@ -269,7 +270,7 @@ TEST_F(FollowListsTest, BarButtonsGoBackAndFindFriends) {
 TEST_F(FollowListsTest, ARowOpensThatUsersPage) {
   auto vc = open<FansTableViewController>("Fans");
   server->respondJson(server->last(), page(Json::array({user(5, 0)})));
-  vc->tableView->tapRow({0, 0});
+  ASSERT_TRUE(touch().tap(vc->tableView->cellForRowAtIndexPath({0, 0})));
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "FriendPage");
   EXPECT_EQ(nav->topViewController()->value("user_id").text(), "5");
 }

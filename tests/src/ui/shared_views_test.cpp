@@ -19,7 +19,19 @@ class PiecesTest : public testsupport::PlatformTest {
   void SetUp() override {
     PlatformTest::SetUp();
     ui::Application::shared().setScreenSize({375, 667});
+    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
+    window->makeKeyAndVisible();
   }
+  void TearDown() override {
+    window.reset();
+    PlatformTest::TearDown();
+  }
+  // Lays `v` on the window at `frame`, where a person can touch it.
+  void show(const std::shared_ptr<ui::View>& v, const gfx::Rect& frame) {
+    v->setFrame(frame);
+    window->addSubview(v);
+  }
+  std::shared_ptr<ui::Window> window;
 };
 
 struct Recorder : PhotosShentViewDelegate {
@@ -35,11 +47,11 @@ TEST_F(PiecesTest, SharePanelReportsEachButtonByItsTag) {
 
   auto recorder = std::make_shared<Recorder>();
   panel->delegate = recorder;
+  show(panel, PhotosShentView::projectShowView());
   for (int tag = 1; tag <= 8; ++tag) {
     ui::Button* b = panel->buttonWithTag(tag);
     ASSERT_NE(b, nullptr) << tag;
-    EXPECT_TRUE(panel->bounds().contains(b->frame().origin)) << tag;
-    b->tap();
+    EXPECT_TRUE(touch().tap(b)) << tag;
   }
   EXPECT_EQ(recorder->counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(panel->buttonWithTag(8)->currentTitle(), "取消");
@@ -48,10 +60,11 @@ TEST_F(PiecesTest, SharePanelReportsEachButtonByItsTag) {
 
 TEST_F(PiecesTest, SharePanelWithoutAListeningDelegateIgnoresTaps) {
   auto panel = PhotosShentView::loadFromNib();
-  panel->buttonWithTag(3)->tap();  // no delegate
+  show(panel, PhotosShentView::projectShowView());
+  EXPECT_TRUE(touch().tap(panel->buttonWithTag(3)));  // no delegate
   auto silent = std::make_shared<PhotosShentViewDelegate>();
   panel->delegate = silent;
-  panel->buttonWithTag(3)->tap();  // a delegate that leaves the callback as it is
+  EXPECT_TRUE(touch().tap(panel->buttonWithTag(3)));  // a delegate that leaves the callback as it is
   std::weak_ptr<Recorder> watched;
   {
     auto gone = std::make_shared<Recorder>();
@@ -59,12 +72,12 @@ TEST_F(PiecesTest, SharePanelWithoutAListeningDelegateIgnoresTaps) {
     panel->delegate = gone;
   }
   EXPECT_TRUE(watched.expired());  // the panel does not keep its delegate alive
-  panel->buttonWithTag(3)->tap();  // to a delegate that is gone
+  EXPECT_TRUE(touch().tap(panel->buttonWithTag(3)));  // to a delegate that is gone
   EXPECT_FALSE(panel->isHidden());
   // The ignored taps leave the panel working: a listening delegate hears the next one.
   auto recorder = std::make_shared<Recorder>();
   panel->delegate = recorder;
-  panel->buttonWithTag(3)->tap();
+  EXPECT_TRUE(touch().tap(panel->buttonWithTag(3)));
   EXPECT_EQ(recorder->counts, std::vector<int>{3});
 }
 
@@ -78,10 +91,11 @@ TEST_F(PiecesTest, CoverButtonDimsAndCallsItsTarget) {
   auto cover = coverButtonClass::buttonCreateFrame(gfx::Rect(0, 0, 375, 667), host, &Host::coverAction);
   EXPECT_EQ(cover->frame(), gfx::Rect(0, 0, 375, 667));
   EXPECT_EQ(cover->backgroundColor(), gfx::Color::black().withAlpha(0.5));
-  cover->tap();
+  show(cover, cover->frame());
+  EXPECT_TRUE(touch().tap(cover));
   EXPECT_EQ(host->taps, 1);
   host.reset();
-  cover->tap();  // a gone target is not called
+  EXPECT_TRUE(touch().tap(cover));  // a gone target is not called
 }
 
 struct Editor {
@@ -102,8 +116,9 @@ TEST_F(PiecesTest, KeyboardToolbarHasCancelSpacesAndEnter) {
   EXPECT_EQ(items[3].button->currentTitle(), "确定");
   EXPECT_LT(items[0].button->frame().maxX(), items[3].button->frame().minX());
   EXPECT_LE(items[3].button->frame().maxX(), 375);
-  items[3].button->tap();
-  items[0].button->tap();
+  show(bar, bar->frame());
+  EXPECT_TRUE(touch().tap(items[3].button));
+  EXPECT_TRUE(touch().tap(items[0].button));
   EXPECT_EQ(editor->log, (std::vector<std::string>{"enter", "cancel"}));
 }
 
