@@ -18,6 +18,9 @@ class SignedInAppTest : public E2eTest {
     delegate = velmor::launchApp();
     home = dynamic_cast<velmor::ViewController*>(ui::Application::shared().keyWindow()->topViewController());
     ASSERT_NE(home, nullptr);
+    // A person waits for the first load: its loading hint lies over the whole screen until then.
+    ASSERT_TRUE(waitFor([] { return testsupport::hintsOn(*ui::Application::shared().keyWindow()).empty(); }))
+        << "the home screen never loaded";
   }
   void TearDown() override {
     delegate.reset();

@@ -4,13 +4,16 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
+#include "platform/ui/Responder.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
+#include "shell/KeyboardHost.h"
 #include "src/app/AppDelegate.h"
 #include "src/common/OpenComplaint.h"
 #include "src/common/PraiseCell.h"
 #include "src/feed/ViewController.h"
 #include "src/player/ComplaintController.h"
+#include "support/HomeTouches.h"
 
 namespace {
 
@@ -31,11 +34,17 @@ class ComplaintE2e : public e2e::SignedInAppTest {
   // Waits for the reasons, chooses the second, writes `text` and submits.
   void fillAndSubmit(ComplaintController& screen, const std::string& text) {
     ASSERT_TRUE(waitFor([&] { return screen.reasonButtons().size() >= 2; })) << "no reasons arrived";
-    screen.reasonButtons()[1]->tap();
-    ASSERT_TRUE(screen.textview->becomeFirstResponder());
-    ASSERT_TRUE(screen.textview->insertText(text));
-    screen.keyboardtools->items()[3].button->tap();  // 确定
-    nav->navigationBar()->rightButton()->tap();      // 提交
+    ASSERT_TRUE(touch().tap(screen.reasonButtons()[1]));
+    ASSERT_TRUE(touch().tap(screen.textview));
+    ASSERT_TRUE(touch().typeText(text));
+    // 确定, on the bar that rides on the keyboard.
+    shell::KeyboardHost keyboard;
+    keyboard.update();
+    ASSERT_NE(keyboard.window(), nullptr) << "no keyboard came up";
+    testsupport::EventGenerator onKeyboard(keyboard.window());
+    ASSERT_TRUE(onKeyboard.tap(screen.keyboardtools->items()[3].button));
+    EXPECT_FALSE(ui::Responder::isKeyboardVisible());
+    ASSERT_TRUE(touch().tap(nav->navigationBar()->rightButton()));  // 提交
   }
   bool noticeShown(const std::string& text) {
     for (auto& v : delegate->window->subviews()) {
@@ -53,18 +62,18 @@ class ComplaintE2e : public e2e::SignedInAppTest {
 };
 
 TEST_F(ComplaintE2e, AVideoReportedFromTheSharePanelIsStoredAndTheFeedComesBack) {
-  home->titleBar->buttonWithTag(3)->tap();
+  ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 3));
   ASSERT_TRUE(waitFor([&] { return !home->feeds->findArr().empty(); })) << "the find feed never arrived";
   const std::string videoId = home->feeds->findArr().front().video_id;
   auto& table = *home->feeds->find_tableView();
   const auto ip = ui::IndexPath::forRow(1, 0);
-  table.setContentOffset({0, table.rectForRowAtIndexPath(ip).y()}, false);
+  table.scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::None, false);
   table.layoutIfNeeded();
   auto row = std::dynamic_pointer_cast<velmor::PraiseCell>(table.cellForRowAtIndexPath(ip));
   ASSERT_NE(row, nullptr);
-  row->share_btn->tap();
+  ASSERT_TRUE(touch().tap(row->share_btn));
   advance(0.3);
-  home->photoshentView->buttonWithTag(7)->tap();
+  ASSERT_TRUE(touch().tap(home->photoshentView->buttonWithTag(7)));
   auto screen = reportScreen();
   ASSERT_NE(screen, nullptr);
   fillAndSubmit(*screen, "这个视频有不良内容");

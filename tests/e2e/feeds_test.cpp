@@ -11,6 +11,7 @@
 #include "src/feed/FindFollowFeeds.h"
 #include "src/feed/ViewController.h"
 #include "src/net/Reply.h"
+#include "support/HomeTouches.h"
 
 namespace {
 
@@ -28,10 +29,14 @@ class FeedsE2e : public e2e::E2eTest {
     return uid;
   }
 
+  // The app launched, once its home screen has loaded (its loading hint lies over the screen till then).
   velmor::ViewController* launchHome() {
     velmor::launchApp();
     auto* window = ui::Application::shared().keyWindow();
-    return window ? dynamic_cast<velmor::ViewController*>(window->topViewController()) : nullptr;
+    if (!window) return nullptr;
+    EXPECT_TRUE(waitFor([&] { return testsupport::hintsOn(*window).empty(); }))
+        << "the home screen never loaded";
+    return dynamic_cast<velmor::ViewController*>(window->topViewController());
   }
 
   // Every page of a user list of the server.
@@ -59,7 +64,7 @@ TEST_F(FeedsE2e, FindShowsTheStripsAndFollowShowsTheFollowedUsersVideos) {
   ASSERT_NE(home->feeds, nullptr);
   auto& feeds = *home->feeds;
 
-  home->titleViewAction(3);
+  ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 3));
   ASSERT_TRUE(waitFor([&] {
     return !feeds.findArr().empty() && feeds.week_top().is_array() && feeds.month_top().is_array();
   })) << "the find feed or its strips never arrived";
@@ -76,7 +81,7 @@ TEST_F(FeedsE2e, FindShowsTheStripsAndFollowShowsTheFollowedUsersVideos) {
   EXPECT_EQ(feeds.numberOfRowsInSection(*feeds.find_tableView(), 0),
             static_cast<int>(feeds.findArr().size()) + 1);
 
-  home->titleViewAction(4);
+  ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 4));
   ASSERT_TRUE(waitFor([&] { return !feeds.focusArr().empty(); })) << "the follow feed never arrived";
   ASSERT_NE(feeds.focus_tableView(), nullptr);
   EXPECT_FALSE(feeds.focus_tableView()->isHidden());
@@ -113,7 +118,7 @@ TEST_F(InlinePlayE2e, ARowPlaysTheSampleClipAndItsPlayIsCounted) {
   auto* home = launchHome();
   ASSERT_NE(home, nullptr);
   auto& feeds = *home->feeds;
-  home->titleViewAction(3);
+  ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 3));
   ASSERT_TRUE(waitFor([&] { return !feeds.findArr().empty(); }));
   const std::string video = feeds.findArr()[0].video_id;
   ASSERT_NE(feeds.findArr()[0].video_url.find("/media/"), std::string::npos);
@@ -123,7 +128,9 @@ TEST_F(InlinePlayE2e, ARowPlaysTheSampleClipAndItsPlayIsCounted) {
   const auto before = plays(video);
   ASSERT_GE(before, 0);
 
-  ASSERT_TRUE(feeds.find_tableView()->tapRow({0, 1}));  // row 0 is the strips
+  auto& table = *feeds.find_tableView();
+  table.layoutIfNeeded();
+  ASSERT_TRUE(touch().tap(table.cellForRowAtIndexPath({0, 1})));  // row 0 is the strips
   ASSERT_EQ(feeds.select_index(), 1);
   ASSERT_NE(feeds.player().player(), nullptr);
   const auto& engine = feeds.player().player()->player();

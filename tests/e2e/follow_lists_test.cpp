@@ -8,6 +8,8 @@
 #include "src/app/AppDelegate.h"
 #include "src/feed/ViewController.h"
 #include "src/social/FollowLists.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -26,8 +28,8 @@ class FollowListsE2e : public e2e::SignedInAppTest {
     return out;
   }
   template <class T>
-  T* opened(long tag) {
-    home->didSelectMenuRow(tag);
+  T* opened(int tag) {
+    EXPECT_TRUE(testsupport::tapMenu(touch(), *home, tag));
     auto* nav = home->navigationController();
     return nav ? dynamic_cast<T*>(nav->topViewController()) : nullptr;
   }
@@ -36,7 +38,7 @@ class FollowListsE2e : public e2e::SignedInAppTest {
     t.layoutIfNeeded();
     auto cell = std::dynamic_pointer_cast<Cell>(t.cellForRowAtIndexPath({0, row}));
     ASSERT_NE(cell, nullptr);
-    cell->carebtn->tap();
+    ASSERT_TRUE(touch().tap(cell->carebtn));
   }
   static bool has(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -50,9 +52,7 @@ TEST_F(FollowListsE2e, UnfollowMyFirstFollowAndFollowAFanBack) {
   const std::string gone = care->dataArr[0].user_id;
   ASSERT_TRUE(has(serverFollows(), gone));
   tapFollow<velmor::CareCell>(*care->tableView, 0);
-  auto alert = ui::AlertView::topAlert();
-  ASSERT_NE(alert, nullptr);
-  alert->clickButtonAtIndex(1);
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   ASSERT_TRUE(waitFor([&] { return care->dataArr[0].mutual_concern == "0"; }));
   EXPECT_FALSE(has(serverFollows(), gone));
 

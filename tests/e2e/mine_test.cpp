@@ -14,6 +14,8 @@
 #include "src/mine/FriendPageViewController.h"
 #include "src/mine/MyVideoViewController.h"
 #include "src/mine/PraiseViewController.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ class MineE2e : public e2e::SignedInAppTest {
 };
 
 TEST_F(MineE2e, DeleteOneOfMyVideosThroughTheAlert) {
-  home->didSelectMenuRow(102);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 102));
   auto* mine = top<velmor::MyVideoViewController>();
   ASSERT_NE(mine, nullptr);
   ASSERT_TRUE(waitFor([&] { return !mine->dataArr.empty(); })) << "my videos never arrived";
@@ -58,10 +60,8 @@ TEST_F(MineE2e, DeleteOneOfMyVideosThroughTheAlert) {
   auto card =
       std::dynamic_pointer_cast<velmor::VideoViewCell>(mine->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(card, nullptr);
-  card->delete_btn->tap();
-  auto alert = ui::AlertView::topAlert();
-  ASSERT_NE(alert, nullptr);
-  alert->clickButtonAtIndex(1);
+  ASSERT_TRUE(touch().tap(card->delete_btn));
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   auto shown = [&] {
     const auto ids = idsOf(mine->dataArr);
     return std::find(ids.begin(), ids.end(), gone) != ids.end();
@@ -90,7 +90,7 @@ TEST_F(MineE2e, LikedVideoItsAuthorAndAFollowOnUserEightsPage) {
   ASSERT_TRUE(done);
   ASSERT_EQ(base::Value::at(*done, "status").text(), "1");
 
-  home->didSelectMenuRow(1);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 1));
   auto* praise = top<velmor::PraiseViewController>();
   ASSERT_NE(praise, nullptr);
   ASSERT_TRUE(waitFor([&] { return !praise->dataArr.empty(); })) << "liked videos never arrived";
@@ -100,7 +100,7 @@ TEST_F(MineE2e, LikedVideoItsAuthorAndAFollowOnUserEightsPage) {
   praise->tableView->layoutIfNeeded();
   auto row = std::dynamic_pointer_cast<velmor::PraiseCell>(praise->tableView->cellForRowAtIndexPath({0, 0}));
   ASSERT_NE(row, nullptr);
-  row->img_btn->tap();
+  ASSERT_TRUE(touch().tap(row->img_btn));
   auto* authorPage = top<velmor::FriendPageViewController>();
   ASSERT_NE(authorPage, nullptr);
   EXPECT_EQ(authorPage->user_id, author);
@@ -116,20 +116,18 @@ TEST_F(MineE2e, LikedVideoItsAuthorAndAFollowOnUserEightsPage) {
   ASSERT_TRUE(waitFor([&] { return eight->concern().has_value() && !eight->pager.isLoading(); }));
   ASSERT_EQ(*eight->concern(), "0");
 
-  eight->careAction();
+  ASSERT_TRUE(touch().tap(eight->care_btn));
   ASSERT_TRUE(waitFor([&] { return eight->concern() == "1"; }));
   EXPECT_EQ(concernOnServer("8"), "1");
   EXPECT_EQ(eight->care_btn->titleForState(ui::StateNormal), "已关注");
 
-  eight->careAction();
-  auto alert = ui::AlertView::topAlert();
-  ASSERT_NE(alert, nullptr);
-  alert->clickButtonAtIndex(1);
+  ASSERT_TRUE(touch().tap(eight->care_btn));
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   ASSERT_TRUE(waitFor([&] { return eight->concern() == "0"; }));
   EXPECT_EQ(concernOnServer("8"), "0");
 
   // And on to the user's follows.
-  eight->care_fansAcion(1);
+  ASSERT_TRUE(touch().tap(eight->care_list_btn));
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "FriendCare");
 }
 

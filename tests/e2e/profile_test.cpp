@@ -11,6 +11,7 @@
 #include "src/net/Session.h"
 #include "src/profile/MyDateTableViewController.h"
 #include "src/profile/ProfileFieldEditor.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -34,27 +35,39 @@ class ProfileE2e : public e2e::E2eTest {
     nav.reset();
     E2eTest::TearDown();
   }
-  void tapRow(int row) { page->didSelectRowAtIndexPath(*page->tableView(), ui::IndexPath::forRow(row, 0)); }
+  // A finger on the row, brought into view first.
+  void tapRow(int row) {
+    auto& table = *page->tableView();
+    const auto ip = ui::IndexPath::forRow(row, 0);
+    table.scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::None, false);
+    table.layoutIfNeeded();
+    ASSERT_TRUE(touch().tap(table.cellForRowAtIndexPath(ip))) << row;
+  }
   // Opens the editor of `row`, saves `text` and waits until the page has read the record again.
   void edit(int row, const std::string& text, const std::shared_ptr<ui::Label>& label,
             const std::string& shown) {
     tapRow(row);
     auto editor = std::dynamic_pointer_cast<ProfileFieldEditor>(nav->topViewController()->shared_from_this());
     ASSERT_NE(editor, nullptr) << row;
-    editor->field->setText(text);
-    editor->SaveAction();
-    ASSERT_TRUE(waitFor([&] { return nav->topViewController() == page.get() && label->text() == shown; }))
-        << row;
+    ASSERT_TRUE(touch().tap(editor->field)) << row;
+    ASSERT_TRUE(touch().typeText(text)) << row;
+    ASSERT_TRUE(touch().tap(nav->navigationBar()->rightButton())) << row;  // 保存
+    ASSERT_TRUE(waitFor([&] {
+      return nav->topViewController() == page.get() && label->text() == shown && !page->HUD->isVisible();
+    })) << row;
   }
   // Chooses with the choice sheet of `row`, turning the wheels to `rows`, and waits for `shown`.
   void choose(int row, std::vector<int> rows, const std::shared_ptr<ui::Label>& label,
               const std::string& shown) {
     tapRow(row);
+    advance(PickerChoiceView::kSlideDuration);  // the sheet rises
     auto* sheet = page->view()->descendants<PickerChoiceView>().back();
     ASSERT_TRUE(
         waitFor([&] { return sheet->pickerV->numberOfComponents() == static_cast<int>(rows.size()); }));
-    for (size_t c = 0; c < rows.size(); ++c) sheet->pickerV->spinTo(rows[c], static_cast<int>(c));
-    sheet->conpleteBtn->tap();
+    for (size_t c = 0; c < rows.size(); ++c)
+      ASSERT_TRUE(testsupport::turnWheel(touch(), *sheet->pickerV, static_cast<int>(c), rows[c])) << row;
+    ASSERT_TRUE(touch().tap(sheet->conpleteBtn)) << row;
+    advance(PickerChoiceView::kSlideDuration);  // the sheet goes
     ASSERT_TRUE(waitFor([&] { return label->text() == shown && page->HUD && !page->HUD->isVisible(); }))
         << row;
   }
@@ -90,10 +103,12 @@ TEST_F(ProfileE2e, EveryFieldChangedOnTheProfileIsReadBackFromTheServer) {
   choose(MyDateTableViewController::kAreaRow, {1, 0}, page->area, area);
 
   tapRow(MyDateTableViewController::kAvatarRow);
-  page->view()->descendants<velmor::photosView>().front()->libraryButton()->tap();
+  advance(velmor::photosView::kSlideDuration);  // the sheet rises
+  ASSERT_TRUE(touch().tap(page->view()->descendants<velmor::photosView>().front()->libraryButton()));
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(picker->pickItemAtIndex(0));
+  ASSERT_FALSE(picker->itemButtons().empty());
+  ASSERT_TRUE(touch().tap(picker->itemButtons().front()));
   ASSERT_TRUE(
       waitFor([&] { return page->user_avatar->image() && page->user_avatar->image()->pixelWidth() == 48; }));
 

@@ -9,6 +9,7 @@
 #include "src/common/PraiseCell.h"
 #include "src/common/VideoShare.h"
 #include "src/feed/ViewController.h"
+#include "support/HomeTouches.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ class RowActionsE2e : public e2e::SignedInAppTest {
   void SetUp() override {
     SignedInAppTest::SetUp();
     if (HasFatalFailure()) return;
-    home->titleBar->buttonWithTag(3)->tap();
+    ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 3));
     ASSERT_TRUE(waitFor([&] { return !home->feeds->findArr().empty(); })) << "the find feed never arrived";
   }
   ui::TableView& table() { return *home->feeds->find_tableView(); }
   const PraiseModel& item(size_t i) { return home->feeds->findArr().at(i); }
-  // The row of find item i, scrolled to the top of the table.
+  // The row of find item i, scrolled into view.
   std::shared_ptr<PraiseCell> rowOf(size_t i) {
     const auto ip = ui::IndexPath::forRow(static_cast<int>(i) + 1, 0);
-    table().setContentOffset({0, table().rectForRowAtIndexPath(ip).y()}, false);
+    table().scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::None, false);
     table().layoutIfNeeded();
     return std::dynamic_pointer_cast<PraiseCell>(table().cellForRowAtIndexPath(ip));
   }
@@ -60,12 +61,12 @@ TEST_F(RowActionsE2e, LikeThenUnlikeAndTheServersCountReturns) {
   const std::string id = item(*i).video_id;
   const auto before = serverLikes(id);
   ASSERT_TRUE(before);
-  rowOf(*i)->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(rowOf(*i)->PraiseBut));
   ASSERT_TRUE(waitFor([&] { return item(*i).is_like == "1"; }));
   EXPECT_EQ(item(*i).like_nums, std::to_string(std::stoll(*before) + 1));
   EXPECT_EQ(serverLikes(id), std::to_string(std::stoll(*before) + 1));
 
-  rowOf(*i)->PraiseBut->tap();
+  ASSERT_TRUE(touch().tap(rowOf(*i)->PraiseBut));
   ASSERT_TRUE(waitFor([&] { return item(*i).is_like == "0"; }));
   EXPECT_EQ(item(*i).like_nums, *before);
   EXPECT_EQ(serverLikes(id), *before);
@@ -75,7 +76,7 @@ TEST_F(RowActionsE2e, FollowIsWhatGetUserInfoShows) {
   auto i = someoneElses();
   ASSERT_TRUE(i);
   const std::string author = item(*i).author_id;
-  rowOf(*i)->fucos_btn->tap();
+  ASSERT_TRUE(touch().tap(rowOf(*i)->fucos_btn));
   ASSERT_TRUE(waitFor([&] { return item(*i).is_concern == "1"; }));
   for (const auto& v : home->feeds->findArr()) {
     if (v.author_id == author) {
@@ -91,11 +92,11 @@ TEST_F(RowActionsE2e, AFeedShareLinksTheVideoAndRecordsNothingTheReferenceCopyRe
   auto& kit = services::SocialKit::shared();
   const PraiseModel v = item(0);
   const auto videoId = base::integerValueOfText(v.video_id);
-  rowOf(0)->share_btn->tap();
+  ASSERT_TRUE(touch().tap(rowOf(0)->share_btn));
   advance(0.3);  // the panel's movement, on the test's clock
   ASSERT_FALSE(home->photoshentView->isHidden());
   ASSERT_FALSE(home->coverButton->isHidden());
-  home->photoshentView->buttonWithTag(1)->tap();
+  ASSERT_TRUE(touch().tap(home->photoshentView->buttonWithTag(1)));
   ASSERT_TRUE(waitFor([&] { return !kit.shares().empty(); }));
   EXPECT_EQ(kit.shares()[0].url, v.video_url);
   waitFor([] { return false; }, 0.3);  // a record, were there one, would have gone by now
@@ -106,7 +107,8 @@ TEST_F(RowActionsE2e, AFeedShareLinksTheVideoAndRecordsNothingTheReferenceCopyRe
   ASSERT_NE(nav, nullptr);
   auto reference = velmor::VideoShare::create(nav->viewControllers().front(), velmor::ShareCopy::reference());
   ASSERT_TRUE(reference->open(velmor::ShareItem::from(v)));
-  reference->PhotosShentViewClickedButonCount(1);
+  advance(velmor::VideoShare::kAnimation);
+  ASSERT_TRUE(touch().tap(reference->photoshentView()->buttonWithTag(1)));
   ASSERT_TRUE(waitFor([&] { return server().sharesOf(videoId).size() == 1; }));
   const auto records = server().sharesOf(videoId);
   EXPECT_EQ(records[0].userId, 1);

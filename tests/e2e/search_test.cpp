@@ -13,6 +13,8 @@
 #include "src/search/MarkViewController.h"
 #include "src/search/SearchVideoViewController.h"
 #include "src/social/FindFriendViewController.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -50,9 +52,10 @@ class SearchE2e : public e2e::SignedInAppTest {
     for (const auto& e : sink->events) n += e.name == name;
     return n;
   }
-  static void type(velmor::HZSearchView& s, const std::string& text) {
-    s.searchBar()->searchField()->becomeFirstResponder();
-    s.searchBar()->insertText(text);
+  // Typed into the search bar, which a touch gives the keyboard.
+  void type(velmor::HZSearchView& s, const std::string& text) {
+    ASSERT_TRUE(touch().tap(s.searchBar()->searchField()));
+    ASSERT_TRUE(touch().typeText(text));
   }
   // Taps the follow button of a found user's row and, for an unfollow, "确定".
   template <class List>
@@ -63,12 +66,8 @@ class SearchE2e : public e2e::SignedInAppTest {
         std::dynamic_pointer_cast<FindResultCell>(table.cellForRowAtIndexPath({0, static_cast<int>(row)}));
     ASSERT_NE(c, nullptr);
     ASSERT_LT(row, list.size());
-    c->carebtn->tap();
-    if (confirm) {
-      auto alert = ui::AlertView::topAlert();
-      ASSERT_NE(alert, nullptr);
-      alert->clickButtonAtIndex(1);
-    }
+    ASSERT_TRUE(touch().tap(c->carebtn));
+    if (confirm) ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   }
 
   std::shared_ptr<services::RecordingAnalyticsSink> sink;
@@ -77,7 +76,7 @@ class SearchE2e : public e2e::SignedInAppTest {
 
 TEST_F(SearchE2e, FollowFromTheVideoSearchAndUnfollowFromTheAtResults) {
   ASSERT_TRUE(waitFor([&] { return home->search_btn != nullptr; })) << "the hot page never arrived";
-  home->search_btn->tap();
+  ASSERT_TRUE(touch().tap(home->search_btn));
   auto* page = dynamic_cast<velmor::SearchVideoViewController*>(nav->topViewController());
   ASSERT_NE(page, nullptr);
   type(*page->search, "美食");
@@ -98,7 +97,7 @@ TEST_F(SearchE2e, FollowFromTheVideoSearchAndUnfollowFromTheAtResults) {
   auto cell =
       std::dynamic_pointer_cast<velmor::PraiseCell>(table.cellForRowAtIndexPath({0, static_cast<int>(row)}));
   ASSERT_NE(cell, nullptr);
-  cell->fucos_btn->tap();
+  ASSERT_TRUE(touch().tap(cell->fucos_btn));
   ASSERT_TRUE(waitFor([&] { return page->searchResult[row].is_concern == "1"; }));
   for (const auto& v : page->searchResult) {
     if (base::integerValueOfText(v.author_id) == base::integerValueOfText(author)) {
@@ -129,7 +128,7 @@ TEST_F(SearchE2e, FollowFromTheVideoSearchAndUnfollowFromTheAtResults) {
 }
 
 TEST_F(SearchE2e, TheUserSearchFindsChineseAndLatinNickNames) {
-  home->didSelectMenuRow(101);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 101));
   auto* page = dynamic_cast<velmor::FindFriendViewController*>(nav->topViewController());
   ASSERT_NE(page, nullptr);
   auto& table = *page->search->searchResultTableView();
@@ -144,7 +143,11 @@ TEST_F(SearchE2e, TheUserSearchFindsChineseAndLatinNickNames) {
   } searches[] = {{"小红", "小红"}, {"lUCK", "Lucky"}};
   for (const auto& s : searches) {
     SCOPED_TRACE(s.typed);
-    page->search->searchBar()->setText("");
+    // The last search is deleted as a person deletes it.
+    ASSERT_TRUE(touch().tap(page->search->searchBar()->searchField()));
+    for (int k = 0; k < 40 && !page->search->searchBar()->text().empty(); ++k)
+      ASSERT_TRUE(touch().typeText("\b"));
+    ASSERT_EQ(page->search->searchBar()->text(), "");
     type(*page->search, s.typed);
     ASSERT_TRUE(waitFor([&] { return find(s.nick) < page->searchResult.size(); }));
     const size_t i = find(s.nick);

@@ -13,6 +13,7 @@
 #include "src/settings/FeedbackViewController.h"
 #include "src/settings/SetterTableViewController.h"
 #include "src/settings/TypeCell.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ class SettingsE2e : public e2e::E2eTest {
   // Runs the version check against `lookup` and returns the alert it ends with.
   std::shared_ptr<ui::AlertView> checkVersion(SetterTableViewController& page, const std::string& lookup) {
     base::Settings::shared().set("store_lookup", lookup);
-    page.didSelectRowAtIndexPath(*page.tableView(), ui::IndexPath::forRow(13, 0));
+    auto& table = *page.tableView();
+    const auto ip = ui::IndexPath::forRow(13, 0);
+    table.scrollToRowAtIndexPath(ip, ui::TableViewScrollPosition::None, false);
+    table.layoutIfNeeded();
+    EXPECT_TRUE(touch().tap(table.cellForRowAtIndexPath(ip)));
     waitFor([] { return ui::AlertView::topAlert() != nullptr; });
     return ui::AlertView::topAlert();
   }
@@ -51,17 +56,19 @@ class SettingsE2e : public e2e::E2eTest {
 // One walk through the screens, as the server's start is the slow part.
 TEST_F(SettingsE2e, FeedbackIsStoredOnceTheVersionCheckAsksTheStoreAndSignOutEmptiesTheId) {
   auto page = open<FeedbackViewController>("Feedback");
-  page->type_btn->tap();
+  ASSERT_TRUE(touch().tap(page->type_btn));
   ASSERT_TRUE(waitFor([&] { return page->dataArr.size() >= 3; }));
   page->tableView->layoutIfNeeded();
   auto cell = std::dynamic_pointer_cast<velmor::TypeCell>(
       page->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(2, 0)));
   ASSERT_NE(cell, nullptr);
-  cell->btn->tap();
-  page->advise_field->setText("上传视频总是失败");
-  page->contact_field->setText("13800000001");
-  page->save_btn->tap();
-  page->save_btn->tap();
+  ASSERT_TRUE(touch().tap(cell->btn));
+  ASSERT_TRUE(touch().tap(page->advise_field));
+  ASSERT_TRUE(touch().typeText("上传视频总是失败"));
+  ASSERT_TRUE(touch().tap(page->contact_field));
+  ASSERT_TRUE(touch().typeText("13800000001"));
+  ASSERT_TRUE(touch().tap(page->save_btn));
+  ASSERT_TRUE(touch().tap(page->save_btn));
   ASSERT_TRUE(waitFor([&] { return !page->isSending(); }));
   loop().runUntil([] { return false; }, 0.2);  // a second send, had one gone out, would land by now
 
@@ -81,7 +88,7 @@ TEST_F(SettingsE2e, FeedbackIsStoredOnceTheVersionCheckAsksTheStoreAndSignOutEmp
   auto latest = checkVersion(*settings, server().baseUrl() + "/lookup");
   ASSERT_NE(latest, nullptr);
   EXPECT_EQ(latest->message(), "已经是最新版本了");
-  latest->clickButtonAtIndex(0);
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 0));
 
   // A store with another version (compared as text: "1.0" is not "1.0.0"): an update is offered.
   devserver::Options o = server().options();
@@ -93,14 +100,13 @@ TEST_F(SettingsE2e, FeedbackIsStoredOnceTheVersionCheckAsksTheStoreAndSignOutEmp
   auto offer = checkVersion(*settings, store.baseUrl() + "/lookup");
   ASSERT_NE(offer, nullptr);
   EXPECT_EQ(offer->message(), "商店有新版本了");
-  ASSERT_TRUE(offer->clickButtonAtIndex(1));
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
   EXPECT_EQ(ui::Application::shared().openedURLs()[0], velmor::storePageURL());
   store.stop();
 
-  settings->OutButton->tap();
-  ASSERT_NE(ui::AlertView::topAlert(), nullptr);
-  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  ASSERT_TRUE(touch().tap(settings->OutButton));
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 1));
   EXPECT_EQ(base::UserDefaults::standard().stringForKey("user_id"), "");
   EXPECT_FALSE(velmor::isLoggedIn());
 }

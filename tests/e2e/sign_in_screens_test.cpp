@@ -59,8 +59,10 @@ class SignInScreensE2e : public e2e::E2eTest {
   // Phone login through the screen; true when it signed in and left the screen.
   bool phoneLogin(const std::string& phone, const std::string& pwd) {
     auto login = openLogin();
-    login->phone_num_field->setText(phone);
-    login->code_field->setText(pwd);
+    EXPECT_TRUE(touch().tap(login->phone_num_field));
+    EXPECT_TRUE(touch().typeText(phone));
+    EXPECT_TRUE(touch().tap(login->code_field));
+    EXPECT_TRUE(touch().typeText(pwd));
     EXPECT_TRUE(touch().tap(login->loginBtn));
     const bool done = waitFor([&] { return nav->topViewController() != login.get() || !toasts().empty(); });
     const bool in = done && nav->topViewController() != login.get();
@@ -71,12 +73,15 @@ class SignInScreensE2e : public e2e::E2eTest {
 
   // Gets the code and confirms on a registration screen in its mode.
   void getCodeAndConfirm(RegisterViewController& reg, const std::string& phone, const std::string& pwd) {
-    reg.phone_num_field->setText(phone);
+    EXPECT_TRUE(touch().tap(reg.phone_num_field));
+    EXPECT_TRUE(touch().typeText(phone));
     EXPECT_TRUE(touch().tap(reg.getBtn));
     ASSERT_TRUE(waitFor([&] { return reg.getCode_lb->text() == "60秒"; }))
         << ::testing::PrintToString(toasts());
-    reg.code_field->setText("666666");
-    reg.passw_field->setText(pwd);
+    EXPECT_TRUE(touch().tap(reg.code_field));
+    EXPECT_TRUE(touch().typeText("666666"));
+    EXPECT_TRUE(touch().tap(reg.passw_field));
+    EXPECT_TRUE(touch().typeText(pwd));
     EXPECT_TRUE(touch().tap(reg.register_btn));
   }
 
@@ -104,9 +109,11 @@ TEST_F(SignInScreensE2e, RegisterCompleteTheProfileSignOutInAndResetThePassword)
   EXPECT_TRUE(touch().tap(sheets.front()->libraryButton()));
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(picker->pickItemAtIndex(0));
+  ASSERT_FALSE(picker->itemButtons().empty());
+  ASSERT_TRUE(touch().tap(picker->itemButtons().front()));
   ASSERT_EQ(profile->img_type, 2);
-  profile->nick_name->insertText("小明同学");
+  EXPECT_TRUE(touch().tap(profile->nick_name));
+  EXPECT_TRUE(touch().typeText("小明同学"));
   EXPECT_TRUE(touch().tap(profile->boy_btn));
   EXPECT_TRUE(touch().tap(profile->login_btn));
   ASSERT_TRUE(waitFor([&] { return nav->viewControllers().size() == 1; }))

@@ -166,11 +166,16 @@ TEST_F(VideoPageE2e, WithCommentsClosedTheNoticeShowsAndTheTextStays) {
     server().setVideoCommentsClosed(base::integerValueOfText(id), c.videoClosed);
     server().setUserCommentsBanned(1, !c.videoClosed);
     const size_t before = serverComments().size();
-    page->updateMessage("还想说😀");
+    ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+    ASSERT_TRUE(touch().typeText("还想说😀"));
+    ASSERT_TRUE(touch().tap(page->inputBar->sendButton()));
     ASSERT_TRUE(waitFor([&] { return toastShown(c.notice); }));
     EXPECT_EQ(page->inputBar->textView()->text(), "还想说😀");
     EXPECT_EQ(serverComments().size(), before);
-    page->inputBar->textView()->setText("");
+    // Deleted as a person deletes it, for the next case.
+    ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+    for (int k = 0; k < 20 && !page->inputBar->textView()->text().empty(); ++k)
+      ASSERT_TRUE(touch().typeText("\b"));
     advance(3);  // the notice goes
   }
 }

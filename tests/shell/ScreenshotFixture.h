@@ -88,6 +88,14 @@ class LaunchedAppTest : public ScreenTest {
   std::shared_ptr<T> top() {
     return std::dynamic_pointer_cast<T>(nav->viewControllers().back());
   }
+  // Answers the home screen's first load (one video type, no videos), as a person waits for it: its
+  // loading hint lies over the whole screen until then.
+  void answerHomeLoad() {
+    ASSERT_TRUE(server->respondJsonTo(
+        "typeList", {{"status", "1"}, {"type_list", {{{"week_cover", "推荐"}, {"video_id", 1}}}}}));
+    ASSERT_TRUE(server->respondJsonTo("hotList", {{"status", "1"}, {"video_list", base::Json::array()}}));
+    runUntilIdle();
+  }
   // Renders the window (after the push animations) and keeps the picture when asked to.
   std::unique_ptr<gfx::CairoContext> render(const char* name) {
     advance(1);

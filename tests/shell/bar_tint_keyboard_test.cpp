@@ -17,6 +17,8 @@
 #include "src/profile/MyDateTableViewController.h"
 #include "src/profile/ProfileFieldEditor.h"
 #include "src/settings/SetterTableViewController.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -31,15 +33,17 @@ class BarTintKeyboardTest : public testsupport::LaunchedAppTest {
   void SetUp() override {
     LaunchedAppTest::SetUp();
     base::UserDefaults::standard().setObject("3", "user_id");
+    answerHomeLoad();
   }
   // The nickname editor, reached from the drawer's avatar through my profile.
   std::shared_ptr<velmor::NickNameViewController> openNicknameEditor() {
-    home->didSelectMenuRow(100);
+    EXPECT_TRUE(testsupport::tapMenu(touch(), *home, 100));
     auto page = top<velmor::MyDateTableViewController>();
     if (!page) return nullptr;
     server->respondJsonTo("getUserById", {{"status", "1"}, {"user", {{"nick_name", "小明"}}}});
+    advance(1);  // the push
     page->tableView()->layoutIfNeeded();
-    if (!page->tableView()->tapRow(ui::IndexPath::forRow(3, 0))) return nullptr;
+    if (!touch().tap(page->tableView()->cellForRowAtIndexPath(ui::IndexPath::forRow(3, 0)))) return nullptr;
     return top<velmor::NickNameViewController>();
   }
   static Rect onScreen(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); }
@@ -53,13 +57,12 @@ class BarTintKeyboardTest : public testsupport::LaunchedAppTest {
 
 TEST_F(BarTintKeyboardTest, SaveStaysWhiteOnTheYellowBarAfterAConfirmationAlert) {
   // The sign-out question, answered "取消", turns the app-wide tint to the accent.
-  home->didSelectMenuRow(5);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 5));
   auto settings = top<velmor::SetterTableViewController>();
   ASSERT_NE(settings, nullptr);
-  settings->OutButton->tap();
-  auto alert = ui::AlertView::topAlert();
-  ASSERT_NE(alert, nullptr);
-  ASSERT_TRUE(alert->clickButtonAtIndex(0));
+  advance(1);  // the push
+  ASSERT_TRUE(touch().tap(settings->OutButton));
+  ASSERT_TRUE(testsupport::tapAlertButton(touch(), 0));
   EXPECT_EQ(ui::Application::shared().tintColor, kAccent);
   nav->popViewController(false);
 
@@ -77,14 +80,14 @@ TEST_F(BarTintKeyboardTest, SaveStaysWhiteOnTheYellowBarAfterAConfirmationAlert)
   next->show();
   ASSERT_EQ(next->buttonViews().size(), 1u);
   EXPECT_EQ(next->buttonViews()[0]->currentTitleColor(), kAccent);
-  next->clickButtonAtIndex(0);
+  EXPECT_TRUE(testsupport::tapAlertButton(touch(), 0));
 }
 
 TEST_F(BarTintKeyboardTest, APushedScreenShowsWithoutTheKeyboardOfTheScreenBelow) {
   auto editor = openNicknameEditor();
   ASSERT_NE(editor, nullptr);
   shell::KeyboardHost keyboard;
-  ASSERT_TRUE(editor->nick_nameField->becomeFirstResponder());
+  ASSERT_TRUE(touch().tap(editor->nick_nameField));
   keyboard.update();
   ASSERT_NE(keyboard.window(), nullptr);
   const Rect band(0, 667 - ui::kKeyboardHeight, 375, ui::kKeyboardHeight);

@@ -12,7 +12,6 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/Scenes.h"
@@ -57,7 +56,7 @@ TEST_F(ComplaintScreenshot, ReasonsInRowsWithTheChosenOneYellowAndTheHint) {
   ASSERT_TRUE(server->respondJsonTo("addVideoAccuseInit", {{"status", "1"}, {"list", list}}));
   advance(0.5);
   ASSERT_EQ(screen->reasonButtons().size(), 7u);
-  screen->reasonButtons()[4]->tap();
+  ASSERT_TRUE(touch().tap(screen->reasonButtons()[4]));
 
   auto c = shell::renderView(*window, 2);
   if (const char* dir = std::getenv("VELMOR_SCREENSHOT_DIR")) {
@@ -89,10 +88,8 @@ TEST_F(ComplaintScreenshot, ATapOnTheHintGivesTheTextViewTheKeyboard) {
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(
       server->respondJsonTo("addCommentAccuseInit", {{"status", "1"}, {"list", base::Json::array()}}));
-  ui::TouchDispatcher touches(window);
   const gfx::Point onHint = screen->miaoshu_label->convertPointToView({10, 10}, nullptr);
-  touches.touchBegan(onHint);
-  touches.touchEnded(onHint);
+  ASSERT_TRUE(touch().tapAt(onHint));
   EXPECT_TRUE(screen->textview->isFirstResponder());
   EXPECT_TRUE(screen->miaoshu_label->isHidden());
   EXPECT_EQ(screen->textview->inputAccessoryView(), screen->keyboardtools);

@@ -280,11 +280,12 @@ TEST_F(KeyboardWindowTest, ScreenshotShowsTheBarOverTheEmojiKeyboard) {
   bar->setFitWhenKeyboardShowOrHide(true);
   bar->setPlaceHolder("我来说两句");
   window->addSubview(bar);
-  bar->keyboardTypeButton()->tap();  // the emoji keyboard comes up
+  ASSERT_TRUE(touch().tap(bar->keyboardTypeButton()));  // the emoji keyboard comes up
   bar->keyboard()->insertEmoji("😄");
   ASSERT_TRUE(host->update());
   EXPECT_EQ(bar->frame().maxY(), host->window()->frame().y());
-  bar->keyboard()->toolBar()->sectionButton(1)->sendActions(ui::ControlEvent::TouchDown);
+  testsupport::EventGenerator onKeyboard(host->window());
+  ASSERT_TRUE(onKeyboard.tap(bar->keyboard()->toolBar()->sectionButton(1)));
   ASSERT_TRUE(loop().runUntil([] { return velmor::STEmojiView::pendingImages() == 0; }, 20));
   advance(1);
 

@@ -12,7 +12,6 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/TableView.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
@@ -115,7 +114,7 @@ TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt)
   ASSERT_TRUE(personalCentre() && drawer());
   const auto before = shell::renderView(*window, 2);
   const double t0 = base::RunLoop::main().now();
-  personalCentre()->tap();
+  ASSERT_TRUE(touch().tap(personalCentre()));
   // The model is open at once; the picture follows on the clock.
   EXPECT_EQ(drawer()->frame().x(), 0);
   const double width = velmor::JKSideSlipView::drawerWidth();
@@ -135,10 +134,8 @@ TEST_F(HomeScreenTest, DrawerSlidesInOverThreeTenthsAndATapBesideItOnlyClosesIt)
   EXPECT_FALSE(near(before->colorAt(threeQuarters), open->colorAt(threeQuarters)));
 
   // A tap on the strip of home screen beside the drawer, over a card: the drawer closes, nothing opens.
-  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const Point strip{width + (375 - width) / 2, 300};
-  router.touchBegan(strip);
-  router.touchEnded(strip);
+  ASSERT_TRUE(touch().tapAt(strip));
   advance(0.3);
   EXPECT_FALSE(drawer()->isOpen());
   EXPECT_EQ(nav->viewControllers().size(), 1u);
@@ -149,12 +146,16 @@ TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
   auto* first = shownPage();
   ASSERT_TRUE(first);
   const double top = first->minimumContentOffset().y;
-  first->setContentOffset({0, top + 600});
+  // Dragged slowly down the cards, so that it stops where the finger leaves it.
+  ASSERT_TRUE(touch().drag({300, 640}, {300, 140}, 50, 0.05));
+  advance(3);
   runUntilIdle();
+  const double left = first->contentOffset().y;
+  ASSERT_GT(left, top + 400);
 
   // A type not shown before opens at its top with its own first cards in view.
   ASSERT_TRUE(visibleButton("类型3"));
-  visibleButton("类型3")->tap();
+  ASSERT_TRUE(touch().tap(visibleButton("类型3")));
   ASSERT_TRUE(server->respondJsonTo("hotList", videos(3, 4)));
   advance(0.5);
   runUntilIdle();
@@ -166,11 +167,11 @@ TEST_F(HomeScreenTest, ATypePageOpensAtItsOwnOffset) {
   EXPECT_TRUE(window->bounds().contains(*centre));
 
   // The first type, visited before, opens where it was left.
-  visibleButton("类型1")->tap();
+  ASSERT_TRUE(touch().tap(visibleButton("类型1")));
   advance(0.5);
   runUntilIdle();
   ASSERT_TRUE(shownPage());
-  EXPECT_EQ(shownPage()->contentOffset().y, top + 600);
+  EXPECT_EQ(shownPage()->contentOffset().y, left);
 }
 
 TEST_F(HomeScreenTest, TheLoadingHintIsADarkBoxWithReadableText) {
@@ -217,24 +218,17 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   EXPECT_GT(ink, 100);
 
   // A tap on the second card opens the video page.
-  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   auto centre = cardCentre(1);
   ASSERT_TRUE(centre);
-  router.touchBegan(*centre);
-  router.touchEnded(*centre);
+  ASSERT_TRUE(touch().tapAt(*centre));
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "player");
-  EXPECT_TRUE(ui::TouchDispatcher::swipeBack(*window));
+  EXPECT_TRUE(touch().swipeBack());
   ASSERT_EQ(nav->viewControllers().size(), 1u);
 
   // A flick to the left turns the pager to the second type, whose page is asked for.
   ASSERT_TRUE(pager());
-  router.touchBegan({300, 400});
-  for (int i = 1; i <= 6; ++i) {
-    advance(1.0 / 60);
-    router.touchMoved({300.0 - 20 * i, 400});
-  }
-  router.touchEnded({180, 400});
+  ASSERT_TRUE(touch().drag({300, 400}, {180, 400}, 6));
   advance(1);
   EXPECT_EQ(pager()->contentOffset().y, 375);
   ASSERT_TRUE(server->respondJsonTo("hotList", videos(2, 3)));
@@ -242,8 +236,7 @@ TEST_F(HomeScreenTest, ScreenshotShowsTheTitleBarAndTouchesReachTheCardsThroughT
   centre = cardCentre(0);
   ASSERT_TRUE(centre);
   EXPECT_TRUE(window->bounds().contains(*centre));
-  router.touchBegan(*centre);
-  router.touchEnded(*centre);
+  ASSERT_TRUE(touch().tapAt(*centre));
   ASSERT_EQ(nav->viewControllers().size(), 2u);
   const std::string url = nav->topViewController()->value("url").text();
   if (!url.empty()) {

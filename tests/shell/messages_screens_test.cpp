@@ -67,10 +67,10 @@ TEST_F(MessageScreenshots, TheCentreWithItsTabsBadgeAndRows) {
       near(c->colorAt({bar.minX() + bar.width() / 3 + 25 + 21, 20 + 41}), Color::rgb(51, 51, 51), 0.1));
   EXPECT_TRUE(vc->commentBtn->isSelected());
   EXPECT_FALSE(vc->praiseBtn->isSelected() || vc->atBtn->isSelected());
-  vc->praiseBtn->tap();
+  ASSERT_TRUE(touch().tap(vc->praiseBtn));
   EXPECT_TRUE(vc->praiseBtn->isSelected());
   EXPECT_FALSE(vc->commentBtn->isSelected() || vc->atBtn->isSelected());
-  vc->commentBtn->tap();
+  ASSERT_TRUE(touch().tap(vc->commentBtn));
   // The likes badge: red.
   const Rect badge = vc->pra_Lb->convertRectToView(vc->pra_Lb->bounds(), window.get());
   EXPECT_TRUE(near(c->colorAt({badge.midX(), badge.midY()}), Color::rgb(255, 0, 0), 0.1));

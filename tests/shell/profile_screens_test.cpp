@@ -19,6 +19,8 @@
 #include "src/profile/MyDateTableViewController.h"
 #include "src/profile/ProfileFieldEditor.h"
 #include "support/Fixture.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -43,12 +45,16 @@ class ProfileScreensTest : public testsupport::LaunchedAppTest {
   void SetUp() override {
     LaunchedAppTest::SetUp();
     base::UserDefaults::standard().setObject("3", "user_id");
+    answerHomeLoad();
   }
   static gfx::Rect onScreen(const ui::View& v) { return v.convertRectToView(v.bounds(), nullptr); }
+  ::testing::AssertionResult tapRow(velmor::MyDateTableViewController& page, int row) {
+    return testsupport::tapRow(touch(), *page.tableView(), row);
+  }
 };
 
 TEST_F(ProfileScreensTest, MyProfileItsNicknameEditorAndItsSheets) {
-  home->didSelectMenuRow(100);  // the drawer's avatar
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 100));  // the drawer's avatar
   auto page = top<velmor::MyDateTableViewController>();
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(server->respondJsonTo("getUserById", kUser));
@@ -61,11 +67,12 @@ TEST_F(ProfileScreensTest, MyProfileItsNicknameEditorAndItsSheets) {
   EXPECT_GT(ink(*canvas, onScreen(*page->user_avatar), Color::whiteColor()), 200);
 
   // The nickname editor, with a name typed.
-  page->tableView()->layoutIfNeeded();
-  ASSERT_TRUE(page->tableView()->tapRow(ui::IndexPath::forRow(3, 0)));
+  ASSERT_TRUE(tapRow(*page, 3));
   auto editor = top<velmor::NickNameViewController>();
   ASSERT_NE(editor, nullptr);
-  editor->nick_nameField->setText("新名字");
+  advance(1);  // the push
+  ASSERT_TRUE(touch().tap(editor->nick_nameField));
+  ASSERT_TRUE(touch().typeText("新名字"));
   canvas = render("nickname_editor");
   const gfx::Rect field = onScreen(*editor->nick_nameField);
   EXPECT_GE(field.y(), 64);
@@ -75,7 +82,7 @@ TEST_F(ProfileScreensTest, MyProfileItsNicknameEditorAndItsSheets) {
   ASSERT_TRUE(server->respondJsonTo("getUserById", kUser));
 
   // The area sheet: dimmed screen, white panel at the bottom with its buttons and two wheels.
-  ASSERT_TRUE(page->tableView()->tapRow(ui::IndexPath::forRow(9, 0)));
+  ASSERT_TRUE(tapRow(*page, 9));
   ASSERT_TRUE(server->respondJsonTo(
       "queryAreaList",
       {{"status", "1"},
@@ -94,11 +101,11 @@ TEST_F(ProfileScreensTest, MyProfileItsNicknameEditorAndItsSheets) {
   EXPECT_GT(ink(*canvas, onScreen(*sheet->conpleteBtn), Color::whiteColor()), 20);
   EXPECT_GT(ink(*canvas, onScreen(*sheet->cancelBtn), Color::whiteColor()), 20);
   EXPECT_GT(ink(*canvas, onScreen(*sheet->pickerV), Color::whiteColor()), 200);
-  sheet->cancelBtn->tap();
+  ASSERT_TRUE(touch().tap(sheet->cancelBtn));
   advance(1);
 
   // The photo sheet over the table screen.
-  ASSERT_TRUE(page->tableView()->tapRow(ui::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(tapRow(*page, 1));
   auto* photos = page->view()->descendants<velmor::photosView>().front();
   canvas = render("photo_sheet");
   const gfx::Rect library = onScreen(*photos->libraryButton());

@@ -83,7 +83,7 @@ TEST_F(SearchScreenshots, TheVideoSearchWhileEditing) {
   router.touchBegan({100, 86});
   router.touchEnded({100, 86});
   ASSERT_TRUE(vc->search->isEditingState());
-  vc->search->searchBar()->insertText("美食");
+  ASSERT_TRUE(touch().typeText("美食"));
   ASSERT_TRUE(server->respondJson(server->last(),
                                   {{"status", 1}, {"video_list", {video(1, "#{美食} 好吃"), video(2, "")}}}));
   vc->search->searchBar()->searchField()->resignFirstResponder();

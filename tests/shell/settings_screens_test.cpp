@@ -21,6 +21,8 @@
 #include "src/settings/UsageDetailViewController.h"
 #include "src/settings/UsageMethodsTableViewController.h"
 #include "support/Fixture.h"
+#include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -30,11 +32,17 @@ bool near(Color a, Color b, double tol = 0.02) {
   return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol;
 }
 
-class SettingsScreensTest : public testsupport::LaunchedAppTest {};
+class SettingsScreensTest : public testsupport::LaunchedAppTest {
+ protected:
+  void SetUp() override {
+    LaunchedAppTest::SetUp();
+    answerHomeLoad();
+  }
+};
 
 TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
   base::UserDefaults::standard().setObject("3", "user_id");
-  home->didSelectMenuRow(5);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 5));
   auto settings = top<velmor::SetterTableViewController>();
   ASSERT_NE(settings, nullptr);
   auto canvas = render("settings");
@@ -50,11 +58,11 @@ TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
   EXPECT_GT(ink(*canvas, label, Color::whiteColor()), 50);
 
   // Row 11 opens feedback; its type list opens over the fields.
-  settings->tableView()->layoutIfNeeded();
-  ASSERT_TRUE(settings->tableView()->tapRow(ui::IndexPath::forRow(11, 0)));
+  ASSERT_TRUE(testsupport::tapRow(touch(), *settings->tableView(), 11));
   auto feedback = top<velmor::FeedbackViewController>();
   ASSERT_NE(feedback, nullptr);
-  feedback->type_btn->tap();
+  advance(1);  // the push
+  ASSERT_TRUE(touch().tap(feedback->type_btn));
   ASSERT_TRUE(server->respondJsonTo("getEchoMessageType", {{"status", "1"},
                                                            {"list",
                                                             {{{"type_id", 1}, {"name", "功能建议"}},
@@ -67,7 +75,7 @@ TEST_F(SettingsScreensTest, SettingsAndFeedbackFromTheDrawer) {
 }
 
 TEST_F(SettingsScreensTest, HelpListAndATopicFromTheDrawer) {
-  home->didSelectMenuRow(4);
+  ASSERT_TRUE(testsupport::tapMenu(touch(), *home, 4));
   auto help = top<velmor::UsageMethodsTableViewController>();
   ASSERT_NE(help, nullptr);
   auto canvas = render("help");
@@ -76,7 +84,7 @@ TEST_F(SettingsScreensTest, HelpListAndATopicFromTheDrawer) {
   EXPECT_GE(first.y(), 64);
   EXPECT_GT(ink(*canvas, first, Color::whiteColor()), 50);
 
-  ASSERT_TRUE(help->tableView()->tapRow(ui::IndexPath::forRow(10, 0)));
+  ASSERT_TRUE(testsupport::tapRow(touch(), *help->tableView(), 10));
   auto topic = top<velmor::UsageDetailViewController>();
   ASSERT_NE(topic, nullptr);
   canvas = render("topic");

@@ -20,6 +20,7 @@
 #include "src/common/PraiseCell.h"
 #include "src/feed/ViewController.h"
 #include "support/Fixture.h"
+#include "support/HomeTouches.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ class SharePanelTest : public testsupport::ScreenTest {
     ASSERT_NE(nav, nullptr);
     home = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
     ASSERT_NE(home, nullptr);
-    home->titleBar->buttonWithTag(3)->tap();
+    // The first load's hint lies over the screen until its types come.
+    ASSERT_TRUE(server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", base::Json::array()}}));
+    runUntilIdle();
+    ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 3));
     ASSERT_TRUE(server->respondJsonTo(
         "topList", {{"status", 1}, {"week_top", base::Json::array()}, {"month_top", base::Json::array()}}));
     ASSERT_TRUE(server->respondJsonTo("findList", rows(3)));
@@ -89,7 +93,7 @@ TEST_F(SharePanelTest, ScreenshotShowsTheEightButtonsOverTheFeedWithTheCover) {
   auto row = firstRow();
   ASSERT_TRUE(row);
   const auto before = shell::renderView(*ui::Application::shared().keyWindow(), 2);
-  row->share_btn->tap();
+  ASSERT_TRUE(touch().tap(row->share_btn));
   advance(0.3);
   const auto canvas = shell::renderView(*ui::Application::shared().keyWindow(), 2);
   if (const char* out = std::getenv("VELMOR_SHOT_DIR"))
@@ -122,9 +126,10 @@ TEST_F(SharePanelTest, ScreenshotShowsTheEightButtonsOverTheFeedWithTheCover) {
 
 TEST_F(SharePanelTest, AShareAsksSendOrCancelInTheKitsSheet) {
   shell::installKitSheet();
-  firstRow()->share_btn->tap();
+  ASSERT_TRUE(touch().tap(firstRow()->share_btn));
   advance(0.3);
-  home->photoshentView->buttonWithTag(2)->tap();  // WeChat chat; the empty cover needs no fetch
+  // WeChat chat; the empty cover needs no fetch.
+  ASSERT_TRUE(touch().tap(home->photoshentView->buttonWithTag(2)));
   runUntilIdle();
   auto sheet = ui::ActionSheet::topSheet();
   ASSERT_TRUE(sheet);
@@ -132,7 +137,7 @@ TEST_F(SharePanelTest, AShareAsksSendOrCancelInTheKitsSheet) {
   EXPECT_NE(sheet->title().find("http://127.0.0.1:1/v0.mp4"), std::string::npos);
   EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->cancelButtonIndex()), "取消");
   EXPECT_EQ(sheet->buttonTitleAtIndex(sheet->firstOtherButtonIndex()), "发送");
-  ASSERT_TRUE(sheet->clickButtonAtIndex(sheet->firstOtherButtonIndex()));
+  ASSERT_TRUE(touch().tap(sheet->buttonViews().at(static_cast<size_t>(sheet->firstOtherButtonIndex()))));
   runUntilIdle();
   EXPECT_FALSE(ui::ActionSheet::topSheet());
   EXPECT_EQ(services::SocialKit::shared().shares().size(), 1u);

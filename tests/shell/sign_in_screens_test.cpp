@@ -76,8 +76,9 @@ TEST_F(SignInScreenshots, RegisterInBothModesWithTheCountdown) {
     const int titleInk = inkIn(*before, Rect(0, 20, 375, 44), white);
     EXPECT_GT(titleInk, 50);
 
-    reg->phone_num_field->setText("13912345678");
-    reg->getBtn->tap();
+    ASSERT_TRUE(touch().tap(reg->phone_num_field));
+    ASSERT_TRUE(touch().typeText("13912345678"));
+    ASSERT_TRUE(touch().tap(reg->getBtn));
     ASSERT_TRUE(server->respondJsonTo("sendCode", {{"status", "1"}}));
     ASSERT_EQ(reg->getCode_lb->text(), "60秒");
     auto counting = shoot(index == 1 ? "register-60s.png" : "reset-60s.png");
@@ -95,18 +96,20 @@ TEST_F(SignInScreenshots, AddDateWithAnAvatar) {
   auto page = ui::Storyboard("Mine").instantiateAs<velmor::AddDateViewController>("AddDate");
   page->setValue("user_id", base::Value("314"));
   nav->pushViewController(page, false);
-  page->photo_btn->tap();
+  ASSERT_TRUE(touch().tap(page->photo_btn));
   auto sheets = page->view()->descendants<velmor::photosView>();
   ASSERT_EQ(sheets.size(), 1u);
   advance(velmor::photosView::kSlideDuration);
   shoot("photo-sheet.png");
-  sheets.front()->libraryButton()->tap();
+  ASSERT_TRUE(touch().tap(sheets.front()->libraryButton()));
   shoot("picker.png");
   auto* picker = dynamic_cast<ui::ImagePickerController*>(window->topViewController());
   ASSERT_NE(picker, nullptr);
-  ASSERT_TRUE(picker->pickItemAtIndex(0));  // the first sample picture
-  page->nick_name->setText("小明");
-  page->boy_btn->tap();
+  ASSERT_FALSE(picker->itemButtons().empty());
+  ASSERT_TRUE(touch().tap(picker->itemButtons().front()));  // the first sample picture
+  ASSERT_TRUE(touch().tap(page->nick_name));
+  ASSERT_TRUE(touch().typeText("小明"));
+  ASSERT_TRUE(touch().tap(page->boy_btn));
   runUntilIdle();
   auto c = shoot("adddate.png");
   // The avatar circle shows the picture, not the white screen or the default avatar's grey.

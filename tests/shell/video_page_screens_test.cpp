@@ -21,6 +21,7 @@
 #include "src/common/VideoShare.h"
 #include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(VideoPageScreenshot, ThePage) {
 
 TEST_F(VideoPageScreenshot, TheCommentSheetOverTheDimmedPage) {
   const auto before = shell::renderView(*window, 2);
-  ASSERT_TRUE(page->tableView->tapRow(ui::IndexPath::forRow(1, 0)));
+  ASSERT_TRUE(testsupport::tapRow(touch(), *page->tableView, 1));
   advance(velmor::VideoShare::kAnimation + 0.05);
   auto c = shot("video_page_comment_sheet.png");
   const Rect sheet = inWindow(*page->commentview);
