@@ -505,6 +505,14 @@ Json Api::addVideo(const Params& p) {
   }
 
   sql::Transaction tx(db_);
+  // The same upload registered again by its uploader (a client that never heard the first answer):
+  // the video it already is, not a second one.
+  if (const std::int64_t known = sql::scalar(
+          db_, "SELECT id FROM videos WHERE user_id = ?1 AND url = ?2 ORDER BY id LIMIT 1", 0, me, url)) {
+    Json again = ok();
+    again["video_id"] = known;
+    return again;
+  }
   sql::Stmt ins(
       db_,
       "INSERT INTO videos(user_id, type_id, url, cover, description, nontag, cover_w, cover_h, duration, "

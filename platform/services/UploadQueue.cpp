@@ -244,12 +244,15 @@ bool UploadQueue::remove(const UploadTaskRef& task) {
   auto it = std::find(tasks_.begin(), tasks_.end(), task);
   if (it == tasks_.end()) return false;
   tasks_.erase(it);
+  // Its upload is given up: whoever waited for it hears nothing more, and its end changes nothing.
+  std::erase_if(waiting_, [&](const auto& w) { return w.first == task->taskId_; });
   save();
   return true;
 }
 
 void UploadQueue::removeAll() {
   tasks_.clear();
+  waiting_.clear();
   save();
 }
 

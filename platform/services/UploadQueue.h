@@ -75,6 +75,7 @@ class UploadQueue : public std::enable_shared_from_this<UploadQueue> {
   // Starts the upload. A task already uploading starts no second transfer: the callbacks join the
   // one under way. A finished task reports success with its remote id at once.
   void start(const UploadTaskRef& task, UploadCallbacks callbacks);
+  // Removing a task gives up its upload: an upload under way reports to nobody and changes nothing.
   bool remove(const UploadTaskRef& task);
   void removeAll();
 

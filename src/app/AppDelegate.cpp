@@ -7,6 +7,7 @@
 #include "src/common/SceneIds.h"
 #include "src/net/Config.h"
 #include "src/net/Session.h"
+#include "src/record/VideoRegistration.h"
 
 namespace velmor {
 
@@ -28,6 +29,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& app,
     analytics.track(base::UserDefaults::standard().stringForKey("user_id"));
   }
   analytics.trackTimerStart("time");
+  // Videos uploaded before the last exit (or kill) whose registration never got its answer.
+  VideoRegistration::sendPending();
   return true;
 }
 

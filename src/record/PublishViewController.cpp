@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "platform/base/Folders.h"
+#include "platform/base/NotificationCenter.h"
 #include "platform/base/RunLoop.h"
 #include "platform/base/Settings.h"
 #include "platform/base/UserDefaults.h"
@@ -85,7 +86,10 @@ void PublishViewController::viewDidLoad() {
   setupData();
   auto& defaults = base::UserDefaults::standard();
   const std::string thumbnail = defaults.stringForKey(defaults::thumbnailPath);
-  ownTask = saveVideo(defaults.stringForKey(defaults::videoPath), thumbnail);
+  const std::string video = defaults.stringForKey(defaults::videoPath);
+  ownTask = saveVideo(video, thumbnail);
+  recordedFiles_ = {video, thumbnail};
+  observeRegistration();
   colourNavigationBar();
   view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
   buildForm(thumbnail);
@@ -101,6 +105,32 @@ void PublishViewController::viewDidLoad() {
   requestData();
   wireKeyboardDismissal();
   if (developerSamples()) addSampleControls();
+}
+
+// However this screen's task gets registered (its own press, its row, a list loading), the screen
+// says so and leaves.
+void PublishViewController::observeRegistration() {
+  if (!ownTask) return;
+  std::weak_ptr<PublishViewController> weak = self();
+  auto& center = base::NotificationCenter::defaultCenter();
+  registration_ = base::ObserverToken(
+      center, center.addObserver(VideoRegistration::kRegisteredNotification, ownTask.get(), [weak](auto&) {
+        if (auto s = weak.lock()) s->didRegister();
+      }));
+}
+
+void PublishViewController::didRegister() {
+  if (phase_ == PublishPhase::Published) return;
+  phase_ = PublishPhase::Published;
+  hideProgress();
+  showHint(*this, "上传成功");
+  std::weak_ptr<PublishViewController> weak = self();
+  base::RunLoop::main().after(0.5, [weak] {
+    auto page = weak.lock();
+    if (!page) return;
+    if (auto* nav = page->navigationController()) nav->popToRootViewController(true);
+  });
+  reloadSoon();
 }
 
 void PublishViewController::colourNavigationBar() {
@@ -195,19 +225,29 @@ void PublishViewController::buildUploadCover() {
   corver_lb->setAccessibilityIdentifier("corver_lb");
   corver_lb->setHidden(true);
   view()->addSubview(corver_lb);
-  activity = std::make_shared<ui::ActivityIndicator>(gfx::Rect(W / 2 - 40, H / 2 - 60, 80, 80),
+  // One dark box holds the spinner and, below it, the percentage: "100.0％" stays inside it, clear of
+  // the publish button under the cover. Touches pass through it as through the cover.
+  uploadBox_ = std::make_shared<ui::View>(gfx::Rect(W / 2 - 50, H / 2 - 90, 100, 100));
+  uploadBox_->setBackgroundColor(gfx::Color::rgb(0, 0, 0, 0.6));
+  uploadBox_->setCornerRadius(5);
+  uploadBox_->setClipsToBounds(true);
+  uploadBox_->setUserInteractionEnabled(false);
+  uploadBox_->setAccessibilityIdentifier("uploadBox");
+  uploadBox_->setHidden(true);
+  view()->addSubview(uploadBox_);
+  activity = std::make_shared<ui::ActivityIndicator>(gfx::Rect(28, 12, 44, 44),
                                                      ui::ActivityIndicatorStyle::WhiteLarge);
-  activity->setBackgroundColor(gfx::Color::rgb(0, 0, 0, 0.6));
   activity->setCornerRadius(5);
   activity->setClipsToBounds(true);
   activity->setHidden(true);
-  view()->addSubview(activity);
-  la_shangchuan = std::make_shared<ui::Label>(gfx::Rect(W / 2 - 60, H / 2 + 25, 120, 24));
+  uploadBox_->addSubview(activity);
+  la_shangchuan = std::make_shared<ui::Label>(gfx::Rect(4, 64, 92, 24));
   la_shangchuan->setTextAlignment(ui::TextAlignment::Center);
   la_shangchuan->setTextColor(gfx::Color::whiteColor());
+  la_shangchuan->setFont(text::Font::systemFont(15));
   la_shangchuan->setAccessibilityIdentifier("la_shangchuan");
   la_shangchuan->setHidden(true);
-  view()->addSubview(la_shangchuan);
+  uploadBox_->addSubview(la_shangchuan);
 }
 
 // The upload tasks, inside the form below the hot tags.
@@ -325,7 +365,10 @@ void PublishViewController::UI() {
     });
     headerview->addSubview(b);
     tagButtons.push_back(b);
-    if (k % 4 == 3 || k + 1 == dataArr.size()) view()->bringSubviewToFront(corver_lb.get());
+    if (k % 4 == 3 || k + 1 == dataArr.size()) {
+      view()->bringSubviewToFront(corver_lb.get());
+      view()->bringSubviewToFront(uploadBox_.get());  // the spinner's box reads above the cover
+    }
   }
   placeTaskTable();
   keyboardtools = keyboardTools::initKeyboardTollsTarger(self(), &PublishViewController::enterAction,
@@ -531,11 +574,16 @@ api::AddVideoFields PublishViewController::registrationFields() const {
 void PublishViewController::upload() {
   // One publish at a time, and none once published: the screen is about to close.
   if (phase_ != PublishPhase::Idle || !ownTask) return;
+  // Registered already (from its row): never sent again.
+  if (VideoRegistration::state(*ownTask) == VideoRegistration::State::Registered) {
+    didRegister();
+    return;
+  }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(ownTask->videoLength()) / 1048576.0);
   size = buf;
   // The registration goes with the task: it is sent once the upload is done, screen or no screen.
-  VideoRegistration::prepare(*ownTask, registrationFields());
+  VideoRegistration::prepare(*ownTask, registrationFields(), recordedFiles_);
   if (ownTask->isFinished()) {
     video_url = videoAddress(ownTask->remoteId());
     cover_avatar = coverAddress(ownTask->remoteId());
@@ -548,6 +596,7 @@ void PublishViewController::upload() {
   callbacks.progress = [weak](double p) {
     auto s = weak.lock();
     if (!s || s->phase_ != PublishPhase::Uploading) return;
+    s->uploadBox_->setHidden(false);
     s->activity->setHidden(false);
     s->corver_lb->setHidden(false);
     s->la_shangchuan->setHidden(false);
@@ -564,10 +613,7 @@ void PublishViewController::upload() {
     }
     s->video_url = videoAddress(remoteId);
     s->cover_avatar = coverAddress(remoteId);
-    s->activity->stopAnimating();
-    s->activity->setHidden(true);
-    s->corver_lb->setHidden(true);
-    s->la_shangchuan->setHidden(true);
+    s->hideProgress();
     s->upload_video();
   };
   callbacks.failure = [weak](const std::string&) {
@@ -581,8 +627,13 @@ void PublishViewController::upload() {
 
 void PublishViewController::uploadFailed() {
   phase_ = PublishPhase::Idle;
+  hideProgress();
+}
+
+void PublishViewController::hideProgress() {
   activity->stopAnimating();
   activity->setHidden(true);
+  uploadBox_->setHidden(true);
   corver_lb->setHidden(true);
   la_shangchuan->setHidden(true);
 }
@@ -594,19 +645,11 @@ void PublishViewController::upload_video() {
       ownTask, [weak](const RequestError* error, const std::optional<std::string>& data) {
         auto s = weak.lock();
         if (!s) return;
-        // Whatever the answer, the form keeps what was typed; only success leaves.
-        s->phase_ = PublishPhase::Idle;
+        // Whatever the answer, the form keeps what was typed; only success leaves (the task's
+        // registration has told the screen by now).
+        if (s->phase_ == PublishPhase::Registering) s->phase_ = PublishPhase::Idle;
         handleReply(
-            *s, error, data,
-            [&](const base::Json&) {
-              s->phase_ = PublishPhase::Published;
-              showHint(*s, "上传成功");
-              base::RunLoop::main().after(0.5, [weak] {
-                auto page = weak.lock();
-                if (!page) return;
-                if (auto* nav = page->navigationController()) nav->popToRootViewController(true);
-              });
-            },
+            *s, error, data, [&](const base::Json&) { s->didRegister(); },
             ReplyOptions().fixedFailureNotice("上传失败"));
         if (s->tableView) s->tableView->reloadData();
       });
@@ -615,11 +658,9 @@ void PublishViewController::upload_video() {
 
 void PublishViewController::registerFinishedUploads() {
   std::weak_ptr<PublishViewController> weak = self();
-  for (const auto& task : taskArray) {
-    VideoRegistration::send(task, [weak](const RequestError*, const std::optional<std::string>&) {
-      if (auto s = weak.lock()) s->reloadSoon();
-    });
-  }
+  VideoRegistration::sendPending([weak](const RequestError*, const std::optional<std::string>&) {
+    if (auto s = weak.lock()) s->reloadSoon();
+  });
 }
 
 void PublishViewController::setupData() {
@@ -677,9 +718,33 @@ void PublishViewController::commitEditingStyle(ui::TableView& t, ui::TableViewCe
                                                const ui::IndexPath& ip) {
   if (style != ui::TableViewCellEditingStyle::Delete || !canEditRowAtIndexPath(t, ip)) return;
   const auto task = taskArray[static_cast<size_t>(ip.row)];
+  if (!VideoRegistration::isBusy(*task)) {
+    removeTask(task, false);
+    return;
+  }
+  // Deleting it would give up an upload or a video not yet published: only when the person says so.
+  ui::Application::shared().tintColor = kAccent;
+  auto alert = std::make_shared<ui::AlertView>(
+      "温馨提示", "该视频正在上传或尚未发布，删除后不会发布，是否删除",
+      std::weak_ptr<ui::AlertViewDelegate>{}, "取消", std::vector<std::string>{"确定"});
+  std::weak_ptr<PublishViewController> weak = self();
+  alert->onButton = [weak, task](int buttonIndex) {
+    if (auto s = weak.lock(); s && buttonIndex == 1) s->removeTask(task, true);
+  };
+  alert->show();
+}
+
+void PublishViewController::removeTask(const services::UploadTaskRef& task, bool withFiles) {
+  // Out of the kit's list, its upload and its owed registration go with it.
   services::RecordingKit::shared().uploads().remove(task);
-  taskArray.erase(taskArray.begin() + ip.row);
-  t.reloadData();
+  std::erase(taskArray, task);
+  if (withFiles) {
+    std::error_code ec;
+    for (const auto& path : {task->videoPath(), task->thumbnailPath()}) {
+      if (!path.empty() && fs::path(path).parent_path() == testFolder()) fs::remove(path, ec);
+    }
+  }
+  if (tableView) tableView->reloadData();
 }
 
 std::string PublishViewController::videoAddress(const std::string& remoteId) {
@@ -694,14 +759,15 @@ void PublishViewController::uploadButtonClicked(UploadTaskCell& cell) {
     if (auto s = weak.lock()) s->reloadSoon();
   };
   // Uploaded but not yet accepted by the server: the row sends the registration.
-  if (task->isFinished() && VideoRegistration::state(*task) == VideoRegistration::State::Pending) {
+  if (task->isFinished() && VideoRegistration::isPending(*task)) {
     VideoRegistration::send(task,
                             [reload](const RequestError*, const std::optional<std::string>&) { reload(); });
     return;
   }
   if (task->isFinished()) {
     const std::string address = videoAddress(task->remoteId());
-    if (!address.empty()) ui::Application::shared().openURL(address);
+    // Where nothing can open it, the address is shown so that a person can go there.
+    if (!address.empty() && !ui::Application::shared().openURL(address)) showNotice(address);
     return;
   }
   services::UploadCallbacks callbacks;
@@ -737,22 +803,31 @@ void PublishViewController::deleteButtonClick() {
 void PublishViewController::deleteAll() {
   auto& uploads = services::RecordingKit::shared().uploads();
   const auto all = uploads.tasks();
+  // This screen's task, and every task whose upload runs or whose video is not yet published, stay
+  // with their copies: deleting one of those asks on its own row.
+  std::vector<services::UploadTaskRef> kept;
   for (const auto& task : all) {
-    if (task != ownTask) uploads.remove(task);
+    if (task == ownTask || VideoRegistration::isBusy(*task)) {
+      kept.push_back(task);
+    } else {
+      uploads.remove(task);
+    }
   }
-  taskArray.clear();
-  if (ownTask) taskArray.push_back(ownTask);
+  taskArray = kept;
   if (tableView) tableView->reloadData();
-  // The copies go with their tasks; this screen's own pair stays for its upload.
   std::error_code ec;
-  if (!ownTask) {
+  if (kept.empty()) {
     fs::remove_all(testFolder(), ec);
     return;
   }
+  std::vector<std::string> keep;
+  for (const auto& task : kept) {
+    keep.push_back(task->videoPath());
+    keep.push_back(task->thumbnailPath());
+  }
   std::vector<fs::path> doomed;
   for (const auto& e : fs::directory_iterator(testFolder(), ec)) {
-    const std::string p = e.path().string();
-    if (p != ownTask->videoPath() && p != ownTask->thumbnailPath()) doomed.push_back(e.path());
+    if (std::find(keep.begin(), keep.end(), e.path().string()) == keep.end()) doomed.push_back(e.path());
   }
   for (const auto& p : doomed) fs::remove_all(p, ec);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/NotificationCenter.h"
 #include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -101,11 +102,13 @@ class PublishViewController : public ui::ViewController,
   std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
   double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
   bool canEditRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override;
+  // Swipe delete. A task whose upload runs or whose video is not yet published goes only once the
+  // person confirms, and then with its copies; an idle one at once, its copies left.
   void commitEditingStyle(ui::TableView&, ui::TableViewCellEditingStyle, const ui::IndexPath&) override;
   void uploadButtonClicked(UploadTaskCell& cell) override;
 
   // Sample actions (built only when the configuration's developer_samples is on). Delete-all asks
-  // first.
+  // first, and spares this screen's task and every task a delete would ask about.
   void deleteButtonClick();
   void deleteAll();
   void testButtonClick();
@@ -158,11 +161,22 @@ class PublishViewController : public ui::ViewController,
   api::AddVideoFields registrationFields() const;
   // Sends the registrations of listed uploads that finished without one.
   void registerFinishedUploads();
+  void observeRegistration();
+  // This screen's task is registered: the notice, then back to the recorder.
+  void didRegister();
+  // Takes a task out of the list and the kit; `withFiles` removes its copies in "Test" too.
+  void removeTask(const services::UploadTaskRef& task, bool withFiles);
   void reloadSoon();
   void uploadFailed();
+  void hideProgress();
   void placeTaskTable();
 
   PublishPhase phase_ = PublishPhase::Idle;
+  // The recorder's own files of this screen's video (the task holds copies).
+  std::vector<std::string> recordedFiles_;
+  // The dark box of the upload's spinner and percentage.
+  std::shared_ptr<ui::View> uploadBox_;
+  base::ObserverToken registration_;
 };
 
 }  // namespace velmor

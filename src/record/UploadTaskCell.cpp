@@ -54,7 +54,7 @@ void UploadTaskCell::setUploadTask(services::UploadTaskRef task) {
   filePathLabel->setText(uploadTask->taskId());
   cidLabel->setText(uploadTask->uploadId());
   // An upload whose registration the server has not accepted yet is not published: its row sends it.
-  const bool unregistered = VideoRegistration::state(*uploadTask) == VideoRegistration::State::Pending;
+  const bool unregistered = VideoRegistration::isPending(*uploadTask);
   actionButton->setTitle(!uploadTask->isFinished() ? "上传" : unregistered ? "发布" : "打开视频");
   char progress[64];
   std::snprintf(progress, sizeof progress, "%f", uploadTask->progress());

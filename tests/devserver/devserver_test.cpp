@@ -250,8 +250,21 @@ TEST_F(DevServerTest, UploadsStayInTheirFolder) {
     return videos;
   };
   EXPECT_EQ(mentionsOf("2").front(), added["video_id"].get<long long>());
+  // The same upload registered again by its uploader (the first answer lost on its way): that video,
+  // not a second one, and no second notice.
+  const size_t mentions2 = mentionsOf("2").size();
+  Json again = call("videoApi!addVideo", {{"user_id", "1"},
+                                          {"video_url", server_->baseUrl() + "/v/" + id + ".mp4?token=other"},
+                                          {"cover_avatar", server_->baseUrl() + "/v/" + id + ".jpg?token="},
+                                          {"description", "新视频 #美食# @小红"},
+                                          {"aitUserIds", "2"},
+                                          {"status", "1"}});
+  ASSERT_EQ(again["status"], "1") << again.dump();
+  EXPECT_EQ(again["video_id"], added["video_id"]);
+  EXPECT_EQ(mentionsOf("2").size(), mentions2);
   const auto before3 = mentionsOf("3");
-  Json quiet = call("videoApi!addVideo", {{"user_id", "1"},
+  // Another user's registration of the same address is a video of its own.
+  Json quiet = call("videoApi!addVideo", {{"user_id", "2"},
                                           {"video_url", server_->baseUrl() + "/v/" + id + ".mp4"},
                                           {"cover_avatar", server_->baseUrl() + "/v/" + id + ".jpg"},
                                           {"description", "合作联系 demo@example.com <at>nobody</at>"},

@@ -39,12 +39,15 @@ class RecorderE2eTest : public E2eTest {
     ASSERT_NE(nav, nullptr);
     homeScreen = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
     ASSERT_NE(homeScreen, nullptr);
-    homeScreen->btn->tap();
+    // The first load's hint takes the screen's touches until its answer is in.
+    ASSERT_TRUE(waitFor([&] { return static_cast<bool>(touch().reach(*homeScreen->btn)); }));
+    ASSERT_TRUE(touch().tap(homeScreen->btn));
     ASSERT_NE(homeScreen->navigation, nullptr);
     auto recorder =
         std::dynamic_pointer_cast<services::RecorderViewController>(homeScreen->navigation->viewControllers().front());
     ASSERT_NE(recorder, nullptr);
-    recorder->testClipButton->tap();
+    recorder->view()->layoutIfNeeded();
+    ASSERT_TRUE(touch().tap(recorder->testClipButton));
     ASSERT_TRUE(waitFor([&] {
       return homeScreen->navigation->viewControllers().size() == 2 || !recorder->lastError().empty();
     })) << recorder->lastError();

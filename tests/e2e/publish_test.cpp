@@ -1,10 +1,12 @@
 // Publishing against devserver: a clip recorded through the app, described with a hot tag and a
 // mention picked in the friend picker, published with two quick presses, becomes one video that the
 // feeds list, whose cover the storage serves, and that the mentioned friend finds among @ messages.
-// A publish whose screen is left while the clip uploads still becomes a video.
+// A publish whose screen is left while the clip uploads still becomes a video, and one whose process
+// is killed before the registration's answer becomes one video at the next start.
 #include <algorithm>
 
 #include "RecorderFixture.h"
+#include "platform/base/Folders.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
@@ -51,8 +53,8 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   // A hot tag, then a followed friend from the picker.
   ASSERT_TRUE(waitFor([&] { return publish->tagButtons.size() > 1; }));
   publish->textview->setText("端到端 ");
-  publish->tagButtons[0]->tap();
-  publish->friends->tap();
+  ASSERT_TRUE(touch().tap(publish->tagButtons[0]));
+  ASSERT_TRUE(touch().tap(publish->friends));
   std::shared_ptr<velmor::FriendSearchController> picker;
   ASSERT_TRUE(waitFor([&] {
     picker =
@@ -61,14 +63,14 @@ TEST_F(PublishE2e, ADescribedTaggedMentionedClipIsPublishedOnceAndListedEverywhe
   }));
   const velmor::ContactModel chosen = picker->rowArr[0][0];
   picker->view()->layoutIfNeeded();
-  ASSERT_TRUE(picker->tableView->tapRow({0, 0}));
+  ASSERT_TRUE(touch().tap(picker->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0))));
   advance(1);
   ASSERT_EQ(homeScreen->navigation->topViewController(), publish.get());
   const std::string description = publish->textview->text();
   EXPECT_EQ(description, "端到端 " + publish->dataArr[0] + "@" + chosen.nick_name.value_or(""));
 
-  publish->uploadButton->tap();
-  publish->uploadButton->tap();
+  ASSERT_TRUE(touch().tap(publish->uploadButton));
+  EXPECT_TRUE(touch().tap(publish->uploadButton));
   ASSERT_TRUE(
       waitFor([&] { return publish->phase() == velmor::PublishViewController::PublishPhase::Published; }));
   advance(1);  // the pop half a second after success
@@ -118,11 +120,12 @@ TEST_F(PublishE2e, LeavingTheScreenWhileTheClipUploadsStillPublishesIt) {
     auto publish = screen.lock();
     ASSERT_NE(publish, nullptr);
     publish->textview->setText("半路离开 " + me);
-    publish->uploadButton->tap();
+    ASSERT_TRUE(touch().tap(publish->uploadButton));
     task = publish->ownTask;
     ASSERT_TRUE(task->isUploading());
     // Back to the recorder before the upload's end reaches the app.
-    homeScreen->navigation->popViewController(false);
+    ASSERT_TRUE(touch().swipeBack());
+    advance(1);
   }
   ASSERT_TRUE(waitFor([&] {
     return task->state() == services::UploadTask::State::Failed ||
@@ -140,6 +143,55 @@ TEST_F(PublishE2e, LeavingTheScreenWhileTheClipUploadsStillPublishesIt) {
   const std::string address = Value::at(list[0], "video_url").text();
   EXPECT_NE(address.find("/v/" + task->remoteId() + ".mp4"), std::string::npos) << address;
   EXPECT_EQ(address.find(services::RecordingKit::storageToken()), std::string::npos) << address;
+}
+
+TEST_F(PublishE2e, APublishKilledBeforeItsAnswerIsOneVideoAfterTheNextStart) {
+  auto login = call(velmor::api::validatePhoneLogin("13800000002", "123456"));
+  ASSERT_TRUE(login && velmor::statusIsSuccess(*login));
+  const std::string me = Value::at(*login, "user_id").description();
+  base::UserDefaults::standard().setObject(me, "user_id");
+  const std::string description = "断线之后 " + me;
+
+  launchAndRecord();
+  std::string taskId;
+  std::optional<std::string> atKill;
+  {
+    auto screen = publish();
+    ASSERT_NE(screen, nullptr) << recordError;
+    screen->textview->setText(description);
+    ASSERT_TRUE(touch().tap(screen->uploadButton));
+    taskId = screen->ownTask->taskId();
+    // What a process killed right after its registration went out leaves on disk: the upload's end
+    // reaches the screen first, which sends the registration, then this.
+    auto& queue = services::RecordingKit::shared().uploads();
+    queue.start(screen->ownTask,
+                {nullptr, [&](const std::string&) { atKill = base::readFile(queue.file()); }, nullptr});
+    ASSERT_TRUE(
+        waitFor([&] { return screen->phase() == velmor::PublishViewController::PublishPhase::Published; }));
+    ASSERT_TRUE(atKill);
+  }
+  // The server took it; the process that sent it is gone before it heard so.
+  const auto file = services::RecordingKit::shared().uploads().file();
+  homeScreen.reset();
+  delegate.reset();
+  services::RecordingKit::reset();
+  ASSERT_TRUE(base::writeFileAtomically(file, *atKill));
+
+  // The next start sends it again by itself; the server takes it as the same video.
+  delegate = velmor::launchApp();
+  services::UploadTaskRef back;
+  for (const auto& t : services::RecordingKit::shared().uploads().tasks())
+    if (t->taskId() == taskId) back = t;
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(waitFor(
+      [&] { return velmor::VideoRegistration::state(*back) == velmor::VideoRegistration::State::Registered; },
+      10));
+  auto find = call(velmor::api::findList(1, me));
+  ASSERT_TRUE(find);
+  int shown = 0;
+  for (const auto& item : Value::at(*find, "video_list").json())
+    shown += Value::at(item, "video_nontag_desc").text() == description ? 1 : 0;
+  EXPECT_EQ(shown, 1);
 }
 
 }  // namespace

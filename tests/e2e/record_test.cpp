@@ -39,7 +39,7 @@ TEST_F(RecordE2e, ARecordedClipUploadsFromItsRowAndARestartedKitListsItFinished)
       publish->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->actionButton->currentTitle(), "上传");
-  cell->actionButton->tap();
+  ASSERT_TRUE(touch().tap(cell->actionButton));
   ASSERT_TRUE(waitFor([&] {
     return publish->ownTask->isFinished() || publish->ownTask->state() == services::UploadTask::State::Failed;
   }));

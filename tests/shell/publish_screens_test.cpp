@@ -54,7 +54,12 @@ TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
   signIn("7");
   auto delegate = launchApp();
   auto homeScreen = std::dynamic_pointer_cast<velmor::ViewController>(nav->viewControllers().front());
-  homeScreen->btn->tap();
+  // The first load's hint takes the screen's touches until its answer is in.
+  server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", base::Json::array()}});
+  runUntilIdle();
+  server->respondJsonTo("hotList", {{"status", "1"}, {"video_list", base::Json::array()}});
+  runUntilIdle();
+  ASSERT_TRUE(touch().tap(homeScreen->btn));
   auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
       homeScreen->navigation->viewControllers().front());
   ASSERT_NE(recorder, nullptr);
@@ -84,7 +89,7 @@ TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
                 Color::rgb(128, 128, 128)),
             20);  // "#美食#"
 
-  publish->friends->tap();
+  ASSERT_TRUE(touch().tap(publish->friends));
   advance(1);
   auto picker = std::dynamic_pointer_cast<velmor::FriendSearchController>(
       homeScreen->navigation->viewControllers().back());

@@ -72,25 +72,33 @@ class RecordScreensTest : public testsupport::ScreenTest {
 };
 
 TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
-  homeScreen->btn->tap();
+  // The first load's hint takes the screen's touches until its answer is in.
+  server->respondJsonTo("typeList", {{"status", "1"}, {"type_list", base::Json::array()}});
+  runUntilIdle();
+  server->respondJsonTo("hotList", {{"status", "1"}, {"video_list", base::Json::array()}});
+  runUntilIdle();
+  ASSERT_TRUE(touch().tap(homeScreen->btn));
   ASSERT_NE(homeScreen->navigation, nullptr);
   auto recorder = std::dynamic_pointer_cast<services::RecorderViewController>(
       homeScreen->navigation->viewControllers().front());
   ASSERT_NE(recorder, nullptr);
-  recorder->musicButtons[1]->tap();
+  recorder->view()->layoutIfNeeded();
+  ASSERT_TRUE(touch().tap(recorder->musicButtons[1]));
   auto kit = shoot("kit-screen.png");
   EXPECT_TRUE(near(kit->colorAt({200, 300}), Color::rgb(20, 20, 20)));  // the recorder covers the home screen
   const auto chosen = recorder->musicButtons[1]->convertPointToView({42, 18}, nullptr);
   EXPECT_TRUE(near(kit->colorAt({chosen.x - 30, chosen.y}), Color::rgb(244, 186, 11)));
   EXPECT_GT(ink(*kit, gfx::Rect(10, 667 - 150, 100, 44), Color::rgb(60, 60, 60)), 30);  // "测试视频"
 
-  recorder->moreMusicButton->tap();
+  ASSERT_TRUE(touch().tap(recorder->moreMusicButton));
   auto more = shoot("more-music.png");
   EXPECT_TRUE(near(more->colorAt({10, 40}), Color::rgb(244, 186, 11)));
   EXPECT_GT(ink(*more, gfx::Rect(300, 27, 60, 30), Color::rgb(244, 186, 11)), 20);  // "关闭"
-  std::dynamic_pointer_cast<velmor::MoreMusicViewController>(
-      homeScreen->navigation->presentedViewControllerRef())
-      ->closeButtonClick();
+  auto moreMusic = std::dynamic_pointer_cast<velmor::MoreMusicViewController>(
+      homeScreen->navigation->presentedViewControllerRef());
+  ASSERT_NE(moreMusic, nullptr);
+  ASSERT_TRUE(touch().tap(moreMusic->closeButton));
+  advance(1);
 
   // The finished clip's task row on the publish screen.
   const fs::path clip = home() / "rec.mp4", thumb = home() / "rec.jpg";

@@ -2,6 +2,7 @@
 // The event generator for GoogleTest: the same touches as ui::EventGenerator, answered as assertion
 // results, so that EXPECT_TRUE(touch().tap(button)) prints which view took the touch instead.
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -98,6 +99,19 @@ class EventGenerator : public ui::EventGenerator {
   // The one button or label titled so that a person can reach (an alert's, a sheet's), touched.
   ::testing::AssertionResult tapTitled(std::string_view title) {
     return check(ui::EventGenerator::tapTitled(title));
+  }
+  // A leftward swipe across the middle of `v` (a table row: it opens the row's actions), starting on
+  // the part of it a person can reach; fails like tap() when nothing of it can be touched.
+  ::testing::AssertionResult swipeLeft(ui::View& v) {
+    ui::Point at;
+    if (auto r = ui::EventGenerator::reach(v, &at); !r) return check(r);
+    const ui::Rect seen = visibleRect(v);
+    return drag({seen.maxX() - 8, at.y}, {std::max(seen.minX() + 8, seen.maxX() - 240), at.y});
+  }
+  template <class T>
+  ::testing::AssertionResult swipeLeft(const std::shared_ptr<T>& v) {
+    if (!v) return ::testing::AssertionFailure() << "no view to swipe";
+    return swipeLeft(static_cast<ui::View&>(*v));
   }
   ::testing::AssertionResult typeText(std::string_view text) {
     return check(ui::EventGenerator::typeText(text));

@@ -82,7 +82,7 @@ class FriendPickerTest : public HomeFixture {
     runUntilIdle();
   }
   std::shared_ptr<FriendSearchController> openPicker(const base::Json& reply) {
-    publish->friends->tap();
+    EXPECT_TRUE(touch().tap(publish->friends));
     advance(1);
     auto picker =
         std::dynamic_pointer_cast<FriendSearchController>(nav->topViewController()->shared_from_this());
@@ -100,6 +100,18 @@ class FriendPickerTest : public HomeFixture {
               {{"friend_id", 22}, {"nick_name", "张三"}},
               {{"friend_id", "23"}, {"nick_name", "amy"}}}}};
   }
+  // A tap on a row of `t` as a person makes it.
+  ::testing::AssertionResult tapRow(ui::TableView& t, const ui::IndexPath& ip) {
+    return touch().tap(t.cellForRowAtIndexPath(ip));
+  }
+  // A tap on entry `entry` of the section index down the table's right edge.
+  ::testing::AssertionResult tapIndex(ui::TableView& t, int entry) {
+    const gfx::Rect strip = t.sectionIndexFrame();
+    const double n = static_cast<double>(t.sectionIndexTitles().size());
+    const double y = strip.y() + (strip.height() - n * ui::TableView::kSectionIndexEntryHeight) / 2 +
+                     (entry + 0.5) * ui::TableView::kSectionIndexEntryHeight;
+    return touch().tapAt(t.convertPointToView({strip.midX(), y}, nullptr));
+  }
   std::shared_ptr<PublishViewController> publish;
 };
 
@@ -115,12 +127,13 @@ TEST_F(FriendPickerTest, ListsGroupsWithHeadersAndAnIndexAndPicksARow) {
   ASSERT_TRUE(header);
   EXPECT_EQ(header->text(), "  T");
   // The search symbol shows no section; "Z" shows the third.
-  EXPECT_FALSE(t.tapSectionIndex(0));
-  EXPECT_TRUE(t.tapSectionIndex(3));
+  EXPECT_TRUE(tapIndex(t, 0));
+  EXPECT_EQ(t.contentOffset().y, 0);
+  EXPECT_TRUE(tapIndex(t, 3));
   EXPECT_EQ(t.contentOffset().y, std::min(t.rectForHeaderInSection(2).y(),
                                           std::max(0.0, t.contentSize().height - t.bounds().height())));
   t.setContentOffset({0, 0});
-  ASSERT_TRUE(t.tapRow({2, 0}));
+  ASSERT_TRUE(tapRow(t, {2, 0}));
   EXPECT_EQ(publish->textview->text(), "@张三");
   EXPECT_EQ(publish->friend_id, "22");
   advance(1);
@@ -130,7 +143,7 @@ TEST_F(FriendPickerTest, ListsGroupsWithHeadersAndAnIndexAndPicksARow) {
   // A second pick adds the name and the id after the first.
   auto again = openPicker(friends());
   ASSERT_TRUE(again);
-  ASSERT_TRUE(again->tableView->tapRow({0, 0}));
+  ASSERT_TRUE(tapRow(*again->tableView, {0, 0}));
   EXPECT_EQ(publish->textview->text(), "@张三@Tom");
   EXPECT_EQ(publish->friend_id, "22,21");
 }
@@ -163,7 +176,7 @@ TEST_F(FriendPickerTest, SearchMatchesNamesAnywhereIgnoringCaseAndPicksFromTheRe
   results.layoutIfNeeded();
   EXPECT_EQ(results.numberOfSections(), 1);
   EXPECT_EQ(results.numberOfRowsInSection(0), 1);
-  ASSERT_TRUE(results.tapRow({0, 0}));
+  ASSERT_TRUE(tapRow(results, {0, 0}));
   EXPECT_EQ(publish->textview->text(), "@amy");
   EXPECT_EQ(publish->friend_id, "23");
 }
@@ -180,11 +193,12 @@ TEST_F(FriendPickerTest, BadRepliesLeaveAnEmptyListOrNamelessFriendsUnderHash) {
     EXPECT_EQ(picker->tableView->numberOfSections(), c.sections) << c.reply.dump();
     if (c.sections == 1) {
       EXPECT_EQ(picker->sectionArr.back(), "#");
-      ASSERT_TRUE(picker->tableView->tapRow({0, 1}));
+      ASSERT_TRUE(tapRow(*picker->tableView, {0, 1}));
       EXPECT_EQ(publish->friend_id, "5");
       EXPECT_EQ(publish->textview->text(), "@");
     } else {
-      picker->click();
+      advance(3);  // the failure's notice takes the screen's touches while it shows
+      EXPECT_TRUE(touch().tap(nav->navigationBar()->leftButton()));
     }
     advance(1);
     EXPECT_EQ(nav->topViewController(), publish.get());

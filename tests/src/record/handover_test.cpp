@@ -46,11 +46,21 @@ class HandoverTest : public HomeFixture {
     if (!home) {
       signIn("7");
       launch();
+      settleHome();
     }
-    home->btn->tap();
+    advance(1);  // a recorder closed before has gone
+    if (!touch().tap(home->btn)) return nullptr;
     if (!home->navigation || home->navigation->viewControllers().empty()) return nullptr;
     return std::dynamic_pointer_cast<services::RecorderViewController>(
         home->navigation->viewControllers().front());
+  }
+  // Answers the home screen's first load: its loading hint takes the screen's touches while it shows.
+  void settleHome() {
+    answerTypes({1});
+    runUntilIdle();
+    if (auto i = server->findPending("hotList"))
+      server->respondJson(*i, {{"status", 1}, {"video_list", base::Json::array()}});
+    runUntilIdle();
   }
   std::vector<std::string> musicTitles(services::RecorderViewController& r) {
     std::vector<std::string> out;
@@ -64,7 +74,8 @@ class HandoverTest : public HomeFixture {
 TEST_F(HandoverTest, SignedOutTheRecordButtonOpensLoginAndStartsNoRecorder) {
   signIn("");
   launch();
-  home->btn->tap();
+  settleHome();
+  EXPECT_TRUE(touch().tap(home->btn));
   EXPECT_EQ(topScene(), "Login");
   EXPECT_EQ(events("TakenStatistics"), 0u);
   EXPECT_EQ(home->navigation, nullptr);
@@ -119,7 +130,7 @@ TEST_F(HandoverTest, LeavingWithoutAVideoDismissesTheRecorderAndKeepsThePrevious
   defaults().setObject("/old/video.mp4", defaults::videoPath);
   auto recorder = startRecording();
   ASSERT_NE(recorder, nullptr);
-  recorder->cancelButton->tap();
+  EXPECT_TRUE(touch().tap(recorder->cancelButton));
   runUntilIdle();
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(defaults().stringForKey(defaults::videoPath), "/old/video.mp4");
@@ -142,18 +153,18 @@ TEST_F(HandoverTest, MusicOneUntilTheMoreMusicScreenThenMusicTwoAlsoInLaterRecor
   EXPECT_EQ(recorder->musics()[0].audioPath, (bundle / "music/a/audio.mp3").string());
   EXPECT_EQ(recorder->musics()[0].iconPath, (bundle / "music/a/icon.png").string());
 
-  recorder->moreMusicButton->tap();
+  EXPECT_TRUE(touch().tap(recorder->moreMusicButton));
   EXPECT_TRUE(home->_down);
   auto more =
       std::dynamic_pointer_cast<MoreMusicViewController>(home->navigation->presentedViewControllerRef());
   ASSERT_NE(more, nullptr);
   EXPECT_EQ(musicTitles(*recorder), (std::vector<std::string>{"无音乐", "一"}));  // not before closing
-  more->closeButton->tap();
+  EXPECT_TRUE(touch().tap(more->closeButton));
   advance(1);
   EXPECT_EQ(home->navigation->presentedViewController(), nullptr);
   EXPECT_EQ(musicTitles(*recorder), (std::vector<std::string>{"无音乐", "一", "二"}));
 
-  recorder->cancel();
+  EXPECT_TRUE(touch().tap(recorder->cancelButton));
   runUntilIdle();
   auto later = startRecording();
   ASSERT_NE(later, nullptr);

@@ -6,6 +6,7 @@
 #include "platform/base/Utf16.h"
 #include "platform/services/Location.h"
 #include "platform/services/RecordingKit.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
@@ -176,7 +177,7 @@ TEST_F(PublishFormTest, TheDescriptionIsCutAt150WithoutSplittingACharacter) {
   if (auto alert = ui::AlertView::topAlert()) EXPECT_TRUE(touch().tap(alert->buttonViews().front()));
   EXPECT_TRUE(touch().tap(q->tagButtons[0]));
   EXPECT_EQ(base::utf16Length(q->textview->text()), 153u);
-  q->upload();
+  EXPECT_TRUE(touch().tap(q->uploadButton));
   ASSERT_TRUE(server->find("/v/upload"));
   server->respondJson(uploadIndex(), {{"status", "1"}, {"id", "r1"}});
   runUntilIdle();
@@ -206,6 +207,20 @@ TEST_F(PublishFormTest, PublishingUploadsTheScreensOwnTaskThenRegistersAndPops) 
   EXPECT_FALSE(p->corver_lb->isHidden());
   EXPECT_FALSE(p->activity->isHidden());
   EXPECT_EQ(p->la_shangchuan->text(), "50.0％");
+  // The whole percentage stays inside the spinner's box, below the spinner, off the publish button.
+  server->progress(up, 2, 2);
+  ASSERT_EQ(p->la_shangchuan->text(), "100.0％");
+  auto* box = p->activity->superview();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->isHidden());
+  const gfx::Rect boxRect = box->convertRectToView(box->bounds(), nullptr);
+  const gfx::Rect label = p->la_shangchuan->convertRectToView(p->la_shangchuan->bounds(), nullptr);
+  const gfx::Rect spinner = p->activity->convertRectToView(p->activity->bounds(), nullptr);
+  EXPECT_EQ(boxRect.intersection(label), label);
+  EXPECT_EQ(boxRect.intersection(spinner), spinner);
+  EXPECT_FALSE(label.intersects(spinner));
+  EXPECT_FALSE(label.intersects(p->uploadButton->convertRectToView(p->uploadButton->bounds(), nullptr)));
+  EXPECT_LE(text::measureWidth(p->la_shangchuan->text(), p->la_shangchuan->font()), label.width());
   server->respondJson(up, {{"status", "1"}, {"id", "rid"}});
   runUntilIdle();
   EXPECT_TRUE(p->la_shangchuan->isHidden());
@@ -235,6 +250,103 @@ TEST_F(PublishFormTest, PublishingUploadsTheScreensOwnTaskThenRegistersAndPops) 
   EXPECT_EQ(nav->topViewController(), p.get());
   advance(0.5);
   EXPECT_NE(nav->topViewController(), p.get());
+  // A video from elsewhere than the recorder's folder is never removed.
+  EXPECT_TRUE(fs::exists(testsupport::PlatformTest::home() / "rec" / "r.mp4"));
+}
+
+TEST_F(PublishFormTest, AVideoRegisteredFromItsRowIsTheScreensOwnSuccessAndIsNeverSentAgain) {
+  // Each way ends with the screen's own task registered by its row.
+  struct Way {
+    const char* name;
+    bool uploadFails;  // else the upload succeeds and the server refuses the registration
+  };
+  for (const Way& way : {Way{"the registration refused", false}, Way{"the upload failed", true}}) {
+    SCOPED_TRACE(way.name);
+    auto p = open();
+    answerTags(tags(0));
+    p->textview->setText(way.name);
+    const size_t before = addVideos();
+    EXPECT_TRUE(touch().tap(p->uploadButton));
+    if (way.uploadFails) {
+      ASSERT_TRUE(server->fail(uploadIndex()));
+      runUntilIdle();
+    } else {
+      server->respondJson(uploadIndex(), {{"status", "1"}, {"id", "r1"}});
+      runUntilIdle();
+      ASSERT_EQ(addVideos(), before + 1);
+      ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "0"}, {"msg", "no"}}));
+      runUntilIdle();
+      EXPECT_TRUE(toastShown("上传失败"));
+    }
+    advance(3);  // the notice goes
+
+    // The row takes it from there: "上传" restarts the upload, "发布" sends the registration.
+    p->tableView->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<UploadTaskCell>(
+        p->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->uploadTask, p->ownTask);
+    EXPECT_EQ(row->actionButton->currentTitle(), way.uploadFails ? "上传" : "发布");
+    EXPECT_TRUE(touch().tap(row->actionButton));
+    if (way.uploadFails) {
+      std::optional<size_t> again = server->findPending("/v/upload");
+      ASSERT_TRUE(again);
+      server->respondJson(*again, {{"status", "1"}, {"id", "r2"}});
+      runUntilIdle();
+    }
+    const size_t sentNow = addVideos();
+    ASSERT_EQ(sentNow, before + (way.uploadFails ? 1 : 2));
+    EXPECT_EQ(server->request(*lastAddVideo()).field("description"), way.name);
+    ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
+    runUntilIdle();
+
+    // The screen hears it: the notice, then back to the recorder, as after its own press.
+    EXPECT_TRUE(toastShown("上传成功"));
+    EXPECT_EQ(p->phase(), PublishViewController::PublishPhase::Published);
+    (void)touch().tap(p->uploadButton);  // the notice takes it; were it to get through, nothing is sent
+    EXPECT_EQ(addVideos(), sentNow);
+    advance(0.5);
+    EXPECT_NE(nav->topViewController(), p.get());
+    // A later list shows it published and sends nothing.
+    advance(3);
+    auto later = open();
+    later->tableView->layoutIfNeeded();
+    auto listed = std::dynamic_pointer_cast<UploadTaskCell>(
+        later->tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(0, 0)));
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->actionButton->currentTitle(), "打开视频");
+    EXPECT_EQ(addVideos(), sentNow);
+    nav->popToRootViewController(false);
+    services::RecordingKit::shared().uploads().removeAll();
+  }
+}
+
+TEST_F(PublishFormTest, TheRecordersOwnFilesGoOnceTheVideoIsRegisteredNotBefore) {
+  const fs::path scratch = services::RecordingKit::recordingsFolder();
+  const std::string video = file(scratch / "rec-1.mp4", "V"), thumb = file(scratch / "rec-1.jpg", "J");
+  defaults().setObject(video, defaults::videoPath);
+  defaults().setObject(thumb, defaults::thumbnailPath);
+  auto p = std::make_shared<PublishViewController>();
+  nav->pushViewController(p, false);
+  answerTags(tags(0));
+  EXPECT_TRUE(touch().tap(p->uploadButton));
+  server->respondJson(uploadIndex(), {{"status", "1"}, {"id", "s1"}});
+  runUntilIdle();
+  // Refused: a press tries again, so they stay.
+  ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "0"}, {"msg", "no"}}));
+  runUntilIdle();
+  EXPECT_TRUE(fs::exists(video));
+  EXPECT_TRUE(fs::exists(thumb));
+  advance(3);
+  EXPECT_TRUE(touch().tap(p->uploadButton));
+  ASSERT_EQ(addVideos(), 2u);
+  ASSERT_TRUE(server->respondJson(*lastAddVideo(), {{"status", "1"}}));
+  runUntilIdle();
+  EXPECT_FALSE(fs::exists(video));
+  EXPECT_FALSE(fs::exists(thumb));
+  // The task's own copies stay with it.
+  EXPECT_TRUE(fs::exists(p->ownTask->videoPath()));
+  EXPECT_TRUE(fs::exists(p->ownTask->thumbnailPath()));
 }
 
 TEST_F(PublishFormTest, FailuresKeepTheFormAndAPressTriesAgain) {

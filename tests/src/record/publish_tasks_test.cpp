@@ -1,6 +1,6 @@
 // The publish screen's upload-task list: its own task made from copies in "Test", rows that start an
-// upload or open the finished video, swipe delete and delete-all that spare the task being published,
-// and the sample recorder.
+// upload or open the finished video, swipe delete and delete-all that spare the task being published
+// and ask before an upload or an unpublished video is given up, and the sample recorder.
 #include <filesystem>
 #include <fstream>
 
@@ -45,6 +45,26 @@ class PublishTasksTest : public HomeFixture {
     return std::dynamic_pointer_cast<UploadTaskCell>(
         p.tableView->cellForRowAtIndexPath(ui::IndexPath::forRow(r, 0)));
   }
+  // Shows row r on screen (the list lies below the form) and opens its actions with a swipe.
+  ::testing::AssertionResult swipe(PublishViewController& p, int r) {
+    p.tableview->setContentOffset({0, p.tableview->maximumContentOffset().y}, false);
+    p.tableView->scrollToRowAtIndexPath(ui::IndexPath::forRow(r, 0), ui::TableViewScrollPosition::Top, false);
+    p.view()->layoutIfNeeded();
+    return touch().swipeLeft(row(p, r));
+  }
+  // A tap on the open row's action, then on the button of the alert it may show.
+  ::testing::AssertionResult tapAction(PublishViewController& p, size_t i) {
+    if (p.tableView->rowActionButtons().size() <= i)
+      return ::testing::AssertionFailure() << "no action " << i;
+    return touch().tap(p.tableView->rowActionButtons()[i]);
+  }
+  ::testing::AssertionResult answerAlert(int button) {
+    auto alert = ui::AlertView::topAlert();
+    if (!alert || alert->buttonViews().size() <= static_cast<size_t>(button))
+      return ::testing::AssertionFailure() << "no alert button " << button;
+    return touch().tap(alert->buttonViews()[static_cast<size_t>(button)]);
+  }
+  std::vector<size_t> uploadsSent() const { return sentTo("/v/upload"); }
 };
 
 TEST_F(PublishTasksTest, TheRecordingIsCopiedIntoTestAndListedLastAfterTheKitsTasks) {
@@ -85,14 +105,14 @@ TEST_F(PublishTasksTest, ARowStartsItsUploadShowsProgressAndOpensTheFinishedVide
   EXPECT_EQ(cell->statusLabel->text(), "0.000000");
   EXPECT_EQ(p->tableView->rectForRowAtIndexPath(ui::IndexPath::forRow(0, 0)).height(), 120);
 
-  cell->actionButton->tap();
+  EXPECT_TRUE(touch().tap(cell->actionButton));
   ASSERT_EQ(sent("/v/upload"), 1u);
   const size_t upload = *server->find("/v/upload");
   EXPECT_EQ(server->request(upload).url, "http://" + services::RecordingKit::storageHost() + "/v/upload");
   server->progress(upload, 1, 2);
   EXPECT_EQ(row(*p, 0)->statusLabel->text(), "0.500000");
   // A second press while it runs makes no second transfer.
-  row(*p, 0)->actionButton->tap();
+  EXPECT_TRUE(touch().tap(row(*p, 0)->actionButton));
   EXPECT_EQ(sent("/v/upload"), 1u);
 
   server->respondJson(upload, {{"status", "1"}, {"id", "id/1 2"}});
@@ -101,11 +121,19 @@ TEST_F(PublishTasksTest, ARowStartsItsUploadShowsProgressAndOpensTheFinishedVide
   EXPECT_EQ(cell->actionButton->currentTitle(), "打开视频");
   EXPECT_EQ(cell->cidLabel->text(), "id/1 2");
   EXPECT_EQ(cell->statusLabel->text(), "1.000000");
-  cell->actionButton->tap();
+  EXPECT_TRUE(touch().tap(cell->actionButton));
+  const std::string address =
+      "http://" + services::RecordingKit::storageHost() + "/v/id%2F1%202.mp4?token=a%26b%3Dc%20d";
   ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
-  EXPECT_EQ(ui::Application::shared().openedURLs().back(),
-            "http://" + services::RecordingKit::storageHost() + "/v/id%2F1%202.mp4?token=a%26b%3Dc%20d");
+  EXPECT_EQ(ui::Application::shared().openedURLs().back(), address);
+  EXPECT_FALSE(toastShown(address));
   EXPECT_EQ(PublishViewController::videoAddress(""), "");
+
+  // Where nothing can open it, the address is shown for a person to go to.
+  ui::Application::shared().urlOpener = [](const std::string&) { return false; };
+  EXPECT_TRUE(touch().tap(row(*p, 0)->actionButton));
+  EXPECT_TRUE(toastShown(address));
+  ui::Application::shared().urlOpener = nullptr;
 }
 
 TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
@@ -117,31 +145,33 @@ TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
   ASSERT_EQ(p->taskArray.size(), 3u);
 
   // The screen's own row has no delete.
-  EXPECT_FALSE(p->tableView->swipeRow(ui::IndexPath::forRow(2, 0)));
-  ASSERT_TRUE(p->tableView->swipeRow(ui::IndexPath::forRow(0, 0)));
+  EXPECT_TRUE(swipe(*p, 2));
+  EXPECT_EQ(p->tableView->rowWithOpenActions(), std::nullopt);
+  ASSERT_TRUE(swipe(*p, 0));
   ASSERT_EQ(p->tableView->rowActionButtons().size(), 1u);
   EXPECT_EQ(p->tableView->rowActionButtons()[0]->currentTitle(), "删除");
-  p->tableView->rowActionButtons()[0]->tap();
+  EXPECT_TRUE(tapAction(*p, 0));
+  EXPECT_EQ(ui::AlertView::topAlert(), nullptr);  // nothing under way: no question
   ASSERT_EQ(p->taskArray.size(), 2u);
   EXPECT_EQ(p->taskArray[0], second);
   EXPECT_EQ(uploads().tasks().size(), 2u);
   EXPECT_TRUE(fs::exists(keep));  // the copy stays
 
   // Delete-all asks first; "取消" deletes nothing.
-  p->deleteButton->tap();
+  EXPECT_TRUE(touch().tap(p->deleteButton));
   auto ask = ui::AlertView::topAlert();
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->message(), "是否删除全部任务和视频");
   ASSERT_EQ(ask->buttonTitleAtIndex(0), "取消");
-  ask->clickButtonAtIndex(0);
+  EXPECT_TRUE(answerAlert(0));
   EXPECT_EQ(p->taskArray.size(), 2u);
   EXPECT_EQ(uploads().tasks().size(), 2u);
   EXPECT_TRUE(fs::exists(test() / "second.mp4"));
 
-  p->deleteButton->tap();
+  EXPECT_TRUE(touch().tap(p->deleteButton));
   ASSERT_NE(ui::AlertView::topAlert(), nullptr);
   ASSERT_EQ(ui::AlertView::topAlert()->buttonTitleAtIndex(1), "确定");
-  ui::AlertView::topAlert()->clickButtonAtIndex(1);
+  EXPECT_TRUE(answerAlert(1));
   ASSERT_EQ(p->taskArray.size(), 1u);
   EXPECT_EQ(p->taskArray[0], p->ownTask);
   ASSERT_EQ(uploads().tasks().size(), 1u);
@@ -150,6 +180,72 @@ TEST_F(PublishTasksTest, SwipeDeleteAndDeleteAllSpareTheTaskBeingPublished) {
   EXPECT_TRUE(fs::exists(p->ownTask->videoPath()));
   EXPECT_TRUE(fs::exists(p->ownTask->thumbnailPath()));
   EXPECT_EQ(p->tableView->numberOfRowsInSection(0), 1);
+}
+
+TEST_F(PublishTasksTest, GivingUpAnUploadOrAnUnpublishedVideoIsAskedFirst) {
+  base::Settings::shared().set("developer_samples", "1");
+  // Two publishes left while their clips upload; a third recording lists both above its own.
+  std::vector<services::UploadTaskRef> left;
+  for (const char* name : {"kept", "dropped"}) {
+    auto p = open(file(dir() / (std::string(name) + ".mp4"), name),
+                  file(dir() / (std::string(name) + ".jpg"), "J"));
+    server->respondJsonTo("hotLabel", {{"status", "1"}, {"list", base::Json::array()}});
+    runUntilIdle();
+    p->textview->setText(name);
+    EXPECT_TRUE(touch().tap(p->uploadButton));
+    left.push_back(p->ownTask);
+    EXPECT_TRUE(touch().swipeBack());
+    advance(1);
+  }
+  const auto transfers = uploadsSent();
+  ASSERT_EQ(transfers.size(), 2u);
+  auto p = open(file(dir() / "mine.mp4", "M"), file(dir() / "mine.jpg", "J"));
+  ASSERT_EQ(p->taskArray.size(), 3u);
+  ASSERT_EQ(p->taskArray[0], left[0]);
+
+  // The first: asked, and "取消" keeps it.
+  ASSERT_TRUE(swipe(*p, 0));
+  EXPECT_TRUE(tapAction(*p, 0));
+  auto ask = ui::AlertView::topAlert();
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask->title(), "温馨提示");
+  EXPECT_EQ(ask->message(), "该视频正在上传或尚未发布，删除后不会发布，是否删除");
+  EXPECT_TRUE(answerAlert(0));
+  EXPECT_EQ(p->taskArray.size(), 3u);
+  EXPECT_EQ(uploads().tasks().size(), 3u);
+
+  // Delete-all spares both, with their copies.
+  EXPECT_TRUE(touch().tap(p->deleteButton));
+  EXPECT_TRUE(answerAlert(1));
+  EXPECT_EQ(p->taskArray.size(), 3u);
+  for (const auto& t : left) EXPECT_TRUE(fs::exists(t->videoPath())) << t->videoPath();
+
+  // The second: "确定" gives up its upload and its registration, and its copies go.
+  ASSERT_TRUE(swipe(*p, 1));
+  EXPECT_TRUE(tapAction(*p, 0));
+  EXPECT_TRUE(answerAlert(1));
+  ASSERT_EQ(p->taskArray.size(), 2u);
+  EXPECT_EQ(p->taskArray[0], left[0]);
+  EXPECT_EQ(uploads().tasks().size(), 2u);
+  EXPECT_FALSE(fs::exists(left[1]->videoPath()));
+  EXPECT_FALSE(fs::exists(left[1]->thumbnailPath()));
+
+  // Both uploads end: the kept one is published once, the deleted one never.
+  server->respondJson(transfers[0], {{"status", "1"}, {"id", "k1"}});
+  server->respondJson(transfers[1], {{"status", "1"}, {"id", "d1"}});
+  runUntilIdle();
+  ASSERT_EQ(sent("addVideo.action"), 1u);
+  EXPECT_EQ(lastSent("addVideo.action").field("description"), "kept");
+  server->respondJsonTo("addVideo", {{"status", "1"}});
+  runUntilIdle();
+  p->tableView->reloadData();
+  EXPECT_EQ(row(*p, 0)->actionButton->currentTitle(), "打开视频");
+  // Published, it is no longer asked about.
+  ASSERT_TRUE(swipe(*p, 0));
+  EXPECT_TRUE(tapAction(*p, 0));
+  EXPECT_EQ(ui::AlertView::topAlert(), nullptr);
+  EXPECT_EQ(p->taskArray.size(), 1u);
+  EXPECT_EQ(sent("addVideo.action"), 1u);
 }
 
 TEST_F(PublishTasksTest, TheSampleControlsAreOnlyForDevelopers) {
@@ -172,7 +268,7 @@ TEST_F(PublishTasksTest, TheSampleRecorderTakesTypedParametersAndAddsItsVideo) {
   p->minDurationTextField->setText("abc");
   p->maxDurationTextField->setText("20");
   p->bitRateTextField->setText("-7");
-  p->testButton->tap();
+  EXPECT_TRUE(touch().tap(p->testButton));
   auto shown = std::dynamic_pointer_cast<CustomNavigationController>(nav->presentedViewControllerRef());
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->supportedInterfaceOrientations(), ui::OrientationPortrait);
@@ -191,13 +287,14 @@ TEST_F(PublishTasksTest, TheSampleRecorderTakesTypedParametersAndAddsItsVideo) {
   EXPECT_EQ(p->taskArray[1]->videoPath(), (test() / "s.mp4").string());
   EXPECT_NE(p->ownTask, p->taskArray[1]);
 
-  p->testButton->tap();
+  EXPECT_TRUE(touch().tap(p->testButton));
   ASSERT_NE(nav->presentedViewController(), nullptr);
   auto again = std::dynamic_pointer_cast<services::RecorderViewController>(
       std::dynamic_pointer_cast<ui::NavigationController>(nav->presentedViewControllerRef())
           ->viewControllers()
           .front());
-  again->cancel();
+  again->view()->layoutIfNeeded();
+  EXPECT_TRUE(touch().tap(again->cancelButton));
   runUntilIdle();
   EXPECT_EQ(nav->presentedViewController(), nullptr);
   EXPECT_EQ(p->taskArray.size(), 2u);

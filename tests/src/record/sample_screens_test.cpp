@@ -25,29 +25,35 @@ class SampleScreensTest : public testsupport::ScriptedServerTest {
     setAppBundlePath({});
     ScriptedServerTest::TearDown();
   }
+  // The screen's button titled `title`, tapped as a person taps it.
+  ::testing::AssertionResult press(ui::ViewController& screen, const std::string& title) {
+    for (auto* b : screen.view()->descendants<ui::Button>())
+      if (b->currentTitle() == title) return touch().tap(*b);
+    return ::testing::AssertionFailure() << "no button " << title;
+  }
 };
 
 TEST_F(SampleScreensTest, DemoUploadShowsProgressThenTheRemoteIdAndOpensIt) {
   auto demo = std::make_shared<DemoUploadViewController>();
-  demo->view();
-  demo->openButtonClicked();  // nothing uploaded yet: nothing opens
+  const auto shown = testsupport::openNavigationWindow(demo);
+  EXPECT_TRUE(press(*demo, "打开视频"));  // nothing uploaded yet: nothing opens
   EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
 
   // Without the shipped files the upload fails.
-  demo->uploadButtonClicked();
+  EXPECT_TRUE(press(*demo, "上传"));
   runUntilIdle();
   EXPECT_EQ(demo->percentLabel->text(), "upload failed");
 
   std::ofstream(home() / "Default.mp4") << "V";
   std::ofstream(home() / "Default.jpg") << "J";
-  demo->uploadButtonClicked();
+  EXPECT_TRUE(press(*demo, "上传"));
   const size_t upload = *server->findPending("/v/upload");
   server->progress(upload, 1, 4);
   EXPECT_EQ(demo->percentLabel->text(), "0.250000");
   server->respondJson(upload, {{"id", "c0ffee"}});
   EXPECT_EQ(demo->percentLabel->text(), "upload success");
   EXPECT_EQ(demo->remoteIdLabel->text(), "c0ffee");
-  demo->openButtonClicked();
+  EXPECT_TRUE(press(*demo, "打开视频"));
   ASSERT_EQ(ui::Application::shared().openedURLs().size(), 1u);
   // No token of the user's: the address carries none (never the storage's own).
   EXPECT_EQ(ui::Application::shared().openedURLs()[0],
