@@ -232,8 +232,10 @@ void TouchDispatcher::startDrag(Point p) {
       mode_ = Mode::Pan;
       pan_ = pan;
       panView_ = v;
-      pan->setLocation(v->convertPointFromView(p, r.get()));
+      // The translation counts from where the finger landed, so the slop's movement is not lost.
+      pan->setLocation(v->convertPointFromView(start_, r.get()));
       pan->setTranslation({0, 0});
+      pan->setLocation(v->convertPointFromView(p, r.get()));
       pan->setVelocity({0, 0});
       pan->fire(GestureState::Began);
       return;
@@ -292,9 +294,8 @@ void TouchDispatcher::touchMoved(Point p) {
     case Mode::Pan: {
       auto v = panView_.lock();
       if (!v || !pan_) return;
-      const Point a = v->convertPointFromView(start_, r.get()), b = v->convertPointFromView(p, r.get());
-      pan_->setLocation(b);
-      pan_->setTranslation({b.x - a.x, b.y - a.y});
+      // The recogniser adds the movement to the translation its targets last set.
+      pan_->setLocation(v->convertPointFromView(p, r.get()));
       pan_->fire(GestureState::Changed);
       break;
     }
@@ -361,6 +362,7 @@ void TouchDispatcher::touchEnded(Point p) {
     }
     case Mode::Pan:
       if (pan_) {
+        if (auto v = panView_.lock()) pan_->setLocation(v->convertPointFromView(p, r.get()));
         pan_->setVelocity({0, 0});
         pan_->fire(GestureState::Ended);
       }
