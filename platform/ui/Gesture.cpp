@@ -16,8 +16,13 @@ void GestureRecognizer::fire() {
 
 // Translations are vectors: converting them ignores the views' offsets, which our views never rotate
 // relative to each other during a pan.
-Point PanGestureRecognizer::translationInView(const View*) const { return translation_; }
-void PanGestureRecognizer::setTranslation(Point t, const View*) { translation_ = t; }
+Point PanGestureRecognizer::translationInView(const View*) const {
+  return {translation_.x + location_.x - anchor_.x, translation_.y + location_.y - anchor_.y};
+}
+void PanGestureRecognizer::setTranslation(Point t, const View*) {
+  translation_ = t;
+  anchor_ = location_;
+}
 Point PanGestureRecognizer::velocityInView(const View*) const { return velocity_; }
 
 }  // namespace ui

@@ -77,7 +77,9 @@ class SwipeGestureRecognizer : public GestureRecognizer {
 
 class PanGestureRecognizer : public GestureRecognizer {
  public:
-  // Translation and velocity in `v`'s coordinates (the recogniser's view when nullptr).
+  // Translation and velocity in `v`'s coordinates (the recogniser's view when nullptr). The
+  // translation is the one last set plus how far the touch has moved since: a target that sets it
+  // back to zero sees only the movement after that on its next call.
   Point translationInView(const View* v = nullptr) const;
   void setTranslation(Point t, const View* v = nullptr);
   Point velocityInView(const View* v = nullptr) const;
@@ -85,7 +87,8 @@ class PanGestureRecognizer : public GestureRecognizer {
   int maximumNumberOfTouches = 0x7fffffff;
 
  private:
-  Point translation_;
+  Point translation_;  // as set, at the location `anchor_`
+  Point anchor_;
   Point velocity_;
 };
 

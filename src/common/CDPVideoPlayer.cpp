@@ -590,6 +590,12 @@ void CDPVideoPlayer::panGesture(ui::PanGestureRecognizer& pan) {
       updateTime(target);
     }
     if (pan.state() == ui::GestureState::Ended) {
+      // The seeks went to whole seconds: the slider and the label end where the picture is.
+      if (dragSlider_ && slider_ && totalTime_ > 0) {
+        const double at = std::clamp(std::round(slider_->value() * totalTime_), 0.0, totalTime_);
+        slider_->setValue(at / totalTime_);
+        updateTime(at);
+      }
       dragSlider_ = false;
       if (status_ != StatusPaused) player_->play();
     }
