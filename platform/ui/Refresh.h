@@ -91,7 +91,6 @@ class RefreshFooter : public RefreshControl {
   // The last page came back empty: the footer says so and stops asking (until set back, which the
   // header's next refresh does).
   void setNoMoreData(bool noMore);
-  bool isNoMoreData() const { return noMoreData_; }
 
  protected:
   std::string textFor(RefreshState s) const override;
