@@ -24,9 +24,8 @@ class SystemKeyboardPanel : public ui::View {
   void build(const ui::TextInput& input) {
     removeAllSubviews();
     const gfx::Rect r = bounds();
-    const bool digits = input.keyboardType == ui::KeyboardType::NumberPad ||
-                        input.keyboardType == ui::KeyboardType::PhonePad ||
-                        input.keyboardType == ui::KeyboardType::DecimalPad;
+    const bool digits =
+        input.keyboardType == ui::KeyboardType::NumberPad || input.keyboardType == ui::KeyboardType::PhonePad;
     const double rowH = r.height() / 4;
     if (digits) {
       static const char* rows[] = {"123", "456", "789"};
@@ -34,8 +33,6 @@ class SystemKeyboardPanel : public ui::View {
       for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
           addKey(std::string(1, rows[i][k]), {keyW * k, rowH * i, keyW, rowH}, Key::Text);
-      if (input.keyboardType == ui::KeyboardType::DecimalPad)
-        addKey(".", {0, rowH * 3, keyW, rowH}, Key::Text);
       addKey("0", {keyW, rowH * 3, keyW, rowH}, Key::Text);
       addKey("删除", {keyW * 2, rowH * 3, keyW, rowH}, Key::Delete);
       return;
@@ -58,24 +55,7 @@ class SystemKeyboardPanel : public ui::View {
   enum class Key { Text, Delete, Return };
 
   static std::string returnTitle(ui::ReturnKeyType t) {
-    switch (t) {
-      case ui::ReturnKeyType::Go:
-        return "前往";
-      case ui::ReturnKeyType::Search:
-      case ui::ReturnKeyType::Google:
-      case ui::ReturnKeyType::Yahoo:
-        return "搜索";
-      case ui::ReturnKeyType::Send:
-        return "发送";
-      case ui::ReturnKeyType::Done:
-        return "完成";
-      case ui::ReturnKeyType::Next:
-        return "下一项";
-      case ui::ReturnKeyType::Join:
-        return "加入";
-      default:
-        return "换行";
-    }
+    return t == ui::ReturnKeyType::Search ? "搜索" : "换行";
   }
 
   // A key's button fills its cell less a gap; letters type in lower case, as a phone's keys do

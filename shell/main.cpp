@@ -41,7 +41,6 @@
 #include "shell/StartupTrace.h"
 #include "src/app/AppDelegate.h"
 #include "src/app/DemoViewController.h"
-#include "src/feed/HotCollectionViewCell.h"
 #include "src/net/Config.h"
 
 namespace {
@@ -156,15 +155,7 @@ int screenshots(const std::string& dir, double seconds) {
 // True once a card of the hot page lies in the key window, laid out.
 bool hotCardOnScreen() {
   auto* w = ui::Application::shared().keyWindow();
-  if (!w) return false;
-  w->layoutIfNeeded();
-  const gfx::Rect screen = w->bounds();
-  for (auto* card : w->descendants<velmor::HotCollectionViewCell>()) {
-    if (!card->isVisibleOnScreen()) continue;
-    const gfx::Rect r = card->convertRectToView(card->bounds(), w);
-    if (r.intersects(screen)) return true;
-  }
-  return false;
+  return w && velmor::hotCardOnScreen(*w);
 }
 
 // Runs until the first hot card is drawn (at most `seconds`), then prints the time of that.
@@ -242,7 +233,7 @@ int main(int argc, char** argv) {
   std::promise<void> transportMadePromise;
   std::shared_future<void> transportMade = transportMadePromise.get_future().share();
   std::thread warmPictures([launchedFuture, laidOutFuture] {
-    velmor::HotCollectionViewCell::preparePictures();
+    velmor::prepareFirstScreenPictures();
     launchedFuture.wait();
     gfx::decodeNamedImages();
     // Then those of the rows and cells made by the first layout, while the main thread draws.

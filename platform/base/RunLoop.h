@@ -45,7 +45,6 @@ class Timer : public std::enable_shared_from_this<Timer> {
   bool isValid() const { return valid_; }
   double interval() const { return interval_; }
   bool repeats() const { return repeats_; }
-  double fireTime() const { return fireTime_; }
 
  private:
   friend class RunLoop;

@@ -109,22 +109,6 @@ int64_t Value::integerValue() const {
   }
 }
 
-double Value::doubleValue() const {
-  if (!present_) return 0;
-  switch (json_.type()) {
-    case Json::value_t::boolean:
-      return json_.get<bool>() ? 1 : 0;
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return json_.get<double>();
-    case Json::value_t::string:
-      return doubleValueOfText(json_.get_ref<const std::string&>());
-    default:
-      return 0;
-  }
-}
-
 Json parseJson(std::string_view bytes) {
   return Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
 }

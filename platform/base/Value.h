@@ -37,8 +37,6 @@ class Value {
   // integerValue: numbers truncated, booleans 1/0, text by its leading (optionally signed) digits,
   // anything else 0.
   int64_t integerValue() const;
-  double doubleValue() const;
-  bool boolValue() const { return integerValue() != 0; }
   // Text for a field that should be text: "" for absent, null, objects and arrays; else "%@".
   std::string text() const;
 

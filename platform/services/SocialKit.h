@@ -53,7 +53,6 @@ class SocialKit {
   void setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url);
   void setQQAppId(const std::string& appId, const std::string& appKey, const std::string& url);
   void openNewSinaSSO(const std::string& appKey, const std::string& secret, const std::string& redirectURL);
-  bool isConfigured() const { return !appKey_.empty(); }
   // What was configured, with secrets left out: e.g. "appKey", "wechat", "qq", "sina".
   const std::vector<std::string>& configurationLog() const { return configLog_; }
 

@@ -15,7 +15,6 @@ class ActivityIndicator : public View {
   void startAnimating();
   void stopAnimating();
   bool isAnimating() const { return animating_; }
-  bool hidesWhenStopped() const { return hidesWhenStopped_; }
   void setHidesWhenStopped(bool h);
   ActivityIndicatorStyle style() const { return style_; }
   void setStyle(ActivityIndicatorStyle s) { style_ = s; }

@@ -167,7 +167,6 @@ class CollectionView : public ScrollView {
 
   // A flow layout when none is given.
   void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout);
-  const std::shared_ptr<CollectionViewLayout>& collectionViewLayout() const { return layout_; }
 
   void setDataSource(std::weak_ptr<CollectionViewDataSource> ds);
   std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }

@@ -79,7 +79,6 @@ class ImagePickerController : public ViewController {
   bool pickItemAtIndex(size_t index);
   bool takePicture();
   bool cancel();
-  bool hasFinished() const { return finished_; }
 
   // The picture buttons shown (library), in the order of libraryItems.
   const std::vector<std::shared_ptr<Button>>& itemButtons() const { return itemButtons_; }

@@ -148,13 +148,6 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
   if (from != to) transition(from, to, animated);
 }
 
-ViewController* NavigationController::visibleViewController() const {
-  ViewController* top = topViewController();
-  if (!top) return nullptr;
-  while (top->presentedViewController()) top = top->presentedViewController();
-  return top;
-}
-
 void NavigationController::pushViewController(std::shared_ptr<ViewController> vc, bool animated) {
   if (!vc || std::find(stack_.begin(), stack_.end(), vc) != stack_.end()) return;
   auto from = stack_.empty() ? nullptr : stack_.back();

@@ -50,7 +50,6 @@ class NavigationController : public ViewController {
   const std::vector<std::shared_ptr<ViewController>>& viewControllers() const { return stack_; }
   void setViewControllers(std::vector<std::shared_ptr<ViewController>> vcs, bool animated = false);
   ViewController* topViewController() const { return stack_.empty() ? nullptr : stack_.back().get(); }
-  ViewController* visibleViewController() const;
   ViewController* rootViewController() const { return stack_.empty() ? nullptr : stack_.front().get(); }
 
   void pushViewController(std::shared_ptr<ViewController> vc, bool animated);

@@ -92,7 +92,6 @@ class RefreshFooter : public RefreshControl {
   // The last page came back empty: the footer says so while it rests (until set back, which the
   // header's next refresh does). Pulls still run the action.
   void setNoMoreData(bool noMore);
-  bool isNoMoreData() const { return noMoreData_; }
 
  protected:
   std::string textFor(RefreshState s) const override;

@@ -16,7 +16,6 @@ class ReusePool {
   using Factory = std::function<std::shared_ptr<Cell>()>;
 
   void registerFactory(const std::string& identifier, Factory f) { factories_[identifier] = std::move(f); }
-  bool isRegistered(const std::string& identifier) const { return factories_.count(identifier) != 0; }
 
   // A cell that left the screen under `identifier` (most recent first), else a new one from the
   // registered factory, else nullptr. `made` tells which.
@@ -37,11 +36,6 @@ class ReusePool {
 
   void enqueue(const std::string& identifier, std::shared_ptr<Cell> cell) {
     if (cell && !identifier.empty()) pool_[identifier].push_back(std::move(cell));
-  }
-
-  size_t pooledCount(const std::string& identifier) const {
-    auto it = pool_.find(identifier);
-    return it == pool_.end() ? 0 : it->second.size();
   }
 
  private:

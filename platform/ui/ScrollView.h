@@ -44,7 +44,6 @@ class ScrollView : public View {
   void setContentOffset(Point offset, bool animated = false);
   Size contentSize() const { return contentSize_; }
   void setContentSize(Size s);
-  EdgeInsets contentInset() const { return contentInset_; }
   void setContentInset(EdgeInsets insets);
 
   // The offsets a drag comes to rest between: from (-left, -top) to the content's far edge.

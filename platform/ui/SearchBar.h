@@ -49,7 +49,6 @@ class SearchBar : public View {
   const std::shared_ptr<Button>& cancelButton() const { return cancel_; }
   Color barTintColor = Color::rgb(201, 201, 206);
   void setBackgroundImage(gfx::ImageRef img) { background_ = std::move(img); }
-  const gfx::ImageRef& backgroundImage() const { return background_; }
 
   // Keyboard settings pass through to the field.
   void setAutocorrectionType(AutocorrectionType t) { field_->autocorrectionType = t; }

@@ -31,7 +31,6 @@ class SearchDisplayController : public SearchBarDelegate,
                                                        const std::shared_ptr<ViewController>& contents);
 
   std::shared_ptr<SearchBar> searchBar() const { return bar_.lock(); }
-  std::shared_ptr<ViewController> searchContentsController() const { return contents_.lock(); }
   // Made on first use; plain style, the same data source and delegate for its whole life.
   const std::shared_ptr<TableView>& searchResultsTableView();
 

@@ -20,7 +20,6 @@ class Slider : public Control {
   void setMinimumValue(double v);
   void setMaximumValue(double v);
   // Continuous: ValueChanged while the finger moves; otherwise once, when it lifts.
-  bool isContinuous() const { return continuous_; }
   void setContinuous(bool c) { continuous_ = c; }
 
   void setThumbImage(gfx::ImageRef img, unsigned state = StateNormal) { thumbs_[state] = std::move(img); }
@@ -35,7 +34,6 @@ class Slider : public Control {
   void beginTracking();
   void trackTo(double v);
   void endTracking(bool inside = true);
-  bool isTracking() const { return tracking_; }
 
   bool drawsContent() const override { return true; }
   // The track, filled up to the thumb, and the thumb (its image, or a white disc).

@@ -65,7 +65,6 @@ class TableViewCell : public View {
 
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
   void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
-  TableViewCellStyle cellStyle() const { return style_; }
 
   // Where the cell's own content goes; as large as the cell less its accessory.
   const std::shared_ptr<View>& contentView() const { return contentView_; }
@@ -77,7 +76,6 @@ class TableViewCell : public View {
   TableViewCellSelectionStyle selectionStyle = TableViewCellSelectionStyle::Default;
   TableViewCellAccessoryType accessoryType = TableViewCellAccessoryType::None;
   void setAccessoryView(std::shared_ptr<View> v);
-  const std::shared_ptr<View>& accessoryView() const { return accessoryView_; }
   void setBackgroundView(std::shared_ptr<View> v);
   const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }
   void setSelectedBackgroundView(std::shared_ptr<View> v);
@@ -101,7 +99,6 @@ class TableViewCell : public View {
 
   // The width the row's open actions take at its right end: the row's content slides left by it to
   // reveal them (0 when closed). The table sets it.
-  double revealedActionsWidth() const { return revealed_; }
   void setRevealedActionsWidth(double width, bool animated);
 
  private:
@@ -185,7 +182,6 @@ class TableView : public ScrollView {
   void setTableHeaderView(std::shared_ptr<View> v);
   const std::shared_ptr<View>& tableHeaderView() const { return tableHeader_; }
   void setTableFooterView(std::shared_ptr<View> v);
-  const std::shared_ptr<View>& tableFooterView() const { return tableFooter_; }
 
   // Cells: a factory per reuse identifier (the stand-in for registering a nib or a class).
   void registerCell(const std::string& identifier, std::function<std::shared_ptr<TableViewCell>()> factory);

@@ -48,10 +48,8 @@ class TextField : public Control, public TextInput {
   ContentVerticalAlignment contentVerticalAlignment = ContentVerticalAlignment::Center;
   bool clearsOnBeginEditing = false;
   void setLeftView(std::shared_ptr<View> v);
-  const std::shared_ptr<View>& leftView() const { return leftView_; }
   TextFieldViewMode leftViewMode = TextFieldViewMode::Never;
   void setRightView(std::shared_ptr<View> v);
-  const std::shared_ptr<View>& rightView() const { return rightView_; }
   TextFieldViewMode rightViewMode = TextFieldViewMode::Never;
 
   // True between begin and end of editing (the field is first responder).

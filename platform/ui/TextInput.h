@@ -22,20 +22,9 @@ namespace ui {
 inline constexpr const char* kTextFieldTextDidChange = "ui.TextFieldTextDidChange";
 inline constexpr const char* kTextViewTextDidChange = "ui.TextViewTextDidChange";
 
-enum class KeyboardType {
-  Default,
-  ASCIICapable,
-  NumbersAndPunctuation,
-  URL,
-  NumberPad,
-  PhonePad,
-  NamePhonePad,
-  EmailAddress,
-  DecimalPad,
-  Twitter,
-  WebSearch
-};
-enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send, Yahoo, Done, EmergencyCall };
+// The keyboards and return keys the screens ask for: the letter keys, or a digit pad.
+enum class KeyboardType { Default, NumberPad, PhonePad };
+enum class ReturnKeyType { Default, Search };
 enum class AutocorrectionType { Default, No, Yes };
 enum class AutocapitalizationType { None, Words, Sentences, AllCharacters };
 

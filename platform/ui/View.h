@@ -203,7 +203,6 @@ class View : public std::enable_shared_from_this<View> {
   // Records an animation from `from` to the current model values (only the values that differ move).
   void addPresentationAnimation(const Presentation& from, double duration, double delay = 0,
                                 AnimationCurve curve = AnimationCurve::EaseInOut);
-  const std::vector<PresentationAnimation>& presentationAnimations() const { return presentationAnimations_; }
   // Some view in the process still moves at `now` (a renderer redraws until none does).
   static bool anyPresentationAnimation(double now);
 

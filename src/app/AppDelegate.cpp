@@ -5,6 +5,7 @@
 #include "platform/services/SocialKit.h"
 #include "src/app/Scenes.h"
 #include "src/common/SceneIds.h"
+#include "src/feed/HotCollectionViewCell.h"
 #include "src/net/Config.h"
 #include "src/net/Session.h"
 #include "src/record/VideoRegistration.h"
@@ -50,6 +51,18 @@ std::shared_ptr<AppDelegate> launchApp() {
   auto delegate = std::make_shared<AppDelegate>();
   ui::Application::shared().launch(delegate, storyboard::kMain);
   return delegate;
+}
+
+void prepareFirstScreenPictures() { HotCollectionViewCell::preparePictures(); }
+
+bool hotCardOnScreen(ui::Window& window) {
+  window.layoutIfNeeded();
+  const gfx::Rect screen = window.bounds();
+  for (auto* card : window.descendants<HotCollectionViewCell>()) {
+    if (!card->isVisibleOnScreen()) continue;
+    if (card->convertRectToView(card->bounds(), &window).intersects(screen)) return true;
+  }
+  return false;
 }
 
 }  // namespace velmor

@@ -26,4 +26,10 @@ class AppDelegate : public ui::ApplicationDelegate {
 // The process entry of the app on this platform: registers the scenes and launches with AppDelegate.
 std::shared_ptr<AppDelegate> launchApp();
 
+// What a front end asks of the first screen without knowing its classes. The pictures every card of
+// the hot page shows until its own arrive, decoded ahead (on any thread, before or during the launch).
+void prepareFirstScreenPictures();
+// True once a card of the hot page lies on `window`'s screen, laid out.
+bool hotCardOnScreen(ui::Window& window);
+
 }  // namespace velmor

@@ -6,7 +6,6 @@
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
 #include "src/app/MenuDrawer.h"
-#include "src/app/SceneStandIn.h"
 #include "src/common/SceneIds.h"
 #include "src/feed/ViewController.h"
 #include "src/messages/CommentViewController.h"
@@ -44,8 +43,6 @@ void registerScenes() {
         scene::kFriendDate,  scene::kMark,     scene::kSearch}) {
     Storyboard::declareScene(storyboard::kMine, id);
   }
-  // Scenes whose screens are not built yet open a stand-in; each screen's factory below replaces it.
-  registerSceneStandIns();
   // The home screen's drawer is the application's; the screen gets it through the maker.
   MenuDrawer::install();
 

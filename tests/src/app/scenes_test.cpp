@@ -1,5 +1,4 @@
-// The scene table: every identifier in it opens its screen, or a stand-in that shows and keeps what
-// the opener set until the screen is built; one outside the table is an error.
+// The scene table: every identifier in it opens its own screen; one outside the table is an error.
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -7,14 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
 #include "src/account/AddDateViewController.h"
 #include "src/account/LoginViewController.h"
 #include "src/account/RegisterViewController.h"
 #include "src/app/MainNavigationController.h"
-#include "src/app/SceneStandIn.h"
 #include "src/app/Scenes.h"
 #include "src/feed/ViewController.h"
 #include "src/messages/CommentViewController.h"
@@ -41,15 +37,7 @@
 
 namespace {
 
-using velmor::SceneStandIn;
-
 class ScenesTest : public testsupport::ScreenTest {};
-
-std::vector<std::string> rowTexts(const SceneStandIn& s) {
-  std::vector<std::string> texts;
-  for (const auto& row : s.rows()) texts.push_back(row->text());
-  return texts;
-}
 
 template <class T>
 bool is(const ui::ViewController& vc) {
@@ -111,54 +99,12 @@ TEST_F(ScenesTest, EveryIdentifierOfTheTableOpensItsOwnScreen) {
   }
 }
 
-TEST_F(ScenesTest, AStandInShowsTheBarItsIdentifierAndValuesSetBeforeOrAfterLoading) {
-  velmor::registerScenes();
-  ui::Storyboard::declareScene("Probe", "StandInProbe");
-  velmor::registerSceneStandIns();
-  setRoot(std::make_shared<SceneStandIn>());
-  nav->setNavigationBarHidden(true);  // as the home screen leaves it
-
-  auto vc = ui::Storyboard("Probe").instantiateAs<SceneStandIn>("StandInProbe");
-  ASSERT_NE(vc, nullptr);
-  vc->setValue("searchText", "#旅行");
-  vc->setValue("searchType", "");
-  nav->pushViewController(vc, false);
-  EXPECT_FALSE(nav->isNavigationBarHidden());
-  EXPECT_FALSE(nav->navigationBar()->backButton()->isHidden());
-  EXPECT_EQ(vc->title(), "StandInProbe");
-  EXPECT_EQ(rowTexts(*vc), (std::vector<std::string>{"searchText: #旅行", "searchType: "}));
-  ASSERT_EQ(vc->rows().size(), 2U);
-  EXPECT_GE(vc->rows()[0]->frame().y(), 64);
-  EXPECT_GT(vc->rows()[1]->frame().y(), vc->rows()[0]->frame().y());
-  EXPECT_EQ(vc->rows()[0]->superview(), vc->view().get());
-
-  // A value set later shows too, and a changed one is shown once.
-  vc->setValue("searchText", "@小明");
-  vc->setValue("lb_num", base::Value(base::Json(7)));
-  EXPECT_EQ(rowTexts(*vc), (std::vector<std::string>{"lb_num: 7", "searchText: @小明", "searchType: "}));
-  EXPECT_EQ(vc->view()->subviews().size(), 3U);
-
-  ASSERT_TRUE(touch().tap(nav->navigationBar()->backButton()));
-  EXPECT_EQ(nav->viewControllers().size(), 1U);
-}
-
-TEST_F(ScenesTest, AScreensFactoryReplacesItsStandInWhicheverIsRegisteredFirst) {
-  struct Built : ui::ViewController {};
-  const std::string sb = "StandInOrder";
-  ui::Storyboard::declareScene(sb, "before");
-  ui::Storyboard::declareScene(sb, "after");
-  ui::Storyboard::registerScene(sb, "before", [] { return std::make_shared<Built>(); });
-  velmor::registerSceneStandIns();
-  EXPECT_TRUE(is<SceneStandIn>(*ui::Storyboard(sb).instantiate("after")));
-  ui::Storyboard::registerScene(sb, "after", [] { return std::make_shared<Built>(); });
-  velmor::registerSceneStandIns();  // again, as a second launch does
-  EXPECT_TRUE(is<Built>(*ui::Storyboard(sb).instantiate("before")));
-  EXPECT_TRUE(is<Built>(*ui::Storyboard(sb).instantiate("after")));
-
-  // The same through the app's own table, registered twice.
+TEST_F(ScenesTest, RegisteringTheTableAgainKeepsEveryScreen) {
+  // As a second launch in one process does.
   velmor::registerScenes();
   velmor::registerScenes();
   EXPECT_TRUE(is<velmor::LoginViewController>(*ui::Storyboard("Mine").instantiate("Login")));
+  EXPECT_TRUE(exactly<velmor::ViewController>(*ui::Storyboard("Main").instantiate("home")));
 }
 
 TEST_F(ScenesTest, AnIdentifierOutsideTheTableIsReported) {
