@@ -47,6 +47,8 @@ void usage(const devserver::Options& d) {
             << ")\n"
             << "  --kit-token T          token an upload to the kit storage must carry (default: "
                "$VELMOR_KIT_TOKEN, else built in)\n"
+            << "  --analytics-token T    token an analytics event must carry (default: "
+               "$VELMOR_ANALYTICS_TOKEN, else built in)\n"
             << "  --quiet                no log lines\n";
 }
 
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   opt.analyticsPort = 8006;
   // The app reads its kit token from the same variable, so both sides agree when it is set.
   if (const char* t = std::getenv("VELMOR_KIT_TOKEN"); t && *t) opt.kitToken = t;
+  if (const char* t = std::getenv("VELMOR_ANALYTICS_TOKEN"); t && *t) opt.analyticsToken = t;
   const devserver::Options defaults = opt;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -98,6 +101,8 @@ int main(int argc, char** argv) {
       value(opt.storeVersion);
     } else if (a == "--kit-token") {
       value(opt.kitToken);
+    } else if (a == "--analytics-token") {
+      value(opt.analyticsToken);
     } else if (a == "--quiet") {
       opt.quiet = true;
     } else {

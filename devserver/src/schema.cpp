@@ -123,10 +123,28 @@ CREATE TABLE IF NOT EXISTS comments_closed(
 CREATE TABLE IF NOT EXISTS comment_bans(
   user_id INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE);
 CREATE TABLE IF NOT EXISTS analytics_events(
-  id INTEGER PRIMARY KEY, token TEXT NOT NULL, content_type TEXT NOT NULL, body BLOB NOT NULL,
-  created INTEGER NOT NULL);
+  id INTEGER PRIMARY KEY, content_type TEXT NOT NULL, body BLOB NOT NULL, created INTEGER NOT NULL);
 )sql");
+  // Databases made before the analytics token was kept out of them hold it with every event: the
+  // table is made again without it, events kept, and the freed pages are overwritten.
+  bool tokenKept = false;
+  {
+    sql::Stmt columns(db, "SELECT name FROM pragma_table_info('analytics_events')");
+    while (columns.step()) tokenKept = tokenKept || columns.text(0) == "token";
+  }
+  if (tokenKept) {
+    db.exec(R"sql(
+PRAGMA secure_delete = ON;
+CREATE TABLE analytics_events_new(
+  id INTEGER PRIMARY KEY, content_type TEXT NOT NULL, body BLOB NOT NULL, created INTEGER NOT NULL);
+INSERT INTO analytics_events_new(id, content_type, body, created)
+  SELECT id, content_type, body, created FROM analytics_events;
+DROP TABLE analytics_events;
+ALTER TABLE analytics_events_new RENAME TO analytics_events;
+)sql");
+  }
   tx.commit();
+  if (tokenKept) db.exec("VACUUM; PRAGMA wal_checkpoint(TRUNCATE); PRAGMA secure_delete = OFF;");
 }
 
 bool isSeeded(sql::Db& db) {

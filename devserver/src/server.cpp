@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -31,6 +32,14 @@ constexpr std::size_t kMaxAnalyticsBody = 1024 * 1024;
 
 std::string dump(const Json& j) {
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Whether a presented credential is the expected one, in time that depends on their lengths only.
+bool sameSecret(const std::string& given, const std::string& expected) {
+  unsigned char diff = given.size() == expected.size() ? 0 : 1;
+  for (std::size_t i = 0; i < given.size(); ++i)
+    diff |= static_cast<unsigned char>(given[i] ^ expected[i % std::max<std::size_t>(expected.size(), 1)]);
+  return diff == 0 && !expected.empty();
 }
 
 void reply(httplib::Response& res, int status, const Json& body) {
@@ -416,11 +425,13 @@ void Server::Impl::analytics(const httplib::Request& req, httplib::Response& res
   static const std::regex token("[0-9A-Fa-f]{16}");
   const std::string t = req.get_param_value("token");
   if (!std::regex_match(t, token)) return refuse(res, 400, "token 无效");
+  // The token is a credential: compared without an early exit, and kept nowhere.
+  if (!sameSecret(t, opt.analyticsToken)) return refuse(res, 403, "token 无效");
   if (body.empty()) return refuse(res, 400, "缺少事件数据");
   {
     std::lock_guard<std::mutex> lock(dbMutex);
     sql::Transaction tx(db);
-    sql::run(db, "INSERT INTO analytics_events(token, content_type, body, created) VALUES(?1, ?2, ?3, ?4)", t,
+    sql::run(db, "INSERT INTO analytics_events(content_type, body, created) VALUES(?1, ?2, ?3)",
              req.get_header_value("Content-Type"), body, static_cast<std::int64_t>(std::time(nullptr)));
     // Only recent events are kept: a bounded number, and a bounded number of bytes of them.
     sql::run(db,
@@ -581,8 +592,8 @@ std::vector<AnalyticsRecord> Server::analyticsEvents() const {
   std::vector<AnalyticsRecord> out;
   std::lock_guard<std::mutex> lock(impl_->dbMutex);
   if (!impl_->db.isOpen()) return out;
-  sql::Stmt s(impl_->db, "SELECT token, content_type, body, created FROM analytics_events ORDER BY id");
-  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2), s.i64(3)});
+  sql::Stmt s(impl_->db, "SELECT content_type, body, created FROM analytics_events ORDER BY id");
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.i64(2)});
   return out;
 }
 

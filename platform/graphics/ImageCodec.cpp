@@ -1,5 +1,7 @@
 #include "platform/graphics/ImageCodec.h"
 
+#include "platform/graphics/BudgetedDecode.h"
+
 #include <cairo.h>
 #include <png.h>
 #include <zlib.h>
@@ -7,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Folders.h"
@@ -175,19 +179,6 @@ ImageRef decodeImage(std::string_view bytes, double scale) {
 
 namespace {
 
-// RGBA as display pixels.
-std::vector<uint32_t> premultiplied(const Image& image) {
-  const std::vector<uint8_t>& in = image.rgba();
-  std::vector<uint32_t> out(in.size() / 4);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const uint8_t* p = &in[i * 4];
-    const uint32_t a = p[3];
-    auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-    out[i] = (a << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
-  }
-  return out;
-}
-
 // Display pixels scaled down to tw x th, filtered as a canvas filters a picture it shrinks; empty when
 // cairo refuses.
 std::vector<uint32_t> scaledDown(const std::vector<uint32_t>& src, int w, int h, int tw, int th) {
@@ -215,19 +206,194 @@ std::vector<uint32_t> scaledDown(const std::vector<uint32_t>& src, int w, int h,
   return out;
 }
 
+// The size a picture of w x h pixels is shown at, at most: the least that still covers cover pixels
+// as it stands, or without a cover, the largest view in either orientation; never larger than itself.
+std::pair<int, int> shownSize(int w, int h, int coverWidth, int coverHeight) {
+  double k = 1;
+  if (coverWidth > 0) {
+    k = std::max(static_cast<double>(coverWidth) / w, static_cast<double>(coverHeight) / h);
+  } else {
+    const double shortSide = std::min(w, h), longSide = std::max(w, h);
+    k = std::max(kLargestViewPixels.width / shortSide, kLargestViewPixels.height / longSide);
+  }
+  if (!(k < 1)) return {w, h};
+  return {std::clamp(static_cast<int>(std::ceil(w * k - 1e-6)), 1, w),
+          std::clamp(static_cast<int>(std::ceil(h * k - 1e-6)), 1, h)};
+}
+
+// A PNG read row by row into display pixels, averaged over blocks of `factor` x `factor` pixels as the
+// rows arrive, so that a picture shown far smaller than it is never has all its pixels in memory at once
+// (an interlaced one, whose rows come in several passes, has). The C++ objects sit here, in the caller
+// of the function that sets libpng's jump point.
+struct PngJob {
+  std::string_view bytes;
+  size_t at = 0;
+  base::MemoryBudget* budget = nullptr;
+  int coverWidth = 0, coverHeight = 0;
+  int width = 0, height = 0;        // the picture's
+  int outWidth = 0, outHeight = 0;  // of `out`
+  int shownWidth = 0, shownHeight = 0;
+  std::vector<uint8_t> row;     // one row, or the whole picture when interlaced
+  std::vector<png_bytep> rows;  // into `row`, when interlaced
+  std::vector<uint64_t> sums;   // a row of blocks, four channels each
+  std::vector<uint32_t> out;
+  base::MemoryBudget::Hold hold;
+};
+
+void onPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+void readPngBytes(png_structp png, png_bytep data, size_t length) {
+  auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
+  if (length > job->bytes.size() - job->at) png_error(png, "the data ends early");
+  std::memcpy(data, job->bytes.data() + job->at, length);
+  job->at += length;
+}
+
+// Adds one row of straight RGBA to the block sums, premultiplied; emits the row of blocks when it is
+// complete (its last row, or the picture's).
+void addPngRow(PngJob& job, const uint8_t* rgba, int y, int factor) {
+  const int w = job.width;
+  for (int x = 0; x < w; ++x) {
+    const uint8_t* p = rgba + static_cast<size_t>(x) * 4;
+    const uint32_t a = p[3];
+    auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+    uint64_t* s = &job.sums[static_cast<size_t>(x / factor) * 4];
+    s[0] += a;
+    s[1] += pm(p[0]);
+    s[2] += pm(p[1]);
+    s[3] += pm(p[2]);
+  }
+  if ((y + 1) % factor != 0 && y + 1 != job.height) return;
+  const uint32_t down = static_cast<uint32_t>(y % factor + 1);
+  uint32_t* out = &job.out[static_cast<size_t>(y / factor) * static_cast<size_t>(job.outWidth)];
+  for (int bx = 0; bx < job.outWidth; ++bx) {
+    const uint32_t across = static_cast<uint32_t>(std::min(factor, w - bx * factor));
+    const uint64_t n = uint64_t{across} * down;
+    uint64_t* s = &job.sums[static_cast<size_t>(bx) * 4];
+    auto avg = [n](uint64_t v) { return static_cast<uint32_t>((v + n / 2) / n); };
+    out[bx] = (avg(s[0]) << 24) | (avg(s[1]) << 16) | (avg(s[2]) << 8) | avg(s[3]);
+    s[0] = s[1] = s[2] = s[3] = 0;
+  }
+}
+
+bool runPngDecode(PngJob* job) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, onPngError, onPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, job, readPngBytes);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colour = 0, interlace = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || static_cast<unsigned long long>(w) * h > kMaxPixels)
+    png_error(png, "too large");
+  // Straight RGBA, 8 bits, in sRGB as the simplified reader gives it.
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16) png_set_scale_16(png);
+  if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  // As the simplified reader takes them: the file's gamma, else sRGB, or linear for 16 bits.
+  double gamma = 0;
+  if (png_get_gAMA(png, info, &gamma) && gamma > 0) {
+    png_set_gamma(png, PNG_DEFAULT_sRGB, gamma);
+  } else if (depth == 16 && !png_get_valid(png, info, PNG_INFO_sRGB)) {
+    png_set_gamma(png, PNG_DEFAULT_sRGB, 1.0);
+  }
+  const bool interlaced = png_set_interlace_handling(png) > 1;
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected format");
+
+  job->width = static_cast<int>(w);
+  job->height = static_cast<int>(h);
+  std::tie(job->shownWidth, job->shownHeight) =
+      shownSize(job->width, job->height, job->coverWidth, job->coverHeight);
+  const int factor = std::max(1, std::min(job->width / job->shownWidth, job->height / job->shownHeight));
+  job->outWidth = (job->width + factor - 1) / factor;
+  job->outHeight = (job->height + factor - 1) / factor;
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
+  const size_t outPixels = static_cast<size_t>(job->outWidth) * static_cast<size_t>(job->outHeight);
+  const bool copy = job->outWidth != job->shownWidth || job->outHeight != job->shownHeight;
+  if (job->budget) {
+    // The rows (all of them when interlaced), the sums, the blocks, a copy at the size shown, and
+    // libpng's own: its inflate window and two rows.
+    const unsigned long long need =
+        (interlaced ? rowBytes * h + sizeof(png_bytep) * h : rowBytes) +
+        static_cast<size_t>(job->outWidth) * 32 + outPixels * 4 +
+        (copy ? static_cast<size_t>(job->shownWidth) * static_cast<size_t>(job->shownHeight) * 4 : 0) +
+        rowBytes * 2 + (64u << 10);
+    if (need > job->budget->limit() || !job->budget->take(static_cast<size_t>(need)))
+      png_error(png, "budget");
+    job->hold = base::MemoryBudget::Hold(job->budget, static_cast<size_t>(need));
+  }
+  job->sums.assign(static_cast<size_t>(job->outWidth) * 4, 0);
+  job->out.assign(outPixels, 0);
+  if (interlaced) {
+    job->row.assign(rowBytes * h, 0);
+    job->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) job->rows[y] = job->row.data() + rowBytes * y;
+    png_read_image(png, job->rows.data());
+    for (int y = 0; y < job->height; ++y) addPngRow(*job, job->rows[static_cast<size_t>(y)], y, factor);
+  } else {
+    job->row.assign(rowBytes, 0);
+    for (int y = 0; y < job->height; ++y) {
+      png_read_row(png, job->row.data(), nullptr);
+      addPngRow(*job, job->row.data(), y, factor);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Display pixels of a PNG at the size it is shown at (see decodeForDisplay).
+ImageRef decodePngForDisplay(std::string_view bytes, int coverWidth, int coverHeight, double scale,
+                             base::MemoryBudget* budget) {
+  if (!looksLikePng(bytes) || declaresMoreThanItHolds(bytes)) return nullptr;
+  PngJob job;
+  job.bytes = bytes;
+  job.budget = budget;
+  job.coverWidth = coverWidth;
+  job.coverHeight = coverHeight;
+  if (!runPngDecode(&job)) return nullptr;
+  job.row = {};
+  job.rows = {};
+  job.sums = {};
+  const int w = job.width, tw = job.shownWidth, th = job.shownHeight;
+  if (job.outWidth != tw || job.outHeight != th) {
+    auto pixels = scaledDown(job.out, job.outWidth, job.outHeight, tw, th);
+    if (!pixels.empty()) {
+      job.out = {};
+      return Image::withDisplayPixels(tw, th, std::move(pixels), scale * tw / w);
+    }
+  }
+  return Image::withDisplayPixels(job.outWidth, job.outHeight, std::move(job.out), scale * job.outWidth / w);
+}
+
 }  // namespace
 
 ImageRef decodeForDisplay(std::string_view bytes, int coverWidth, int coverHeight, double scale) {
+  return decodeForDisplay(bytes, coverWidth, coverHeight, scale, nullptr);
+}
+
+ImageRef decodeForDisplay(std::string_view bytes, int coverWidth, int coverHeight, double scale,
+                          base::MemoryBudget* budget) {
   if (!(scale > 0)) scale = 1;
   if (coverWidth <= 0 || coverHeight <= 0) coverWidth = coverHeight = 0;
+  if (looksLikePng(bytes)) return decodePngForDisplay(bytes, coverWidth, coverHeight, scale, budget);
   ImageRef image;
-  if (looksLikePng(bytes)) {
-    auto rgba = decodePng(bytes, scale);
-    if (!rgba) return nullptr;
-    image = Image::withDisplayPixels(rgba->pixelWidth(), rgba->pixelHeight(), premultiplied(*rgba), scale);
-  } else if (looksLikeJpeg(bytes) && !declaresMoreThanItHolds(bytes)) {
+  // Held until the copy below is made.
+  base::MemoryBudget::Hold held;
+  if (looksLikeJpeg(bytes) && !declaresMoreThanItHolds(bytes)) {
     image = decodeJpegForDisplay(bytes, scale, coverWidth, coverHeight, kLargestViewPixels.width,
-                                 kLargestViewPixels.height);
+                                 kLargestViewPixels.height, budget, coverWidth > 0 ? &held : nullptr);
   }
   if (!image || coverWidth == 0) return image;
   // The rest of the way to the size shown, once, rather than on every frame it is drawn.

@@ -1,11 +1,14 @@
 #include "platform/graphics/Jpeg.h"
 
+#include "platform/graphics/BudgetedDecode.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -92,7 +95,36 @@ struct DecodeJob {
   int coverW = 0, coverH = 0;              // as the picture stands; 0: minShort x minLong decides
   int width = 0, height = 0;
   int fullWidth = 0;
+  base::MemoryBudget* budget = nullptr;  // taken from before the pixels are allocated
+  bool copyAfter = false;
+  base::MemoryBudget::Hold hold;
 };
+
+// What libjpeg holds besides the pixels it gives: for a picture of several scans (progressive), the
+// coefficients of the whole picture, 64 of 2 bytes for each 8 x 8 block of each component, as its
+// coefficient controller allocates them (rows of blocks rounded up to the sampling factor); and rows of
+// working buffers for a few blocks' height across the picture.
+unsigned long long decoderBytes(const jpeg_decompress_struct& c) {
+  unsigned long long bytes = 256ull << 10;
+  bytes += static_cast<unsigned long long>(c.image_width) * 64;
+  if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&c))) return bytes;
+  int maxH = 1, maxV = 1;
+  for (int i = 0; i < c.num_components; ++i) {
+    maxH = std::max(maxH, c.comp_info[i].h_samp_factor);
+    maxV = std::max(maxV, c.comp_info[i].v_samp_factor);
+  }
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& comp = c.comp_info[i];
+    const unsigned long long h = std::max(comp.h_samp_factor, 1), v = std::max(comp.v_samp_factor, 1);
+    auto blocks = [](unsigned long long pixels, unsigned long long samp, unsigned long long max) {
+      return (pixels * samp + 8 * max - 1) / (8 * max);
+    };
+    const unsigned long long across = (blocks(c.image_width, h, maxH) + h - 1) / h * h;
+    const unsigned long long down = (blocks(c.image_height, v, maxV) + v - 1) / v * v;
+    bytes += across * down * DCTSIZE2 * sizeof(JCOEF);
+  }
+  return bytes;
+}
 
 // The eighths (1 to 8) to decode at so that the picture still covers minShort x minLong pixels in
 // either orientation.
@@ -142,6 +174,18 @@ bool runDecode(DecodeJob* job) {
   // Display pixels are ARGB words in native order; a JPEG is opaque, so straight is premultiplied.
   job->cinfo.out_color_space =
       !job->words ? JCS_EXT_RGBA : (std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB);
+  if (job->budget) {
+    jpeg_calc_output_dimensions(&job->cinfo);
+    const unsigned long long pixels = static_cast<unsigned long long>(job->cinfo.output_width) *
+                                      job->cinfo.output_height * 4 * (job->copyAfter ? 2 : 1);
+    const unsigned long long need = pixels + decoderBytes(job->cinfo);
+    // A picture whose decode alone would pass the whole budget is refused as a bomb is.
+    if (need > job->budget->limit() || !job->budget->take(static_cast<size_t>(need))) {
+      jpeg_destroy_decompress(&job->cinfo);
+      return false;
+    }
+    job->hold = base::MemoryBudget::Hold(job->budget, static_cast<size_t>(need));
+  }
   jpeg_start_decompress(&job->cinfo);
   job->width = static_cast<int>(job->cinfo.output_width);
   job->height = static_cast<int>(job->cinfo.output_height);
@@ -198,6 +242,13 @@ ImageRef decodeJpeg(std::string_view bytes, double scale, int minShortSide, int 
 
 ImageRef decodeJpegForDisplay(std::string_view bytes, double scale, int coverWidth, int coverHeight,
                               int minShortSide, int minLongSide) {
+  return decodeJpegForDisplay(bytes, scale, coverWidth, coverHeight, minShortSide, minLongSide, nullptr,
+                              nullptr);
+}
+
+ImageRef decodeJpegForDisplay(std::string_view bytes, double scale, int coverWidth, int coverHeight,
+                              int minShortSide, int minLongSide, base::MemoryBudget* budget,
+                              base::MemoryBudget::Hold* held) {
   if (bytes.empty()) return nullptr;
   if (!(scale > 0)) scale = 1;
   std::vector<uint32_t> words;
@@ -208,7 +259,10 @@ ImageRef decodeJpegForDisplay(std::string_view bytes, double scale, int coverWid
   job.minLong = minLongSide;
   job.coverW = coverWidth;
   job.coverH = coverHeight;
+  job.budget = budget;
+  job.copyAfter = held != nullptr;
   if (!runDecode(&job)) return nullptr;
+  if (held) *held = std::move(job.hold);
   const double pointScale = job.fullWidth > 0 ? scale * job.width / job.fullWidth : scale;
   return Image::withDisplayPixels(job.width, job.height, std::move(words), pointScale);
 }

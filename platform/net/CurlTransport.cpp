@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -125,10 +126,13 @@ struct Transfer {
   std::string received;
   long long maxBytes = 0;
   bool tooLarge = false;
+  bool overBudget = false;
+  size_t charged = 0;  // taken from the request's budget
   curl_off_t lastDown = 0, lastUp = 0;
   SteadyClock::time_point lastActivity;
 
   ~Transfer() {
+    if (request.budget && charged) request.budget->give(charged);
     if (easy) curl().easy_cleanup(easy);
     if (mime) curl().mime_free(mime);
     if (headers) curl().slist_free_all(headers);
@@ -144,6 +148,25 @@ size_t onData(char* ptr, size_t size, size_t count, void* user) {
     t->received.clear();
     t->received.shrink_to_fit();
     return 0;  // anything but n ends the transfer with a write error
+  }
+  if (t->request.budget && t->received.size() + n > t->received.capacity()) {
+    // The room the reply grows to is taken before it is allocated: doubling, within its bound (and
+    // within the part that is free while the reply fits there).
+    const size_t needed = t->received.size() + n;
+    size_t room = std::max(t->received.capacity() * 2, needed);
+    if (needed <= kFreeReplyBytes) room = std::min(room, kFreeReplyBytes);
+    room = std::min(room, static_cast<size_t>(t->maxBytes));
+    const size_t owed = room > kFreeReplyBytes ? room - kFreeReplyBytes : 0;
+    if (owed > t->charged) {
+      if (!t->request.budget->tryTake(owed - t->charged)) {
+        t->overBudget = true;
+        t->received.clear();
+        t->received.shrink_to_fit();
+        return 0;
+      }
+      t->charged = owed;
+    }
+    t->received.reserve(room);
   }
   t->received.append(ptr, n);
   return n;
@@ -326,6 +349,8 @@ void CurlTransport::Impl::run() {
       Response response;
       if (it->second->tooLarge) {
         response.failure = "the reply is larger than " + std::to_string(it->second->maxBytes) + " bytes";
+      } else if (it->second->overBudget) {
+        response.failure = "the replies under way hold the whole memory budget";
       } else if (result != CURLE_OK) {
         response.failure = curl().easy_strerror(result);
       } else {

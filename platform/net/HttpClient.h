@@ -7,12 +7,15 @@
 // capture are only ever run and let go on the main thread. A request still out when its main loop goes
 // never completes; the loop lets go of its completion as it goes.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/base/MemoryBudget.h"
 
 namespace net {
 
@@ -42,6 +45,9 @@ enum class ReplyKind { Api, Picture, Video };
 // A list or other API reply: 8 MiB (a page of a list is tens of kilobytes). A picture: 24 MiB (a
 // phone camera's JPEG is a few). A video fetched whole: 512 MiB.
 long long maxReplyBytes(ReplyKind kind);
+// What a reply may hold before it takes from its request's budget: a cover or an avatar, so that
+// the pictures of a screen never wait for each other.
+inline constexpr size_t kFreeReplyBytes = 256 << 10;
 
 struct Request {
   Method method = Method::Get;
@@ -52,6 +58,11 @@ struct Request {
   // A transfer that moves no bytes for this long fails.
   double timeoutSeconds = 60;
   ReplyKind kind = ReplyKind::Api;
+  // A budget that the replies of many requests share (pictures being loaded): what a reply holds past
+  // its first kFreeReplyBytes is taken from it as the bytes arrive, and given back when the transfer
+  // ends; a reply that finds the budget spent fails as one past its kind's bound does. Without one,
+  // only that bound holds.
+  std::shared_ptr<base::MemoryBudget> budget;
   // Bytes of the body sent so far and in all. The transport calls it from any thread while the body
   // goes out; HttpClient::send hands it to the main loop, never after the completion.
   std::function<void(long long sent, long long total)> uploadProgress;

@@ -13,9 +13,12 @@
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/base/MemoryBudget.h"
 #include "platform/base/RunLoop.h"
+#include "platform/graphics/BudgetedDecode.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Window.h"
 
 namespace services {
 
@@ -23,16 +26,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pixels per point of the screens the pictures are made for (the desktop window and its screenshots).
-constexpr double kShownScale = 2;
+// Memory for the pictures being loaded, all of them at once, however many: the replies as they arrive
+// (past the first few hundred kilobytes of each) and every decode, from the rows it reads to the copy
+// it makes at the size shown (see gfx::decodeForDisplay in BudgetedDecode.h). A screen of covers needs
+// a few megabytes; a picture that alone needs more than this keeps its placeholder as a broken one
+// does, and the others wait their turn. Pictures are made at the screen's scale.
+constexpr size_t kLoadingBudget = 32u << 20;
 
-// The pixels a picture needs to fill `view` at kShownScale: 0 x 0 when its size does not bound it
-// (not laid out yet, or a mode that shows the picture at its own size).
+// Pixels per point of the screen the pictures are made for (the desktop window and its screenshots).
+double shownScale() {
+  const double s = ui::Application::shared().screenScale;
+  return std::isfinite(s) && s >= 1 ? std::min(s, 3.0) : 1.0;
+}
+
+// The pixels a picture needs to fill `view` at the screen's scale: 0 x 0 when its size does not bound
+// it (not laid out yet, or a mode that shows the picture at its own size).
 std::pair<int, int> shownPixels(const ui::View& view, bool fillsBounds) {
   if (!fillsBounds) return {0, 0};
   const gfx::Size size = view.bounds().size;
-  auto side = [](double points) {
-    const double px = std::ceil(points * kShownScale - 1e-6);
+  auto side = [scale = shownScale()](double points) {
+    const double px = std::ceil(points * scale - 1e-6);
     return std::isfinite(px) && px >= 1 ? static_cast<int>(std::min(px, 16384.0)) : 0;
   };
   const int w = side(size.width), h = side(size.height);
@@ -149,6 +162,8 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   // Shared with the worker: disk reads and writes against clearing.
   std::shared_ptr<std::mutex> diskMutex = std::make_shared<std::mutex>();
+  // Shared with the worker and the transfers (see kLoadingBudget).
+  std::shared_ptr<base::MemoryBudget> budget = std::make_shared<base::MemoryBudget>(kLoadingBudget);
   Worker worker;
 
   fs::path folder() const {
@@ -257,7 +272,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
     fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, target, diskMutex = diskMutex] {
+    worker.post([weak, loop, file, url, target, diskMutex = diskMutex, budget = budget] {
       gfx::ImageRef image;
       std::optional<std::string> bytes;
       {
@@ -265,7 +280,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
         bytes = base::readFile(file);
       }
       // Decoded outside the lock: the other threads read and write meanwhile.
-      if (bytes) image = gfx::decodeForDisplay(*bytes, target.width, target.height);
+      if (bytes) image = gfx::decodeForDisplay(*bytes, target.width, target.height, 1.0, budget.get());
       if (bytes && !image) {
         std::lock_guard lock(*diskMutex);
         std::error_code ec;
@@ -288,6 +303,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     net::Request request;
     request.url = url;
     request.kind = net::ReplyKind::Picture;
+    request.budget = budget;
     net::HttpClient::send(std::move(request),
                           [weak, url, target](const net::Error*, const std::optional<std::string>& data) {
                             auto self = weak.lock();
@@ -304,8 +320,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
     fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, target, bytes = std::move(bytes), diskMutex = diskMutex] {
-      gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height);
+    worker.post([weak, loop, file, url, target, bytes = std::move(bytes), diskMutex = diskMutex,
+                 budget = budget] {
+      gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height, 1.0, budget.get());
       if (image) {
         std::lock_guard lock(*diskMutex);
         if (!base::writeFileAtomically(file, bytes))

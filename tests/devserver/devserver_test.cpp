@@ -342,11 +342,14 @@ TEST_F(DevServerTest, PeersAnswer) {
   // The app's client posts a form whose `data` is the event; the collector's own port takes it too.
   ASSERT_GT(server_->analyticsPort(), 0);
   httplib::Client sink("127.0.0.1", server_->analyticsPort());
-  auto sa = sink.Post("/sa?token=0123456789abcdef", httplib::Params{{"data", R"({"event":"hotPage"})"}});
-  ASSERT_TRUE(sa);
-  EXPECT_EQ(sa->status, 200);
-  EXPECT_EQ(client_->Post("/sa?token=0123456789abcdef", "[1,2]", "application/json")->status, 200);
+  const std::string sa = "/sa?token=" + server_->options().analyticsToken;
+  auto sent = sink.Post(sa, httplib::Params{{"data", R"({"event":"hotPage"})"}});
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, 200);
+  EXPECT_EQ(client_->Post(sa, "[1,2]", "application/json")->status, 200);
   EXPECT_EQ(client_->Post("/sa?token=nope", "{}", "application/json")->status, 400);
+  // A token of the right form that is not the collector's is refused and stores nothing.
+  EXPECT_EQ(client_->Post("/sa?token=0123456789abcdef", "{}", "application/json")->status, 403);
   auto events = server_->analyticsEvents();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].body, R"({"event":"hotPage"})");

@@ -1,6 +1,9 @@
 // devserver facing hostile or careless clients: bodies that cannot be read, slow senders, credentials
 // in stored addresses, pages of a moving ranking, forged pictures, an analytics flood.
+#include <sqlite3.h>
+
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
@@ -14,7 +17,8 @@ using devserver::test::Json;
 using devserver::test::RawConnection;
 namespace fs = std::filesystem;
 
-const char* const kSaToken = "0123456789abcdef";
+// The collector's own token: an event with any other is refused.
+const std::string kSaToken = devserver::Options{}.analyticsToken;
 
 std::size_t filesIn(const fs::path& dir) {
   std::size_t n = 0;
@@ -132,7 +136,7 @@ TEST_F(SlowClientTest, ClientsThatSendSlowlyOrNothingBlockNobody) {
   for (int i = 0; i < kSlow; ++i) {
     slow.push_back(std::make_unique<RawConnection>(server_->port()));
     ASSERT_TRUE(slow.back()->ok());
-    ASSERT_TRUE(slow.back()->send("POST /sa?token=0123456789abcdef HTTP/1.1\r\n"));
+    ASSERT_TRUE(slow.back()->send("POST /sa?token=" + kSaToken + " HTTP/1.1\r\n"));
   }
   // Idle kept-alive connections of well-behaved clients wait too.
   std::vector<std::unique_ptr<httplib::Client>> idle;
@@ -312,6 +316,42 @@ TEST_F(AnalyticsBoundTest, OnlyRecentEventsAreKept) {
   EXPECT_LE(bytes, 3000u);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().body, std::string(1200, 'c'));
+}
+
+// A data folder from before the analytics token was kept out of the database: events stored with it.
+class TokenKeepingDatabaseTest : public DevServerTest {
+ protected:
+  static constexpr const char* kOldToken = "feedface0badc0de";
+  void tune(devserver::Options& o) override {
+    fs::create_directories(o.dataDir);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((o.dataDir / "velmor.db").string().c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string(
+                                "CREATE TABLE analytics_events(id INTEGER PRIMARY KEY, token TEXT NOT NULL, "
+                                "content_type TEXT NOT NULL, body BLOB NOT NULL, created INTEGER NOT NULL);"
+                                "INSERT INTO analytics_events(token, content_type, body, created) VALUES('") +
+                            kOldToken + "', 'text/plain', 'an old event', 1);";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(TokenKeepingDatabaseTest, OpensKeepsTheEventsAndForgetsTheTokens) {
+  const std::string sa = "/sa?token=" + server_->options().analyticsToken;
+  ASSERT_EQ(client_->Post(sa, "a new event", "text/plain")->status, 200);
+  auto events = server_->analyticsEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].body, "an old event");
+  EXPECT_EQ(events[1].body, "a new event");
+  server_->stop();
+  // Neither token is anywhere in the data folder's files, freed pages and the log included.
+  for (const auto& entry : fs::directory_iterator(root_ / "data")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find(kOldToken), std::string::npos) << entry.path();
+    EXPECT_EQ(bytes.find(server_->options().analyticsToken), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ struct Options {
   // The recording kit's storage token (the app's built-in one): an upload must carry it in its
   // `token` field. Downloads need none: the storage serves its files as a public store does.
   std::string kitToken = "3f8a61c07d2e4b95";
+  // The analytics token (the app's built-in one): an event must carry it in its `token` parameter.
+  // It is checked and never stored.
+  std::string analyticsToken = "7c3e91a05bd24f68";
   int passwordIterations = 60000;         // PBKDF2 rounds; tests lower it to keep start-up quick
   bool quiet = false;                     // no log lines on stderr
   // A request's line and headers must arrive within this many seconds of its first byte (of the
@@ -53,7 +56,6 @@ struct Options {
 };
 
 struct AnalyticsRecord {
-  std::string token;
   std::string contentType;
   std::string body;
   std::int64_t createTime = 0;

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/MemoryBudget.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "support/Fixture.h"
@@ -390,6 +391,38 @@ TEST_F(HttpClientTest, RepliesPastTheirKindsBoundFailWhileArriving) {
     EXPECT_EQ(out.hasError, c.size < 0) << c.path;
     EXPECT_EQ(out.data ? static_cast<long long>(out.data->size()) : -1, c.size) << c.path;
   }
+}
+
+// Replies that share a budget take what they hold past their first kFreeReplyBytes from it: a reply
+// that would pass what is left fails as one past its bound does, a small one never waits for it, and
+// all of it is given back when the transfers end.
+TEST_F(HttpClientTest, RepliesSharingABudgetFailWhenTheyWouldPassIt) {
+  auto budget = std::make_shared<base::MemoryBudget>(size_t{4} << 20);
+  const struct {
+    std::string path;
+    size_t free;     // held by others meanwhile
+    long long size;  // -1: fails
+  } cases[] = {
+      {"/bytes?n=" + std::to_string(3 << 20), 0, 3 << 20},
+      {"/bytes?n=" + std::to_string(3 << 20), size_t{3} << 20, -1},
+      {"/gzip-zeros", 0, -1},
+      {"/bytes?n=" + std::to_string(net::kFreeReplyBytes), size_t{4} << 20, net::kFreeReplyBytes},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(budget->tryTake(c.free));
+    net::Request r;
+    r.url = url(c.path);
+    r.kind = net::ReplyKind::Picture;
+    r.budget = budget;
+    Outcome out;
+    net::HttpClient::send(r, record(out));
+    wait(out);
+    EXPECT_EQ(out.hasError, c.size < 0) << c.path;
+    EXPECT_EQ(out.data ? static_cast<long long>(out.data->size()) : -1, c.size) << c.path;
+    budget->give(c.free);
+    EXPECT_EQ(budget->inUse(), 0u) << c.path;
+  }
+  EXPECT_LE(budget->peak(), budget->limit());
 }
 
 TEST_F(HttpClientTest, OnlyWebAddressesAreFetched) {

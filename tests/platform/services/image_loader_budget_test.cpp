@@ -1,0 +1,137 @@
+// The image loader with pictures just inside the decoders' bounds: a screen of covers shows each at
+// the size of its place at the screen's scale, and a picture too dear to decode keeps its placeholder.
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics/Jpeg.h"
+#include "platform/net/ScriptedTransport.h"
+#include "platform/services/ImageLoader.h"
+#include "platform/ui/Window.h"
+#include "support/Fixture.h"
+#include "tests/support/LargePictures.h"
+
+namespace services {
+namespace {
+
+void putBig32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// A 1-bit grey PNG of width x height: the most pixels a PNG may have in a few kilobytes.
+std::string greyPng(uint32_t width, uint32_t height) {
+  auto chunk = [](std::string& out, const char* type, const std::string& data) {
+    putBig32(out, static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    putBig32(out, static_cast<uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  };
+  std::string out("\x89PNG\r\n\x1a\n", 8), ihdr;
+  putBig32(ihdr, width);
+  putBig32(ihdr, height);
+  ihdr += std::string("\x01\x00\x00\x00\x00", 5);
+  chunk(out, "IHDR", ihdr);
+  const std::string raw((1 + (width + 7) / 8) * size_t{height}, '\0');
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 9);
+  packed.resize(packedSize);
+  chunk(out, "IDAT", packed);
+  chunk(out, "IEND", "");
+  return out;
+}
+
+class ImageLoaderBudgetTest : public testsupport::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    server = std::make_shared<net::ScriptedTransport>();
+    net::HttpClient::setTransport(server);
+    loader = std::make_unique<ImageLoader>();
+    placeholder = std::make_shared<gfx::Image>(1, 1, std::vector<uint8_t>{9, 9, 9, 255});
+  }
+  void TearDown() override {
+    loader.reset();
+    net::HttpClient::resetTransport();
+    ui::Application::shared().screenScale = 2.0;
+    PlatformTest::TearDown();
+  }
+  // A hot card's cover: 177 x 236 points, filled.
+  static std::shared_ptr<ui::ImageView> cover() {
+    auto view = std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 177.5, 236));
+    view->setContentMode(ui::ContentMode::ScaleAspectFill);
+    return view;
+  }
+  void settle() {
+    ASSERT_TRUE(loop().runUntil([&] { return loader->pendingLoads() == 0; }, 60.0));
+  }
+
+  std::shared_ptr<net::ScriptedTransport> server;
+  std::unique_ptr<ImageLoader> loader;
+  std::shared_ptr<gfx::Image> placeholder;
+};
+
+// A screen of covers, all answered at once with the same kind of picture: each shows at its place's
+// size, or keeps its placeholder when decoding it would take more than all pictures being loaded may.
+TEST_F(ImageLoaderBudgetTest, LargeCoversShowAtTheirPlacesSizeOrKeepThePlaceholder) {
+  constexpr int kCovers = 6;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool shows;
+  } cases[] = {
+      {"PNG of 1024 x 768", greyPng(1024, 768), true},
+      {"JPEG of 8000 x 8000", testsupport::flatJpeg(8000, 8000, false), true},
+      // Its coefficients alone are 128 MB.
+      {"progressive JPEG of 8000 x 8000", testsupport::flatJpeg(8000, 8000, true), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::shared_ptr<ui::ImageView>> views;
+    for (int i = 0; i < kCovers; ++i) {
+      views.push_back(cover());
+      loader->setImage(*views.back(), std::string("http://img.example/") + c.name + std::to_string(i),
+                       placeholder);
+    }
+    for (int i = 0; i < kCovers; ++i)
+      ASSERT_TRUE(
+          server->respondTo(std::string("http://img.example/") + c.name + std::to_string(i), 200, c.bytes));
+    settle();
+    for (const auto& view : views) {
+      if (!c.shows) {
+        EXPECT_EQ(view->image(), placeholder);
+        continue;
+      }
+      ASSERT_NE(view->image(), placeholder);
+      // Covers its place at scale 2 (355 x 472 pixels), no more.
+      EXPECT_GE(view->image()->pixelWidth(), 355);
+      EXPECT_GE(view->image()->pixelHeight(), 472);
+      EXPECT_LE(std::min(view->image()->pixelWidth() - 355, view->image()->pixelHeight() - 472), 1);
+    }
+  }
+}
+
+TEST_F(ImageLoaderBudgetTest, PicturesAreMadeAtTheScreensScale) {
+  const std::string big =
+      *gfx::encodeJpeg(gfx::Image(800, 800, std::vector<uint8_t>(800u * 800 * 4, 90)), 0.5);
+  for (double scale : {1.0, 2.0, 3.0}) {
+    ui::Application::shared().screenScale = scale;
+    auto view = std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 100, 100));
+    const std::string url = "http://img.example/" + std::to_string(scale) + ".jpg";
+    loader->setImage(*view, url, placeholder);
+    ASSERT_TRUE(server->respondTo(url, 200, big));
+    settle();
+    ASSERT_NE(view->image(), placeholder);
+    EXPECT_EQ(view->image()->pixelWidth(), static_cast<int>(100 * scale)) << scale;
+    EXPECT_NEAR(view->image()->size().width, 800, 1) << scale;
+  }
+}
+
+}  // namespace
+}  // namespace services
