@@ -99,6 +99,7 @@ class TableViewCell : public View {
 
   // The width the row's open actions take at its right end: the row's content slides left by it to
   // reveal them (0 when closed). The table sets it.
+  double revealedActionsWidth() const { return revealed_; }
   void setRevealedActionsWidth(double width, bool animated);
 
  private:
