@@ -437,7 +437,9 @@ void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, const Inde
   cell->separatorView()->setBackgroundColor(separatorColor);
   if (fresh) {
     cell->setSelected(selected_ && *selected_ == ip);
-    if (cell->superview() != this) addSubview(cell);
+    // Beneath what else lies on the table (section headers, a sheet the screen put over its rows):
+    // a row brought in by a later layout or a scroll never covers them.
+    if (cell->superview() != this) insertSubview(cell, 0);
     cell->layoutIfNeeded();
     if (auto d = delegate()) d->willDisplayCell(*this, *cell, ip);
   } else {

@@ -384,6 +384,23 @@ TEST_F(EventGeneratorTest, RowsAreScrolledIntoViewAndChosenByTouchingThem) {
   EXPECT_EQ(rows->log.size(), before);
 }
 
+// A sheet a screen lays on its table (as a profile page lays its choice sheet) stays over the rows
+// that a reload brings in afterwards.
+TEST_F(EventGeneratorTest, RowsBroughtInLaterStayUnderASheetOnTheTable) {
+  auto table = std::make_shared<ui::TableView>(Rect(0, 64, 375, 603));
+  auto rows = std::make_shared<Rows>();
+  table->setDataSource(rows);
+  table->setDelegate(rows);
+  screen->view()->addSubview(table);
+  auto sheet = std::make_shared<ui::View>(Rect(0, 300, 375, 303));
+  auto ok = std::make_shared<ui::Button>(Rect(20, 20, 100, 44));
+  sheet->addSubview(ok);
+  table->addSubview(sheet);
+  EXPECT_TRUE(touch().reach(*ok));
+  table->reloadData();
+  EXPECT_TRUE(touch().reach(*ok));
+}
+
 class Wheels : public ui::PickerViewDataSource, public ui::PickerViewDelegate {
  public:
   std::vector<std::string> log;

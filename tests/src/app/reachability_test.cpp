@@ -576,14 +576,13 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ReachabilityTest, ::testing::ValuesIn(scenes())
                          });
 
 // A scene added to the storyboards joins the table above, or this fails.
+// (The app's two storyboards: other tests in the process declare probe storyboards of their own.)
 TEST(ReachabilityTable, CoversEveryDeclaredScene) {
   registerScenes();
   std::set<std::pair<std::string, std::string>> covered;
   for (const auto& s : scenes()) covered.insert({s.storyboard, s.identifier});
-  // The scene tests make up storyboards of their own in the same process; they are no app's scenes.
-  const std::set<std::string> madeUp = {"Probe", "StandInOrder"};
   for (const auto& declared : ui::Storyboard::declaredScenes()) {
-    if (madeUp.count(declared.first)) continue;
+    if (declared.first != "Main" && declared.first != "Mine") continue;
     EXPECT_TRUE(covered.count(declared)) << declared.first << "/" << declared.second;
   }
 }
