@@ -310,8 +310,8 @@ TEST_F(ComplaintTest, TheWayInTestsSignInFirstAndTheSharePanelUsesIt) {
   // The plain share copy opens its panel signed out; its report still asks for sign-in.
   auto share = VideoShare::create(root, ShareCopy::reference());
   ASSERT_TRUE(share->open({"42", "http://v/42.mp4", "", "描述", "描述"}));
-  advance(0.3);  // the panel rises
-  ASSERT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(7)));  // 举报
+  advance(0.3);  // the panel rises; its 举报 is pressed
+  ASSERT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(7)));
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "Login");
   nav->popToRootViewController(false);
 
