@@ -310,13 +310,15 @@ TEST_F(ComplaintTest, TheWayInTestsSignInFirstAndTheSharePanelUsesIt) {
   // The plain share copy opens its panel signed out; its report still asks for sign-in.
   auto share = VideoShare::create(root, ShareCopy::reference());
   ASSERT_TRUE(share->open({"42", "http://v/42.mp4", "", "描述", "描述"}));
-  share->PhotosShentViewClickedButonCount(7);
+  advance(0.3);  // the panel rises; its 举报 is pressed
+  ASSERT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(7)));
   EXPECT_EQ(nav->topViewController()->storyboardIdentifier(), "Login");
   nav->popToRootViewController(false);
 
   base::UserDefaults::standard().setObject("7", "user_id");
   ASSERT_TRUE(share->open({"43", "http://v/43.mp4", "", "描述", "描述"}));
-  share->PhotosShentViewClickedButonCount(7);
+  advance(0.3);
+  ASSERT_TRUE(touch().tap(share->photoshentView()->buttonWithTag(7)));
   auto report = std::dynamic_pointer_cast<ComplaintController>(nav->viewControllers().back());
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->type, "1");

@@ -91,6 +91,12 @@ class VideoPageTest : public testsupport::ScreenTest {
     page->tableView->layoutIfNeeded();
     return touch().tap(page->tableView->cellForRowAtIndexPath(ui::IndexPath{0, i}));
   }
+  // Typed into the bar (its box touched first when the keyboard is down) and sent, as a person does.
+  void sendComment(const std::string& text) {
+    if (!page->inputBar->textView()->isFirstResponder()) EXPECT_TRUE(touch().tap(page->inputBar->textView()));
+    EXPECT_TRUE(touch().typeText(text));
+    EXPECT_TRUE(touch().tap(page->inputBar->sendButton()));
+  }
   // A finger on the like button of comment row `i`.
   testing::AssertionResult likeComment(int i) {
     page->tableView->layoutIfNeeded();
@@ -374,7 +380,8 @@ TEST_F(VideoPageTest, PostedCommentIsNeverLost) {
   const std::string text = "你好 😀 world";
   advance(1);
   ASSERT_TRUE(tapComment(0));
-  page->updateMessage(text);
+  ASSERT_TRUE(pressSheet(1));  // 回复
+  sendComment(text);
   const auto& req = server->request(*server->findPending("addComment"));
   EXPECT_EQ(req.field("content"), text);
   EXPECT_EQ(req.field("reply_id"), "7");
@@ -386,16 +393,21 @@ TEST_F(VideoPageTest, PostedCommentIsNeverLost) {
   EXPECT_EQ(page->by_content, "一");
   EXPECT_EQ(sent("queryCommentList"), 0u);
 
-  // Something typed meanwhile is kept; the refused text does not overwrite it.
-  page->inputBar->textView()->setText("");
-  page->updateMessage(text);
-  page->inputBar->textView()->setText("新的");
+  // Sent again; something typed meanwhile is kept, and the refused text does not overwrite it.
+  advance(3);  // the notice goes
+  ASSERT_TRUE(touch().tap(page->inputBar->sendButton()));
+  ASSERT_TRUE(server->findPending("addComment"));
+  ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+  ASSERT_TRUE(touch().typeText("新的"));  // not sent
   ASSERT_TRUE(server->respondTo("addComment", 500, ""));
   EXPECT_EQ(barText(), "新的");
 
   // Without comment_status the status decides.
-  page->inputBar->textView()->setText("");
-  page->updateMessage(text);
+  advance(3);  // the notice goes
+  ASSERT_TRUE(touch().tap(page->inputBar->textView()));
+  ASSERT_TRUE(touch().typeText("\b\b"));
+  ASSERT_EQ(barText(), "");
+  sendComment(text);
   ASSERT_TRUE(server->respondJsonTo("addComment", {{"status", 1}}));
   EXPECT_TRUE(toastShown("评论成功"));
   EXPECT_EQ(events("comment"), 1u);
@@ -410,7 +422,8 @@ TEST_F(VideoPageTest, PostedCommentIsNeverLost) {
 
 TEST_F(VideoPageTest, SignedOutSendKeepsTheTextAndDeleteRemovesEveryCopy) {
   openWithDetails(details({comment(1, "一")}));
-  page->updateMessage("留着");
+  advance(1);  // the loading hint goes
+  sendComment("留着");
   EXPECT_EQ(topScene(), "Login");
   EXPECT_EQ(barText(), "留着");
   EXPECT_EQ(sent("addComment"), 0u);
