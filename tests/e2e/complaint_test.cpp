@@ -1,19 +1,22 @@
 // Reporting against devserver, signed in: a video from the find feed's share panel, and a comment
-// posted through the API; the server stores each report as sent.
+// posted through the API from its sheet on the video page; the server stores each report as sent.
 #include "SignedInApp.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHud.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "shell/KeyboardHost.h"
 #include "src/app/AppDelegate.h"
-#include "src/common/OpenComplaint.h"
+#include "src/common/VideoShare.h"
 #include "src/common/PraiseCell.h"
 #include "src/feed/ViewController.h"
 #include "src/player/ComplaintController.h"
+#include "src/player/PlayerViewController.h"
 #include "support/HomeTouches.h"
+#include "support/TouchSteps.h"
 
 namespace {
 
@@ -93,14 +96,29 @@ TEST_F(ComplaintE2e, AVideoReportedFromTheSharePanelIsStoredAndTheFeedComesBack)
 TEST_F(ComplaintE2e, ACommentReportCarriesTheCommentsId) {
   auto feed = call(velmor::api::findList(1, "1"));
   ASSERT_TRUE(feed);
-  const std::string videoId =
-      base::Value::at(base::Value::at(*feed, "video_list").json().at(0), "video_id").text();
+  const base::Json video = base::Value::at(*feed, "video_list").json().at(0);
+  const std::string videoId = base::Value::at(video, "video_id").text();
   auto posted = call(velmor::api::addComment(videoId, "1", "", "一条评论", ""));
   ASSERT_TRUE(posted);
   const auto commentId = base::Value::at(*posted, "com_id").integerValue();
   ASSERT_GT(commentId, 0);
 
-  ASSERT_TRUE(velmor::openComplaint(*home, "2", videoId, std::to_string(commentId)));
+  // The video's page, as a list pushes it; the comment's sheet offers 举报.
+  auto page = std::dynamic_pointer_cast<velmor::PlayerViewController>(
+      ui::Storyboard("Main").instantiate("player"));
+  ASSERT_NE(page, nullptr);
+  page->setValue("url", base::Value::at(video, "video_url"));
+  page->setValue("video_id", base::Value(videoId));
+  nav->pushViewController(page, false);
+  auto row = [&]() -> std::optional<int> {
+    for (size_t i = 0; i < page->dataArr.size(); ++i)
+      if (page->dataArr[i].content == "一条评论") return static_cast<int>(i);
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitFor([&] { return row().has_value(); })) << "the comment never showed";
+  ASSERT_TRUE(testsupport::tapRow(touch(), *page->tableView, *row()));
+  advance(velmor::VideoShare::kAnimation);
+  ASSERT_TRUE(touch().tap(page->commentview->viewWithTag(4)));  // 举报
   auto screen = reportScreen();
   ASSERT_NE(screen, nullptr);
   fillAndSubmit(*screen, "评论骂人");

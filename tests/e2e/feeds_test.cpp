@@ -151,7 +151,8 @@ TEST_F(InlinePlayE2e, ARowPlaysTheSampleClipAndItsPlayIsCounted) {
     if (!counted) waitFor([] { return false; }, 0.1);
   }
   EXPECT_TRUE(counted) << plays(video) << " after " << before;
-  feeds.closePlayer();
+  ASSERT_TRUE(testsupport::tapTitleBar(touch(), *home, 2));  // another page closes the player
+  ASSERT_EQ(feeds.player().player(), nullptr);
   EXPECT_EQ(plays(video), before + 1);
 }
 

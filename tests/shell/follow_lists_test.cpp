@@ -17,7 +17,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/social/FollowLists.h"
 #include "support/Fixture.h"
@@ -88,15 +87,12 @@ TEST_F(FollowListScreenshots, TheBarButtonsTakeAClick) {
   auto vc = ui::Storyboard("Mine").instantiate("Care");
   nav->pushViewController(vc, false);
   server->respondJson(server->last(), {{"status", 1}, {"list", base::Json::array()}});
-  ui::TouchDispatcher router(window);
   // The right button opens the user search (a placeholder screen for now).
-  router.touchBegan({350, 42});
-  router.touchEnded({350, 42});
+  ASSERT_TRUE(touch().tapAt({350, 42}));
   ASSERT_EQ(nav->topViewController()->storyboardIdentifier(), "Findfriend");
   nav->popViewController(false);
   ASSERT_EQ(nav->topViewController(), vc.get());
-  router.touchBegan({26, 42});
-  router.touchEnded({26, 42});
+  ASSERT_TRUE(touch().tapAt({26, 42}));
   EXPECT_EQ(nav->viewControllers().size(), 1u);
 }
 

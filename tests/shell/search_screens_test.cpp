@@ -18,7 +18,6 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
-#include "platform/ui/TouchDispatcher.h"
 #include "src/app/Scenes.h"
 #include "src/search/MarkViewController.h"
 #include "src/search/SearchVideoViewController.h"
@@ -77,11 +76,9 @@ TEST_F(SearchScreenshots, TheVideoSearchWhileEditing) {
   auto vc = ui::Storyboard("Mine").instantiateAs<velmor::SearchVideoViewController>("search");
   ASSERT_NE(vc, nullptr);
   nav->pushViewController(vc, false);
-  ui::TouchDispatcher router(window);
   // A click on the bar begins editing; the keys type.
   window->layoutIfNeeded();
-  router.touchBegan({100, 86});
-  router.touchEnded({100, 86});
+  ASSERT_TRUE(touch().tapAt({100, 86}));
   ASSERT_TRUE(vc->search->isEditingState());
   ASSERT_TRUE(touch().typeText("美食"));
   ASSERT_TRUE(server->respondJson(server->last(),
@@ -97,13 +94,11 @@ TEST_F(SearchScreenshots, TheVideoSearchWhileEditing) {
   EXPECT_GT(inkIn(*c, Rect(0, 380, 375, 200), Color::whiteColor()), 500);  // the second
 
   // A click on a row plays it rather than closing the mask.
-  router.touchBegan({180, 180});
-  router.touchEnded({180, 180});
+  ASSERT_TRUE(touch().tapAt({180, 180}));
   EXPECT_TRUE(vc->search->isEditingState());
   EXPECT_EQ(vc->select_index(), 0);
   // A click on the cancel image puts everything back.
-  router.touchBegan({353, 42});
-  router.touchEnded({353, 42});
+  ASSERT_TRUE(touch().tapAt({353, 42}));
   advance(1);
   EXPECT_FALSE(vc->search->isEditingState());
   EXPECT_EQ(vc->select_index(), -1);
