@@ -115,10 +115,8 @@ TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
   const double n = static_cast<double>(table.sectionIndexTitles().size());
   const double lastY = (index.height() - n * ui::TableView::kSectionIndexEntryHeight) / 2 +
                        (n - 0.5) * ui::TableView::kSectionIndexEntryHeight;
-  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const auto at = table.convertPointToView({index.x() + 8, index.y() + lastY}, nullptr);
-  router.touchBegan(at);
-  router.touchEnded(at);
+  ASSERT_TRUE(touch().tapAt(at));
   EXPECT_GT(table.contentOffset().y, 0);
   shoot("friend-picker-index.png");
 }
