@@ -115,12 +115,22 @@ TEST_F(PublishScreensTest, ThePublishFormAndTheFriendPicker) {
   const double n = static_cast<double>(table.sectionIndexTitles().size());
   const double lastY = (index.height() - n * ui::TableView::kSectionIndexEntryHeight) / 2 +
                        (n - 0.5) * ui::TableView::kSectionIndexEntryHeight;
-  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const auto at = table.convertPointToView({index.x() + 8, index.y() + lastY}, nullptr);
-  router.touchBegan(at);
-  router.touchEnded(at);
+  ASSERT_TRUE(touch().tapAt(at));
   EXPECT_GT(table.contentOffset().y, 0);
   shoot("friend-picker-index.png");
+
+  // Back on the form, publishing: the whole percentage inside the spinner's dark box.
+  homeScreen->navigation->popViewController(false);
+  ASSERT_TRUE(touch().tap(publish->uploadButton));
+  ASSERT_TRUE(server->findPending("/v/upload"));
+  server->progress(*server->findPending("/v/upload"), 1, 1);
+  ASSERT_EQ(publish->la_shangchuan->text(), "100.0％");
+  auto uploading = shoot("publish-uploading.png");
+  const gfx::Rect box =
+      publish->activity->superview()->convertRectToView(publish->activity->superview()->bounds(), nullptr);
+  const Color dark = uploading->colorAt({box.x() + 3, box.y() + 70});
+  EXPECT_GT(ink(*uploading, gfx::Rect(box.x() + 6, box.y() + 64, 88, 24), dark), 20);  // "100.0％"
 }
 
 }  // namespace

@@ -125,11 +125,8 @@ TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
   EXPECT_GT(ink(*row, gfx::Rect(status.x, status.y, 80, 22), Color::whiteColor()), 30);
 
   // A leftward drag over the other task's row shows its delete action; a tap on it deletes the task.
-  ui::TouchDispatcher router(ui::Application::shared().keyWindowRef());
   const auto start = publish->tableView->convertPointToView({250, 100}, nullptr);
-  router.touchBegan(start);
-  for (int i = 1; i <= 5; ++i) router.touchMoved({start.x - 30 * i, start.y});
-  router.touchEnded({start.x - 150, start.y});
+  ASSERT_TRUE(touch().drag(start, {start.x - 150, start.y}, 5));
   ASSERT_EQ(publish->tableView->rowActionButtons().size(), 1u);
   settle();  // the row slides open: the picture shows it once it stands open
   auto opened = shoot("task-row-delete.png");
@@ -139,9 +136,7 @@ TEST_F(RecordScreensTest, TheKitScreenTheMoreMusicScreenAndATaskRow) {
     EXPECT_EQ(action->currentTitle(), "删除");
     EXPECT_TRUE(testsupport::showsRedButton(*opened, shown));
   }
-  const auto del = publish->tableView->rowActionButtons()[0]->convertPointToView({30, 50}, nullptr);
-  router.touchBegan(del);
-  router.touchEnded(del);
+  ASSERT_TRUE(touch().tap(publish->tableView->rowActionButtons()[0]));
   EXPECT_EQ(publish->taskArray.size(), 1u);
   EXPECT_EQ(services::RecordingKit::shared().uploads().tasks().size(), 1u);
 }

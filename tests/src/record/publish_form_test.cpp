@@ -461,14 +461,14 @@ TEST_F(PublishFormTest, ATapOnTheFormPutsTheKeyboardAway) {
   ASSERT_NE(window, nullptr);
   // A tap on the description takes the keyboard; a tap on the form beside it gives it up.
   const auto field = p->textview->convertPointToView({20, 100}, nullptr);
-  ui::deliverTap(*window, field);
+  EXPECT_TRUE(touch().tapAt(field));
   ASSERT_TRUE(p->textview->isFirstResponder());
   const auto blank = p->headerview->convertPointToView({W - 20, 230}, nullptr);
   ASSERT_EQ(window->hitTest(blank)->superview(), p->tableview.get()) << "a blank spot of the form";
-  ui::deliverTap(*window, blank);
+  EXPECT_TRUE(touch().tapAt(blank));
   EXPECT_FALSE(p->textview->isFirstResponder());
   // The form's controls still take their taps.
-  ui::deliverTap(*window, p->privateButton->convertPointToView({10, 10}, nullptr));
+  EXPECT_TRUE(touch().tap(p->privateButton));
   EXPECT_EQ(p->type_btn, "0");
 }
 
