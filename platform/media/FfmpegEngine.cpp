@@ -101,6 +101,7 @@ class Decoder {
     if (ic_) avformat_close_input(&ic_);
     if (pkt_) av_packet_free(&pkt_);
     if (frame_) av_frame_free(&frame_);
+    if (skipped_) av_frame_free(&skipped_);
   }
 
   void run() {
@@ -228,6 +229,7 @@ class Decoder {
     if (out_) out_->clear();
     eof_ = ended_ = false;
     skipUntil_ = target;
+    if (skipped_) av_frame_unref(skipped_);
     audioEnd_ = wallBase_ = pausedAt_ = target;
     wallStart_ = wallNow();
     showNext_ = true;
@@ -246,7 +248,15 @@ class Decoder {
     int64_t ts = f->best_effort_timestamp;
     double pts = ts != AV_NOPTS_VALUE ? ts * av_q2d(st->time_base) - startTime_ : lastVideoPts_ + 1.0 / 30;
     lastVideoPts_ = pts;
-    if (pts < skipUntil_ - 0.02) return;
+    if (pts < skipUntil_ - 0.02) {
+      // Kept (not converted) in case the seek went past the last picture, which then shows.
+      if (!skipped_) skipped_ = av_frame_alloc();
+      if (skipped_) {
+        av_frame_unref(skipped_);
+        if (av_frame_ref(skipped_, f) == 0) skippedPts_ = pts;
+      }
+      return;
+    }
     int w = f->width, h = f->height;
     if (w <= 0 || h <= 0) return;
     int dw = w, dh = h;
@@ -304,6 +314,12 @@ class Decoder {
       if (video_) {
         avcodec_send_packet(video_, nullptr);
         drain(video_, true);
+        // A seek at or past the last picture shows that picture, not the one from before the seek.
+        if (showNext_ && frames_.empty() && skipped_ && skipped_->buf[0]) {
+          skipUntil_ = skippedPts_;
+          pushVideo(skipped_);
+          av_frame_unref(skipped_);
+        }
       }
       if (audio_) {
         avcodec_send_packet(audio_, nullptr);
@@ -455,6 +471,8 @@ class Decoder {
   SwrContext* swr_ = nullptr;
   AVPacket* pkt_ = nullptr;
   AVFrame* frame_ = nullptr;
+  AVFrame* skipped_ = nullptr;  // the newest picture a seek skipped, with its time
+  double skippedPts_ = 0;
   std::unique_ptr<AudioOutput> out_;
   int outRate_ = 44100;
   double startTime_ = 0, duration_ = kUnknownDuration;

@@ -2,6 +2,8 @@
 // duration and picture, seeks, and plays to its end (silently, on the system clock).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "platform/base/NotificationCenter.h"
@@ -69,6 +71,44 @@ TEST_F(FfmpegEngineTest, ClipBecomesReadyShowsItsPictureSeeksAndEnds) {
   EXPECT_EQ(player->rate(), 0);
   EXPECT_FALSE(item->loadedTimeRanges().empty());
   base::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+}  // namespace
+
+namespace {
+
+// The grey of a picture's first pixel.
+int greyOf(const gfx::ImageRef& picture) {
+  return picture && !picture->rgba().empty() ? picture->rgba()[0] : -1;
+}
+
+TEST_F(FfmpegEngineTest, APausedSeekShowsThePictureOfItsTimeAlsoAtTheEnd) {
+  // Ten pictures a second, each a tenth brighter: the grey tells the time.
+  testsupport::TempDir dir;
+  const auto clip = (dir.path() / "clip.y4m").string();
+  {
+    std::ofstream out(clip, std::ios::binary);
+    out << "YUV4MPEG2 W32 H16 F10:1 Ip A1:1 C420jpeg\n";
+    for (int i = 0; i < 10; ++i)
+      out << "FRAME\n" << std::string(32 * 16, static_cast<char>(20 * i)) << std::string(32 * 16 / 2, '\x80');
+  }
+  auto item = media::PlayerItem::make(clip);
+  auto player = media::Player::make(item);
+  ASSERT_TRUE(
+      waitFor([&] { return item->status() == media::ItemStatus::ReadyToPlay && item->currentFrame(); }));
+  ASSERT_NEAR(item->duration(), 1.0, 0.1);
+
+  // Paused throughout: each seek's picture replaces the one before.
+  for (const double at : {0.5, 0.2, 1.0}) {
+    SCOPED_TRACE(at);
+    // The picture's luma, converted from the video range to full range.
+    const int luma = 20 * std::min(9, static_cast<int>(std::lround(at * 10)));
+    const int want = static_cast<int>(std::lround((luma - 16) * 255.0 / 219));
+    item->seekToTime(at);
+    EXPECT_TRUE(waitFor([&] { return std::abs(greyOf(item->currentFrame()) - want) <= 3; }))
+        << "shows grey " << greyOf(item->currentFrame()) << ", wanted " << want;
+  }
+  EXPECT_EQ(player->rate(), 0);
 }
 
 }  // namespace
