@@ -376,7 +376,8 @@ void PlayerViewController::createUI() {
 
 void PlayerViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  if (player) player->play();
+  // A clip that has ended stays ended under the end view: playing it would start it over, unseen.
+  if (player && (!end_view || end_view->isHidden())) player->play();
   if (auto* nav = navigationController()) nav->setNavigationBarHidden(true);
   ui::Application::shared().statusBarHidden = true;
   services::Analytics::shared().track("videoPage");

@@ -1,6 +1,7 @@
 // The video page's player as a finger meets it: a sideways drag of several moves seeks by the drag's
 // length once, paused or playing, and leaves the picture, the slider and the time label at one
-// position.
+// position; a clip that has ended stays ended under the end view when the page comes back from
+// another screen.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -137,6 +138,37 @@ TEST_F(VideoPageTouchTest, ADragOfSeveralMovesSeeksByItsLengthWhilePlaying) {
 
 TEST_F(VideoPageTouchTest, ADragOfSeveralMovesSeeksByItsLengthWhilePaused) {
   dragAcross(true);
+}
+
+// Signed out, the like button opens the login screen over the page; the edge swipe comes back.
+TEST_F(VideoPageTouchTest, AClipThatEndedStaysEndedWhenThePageComesBack) {
+  base::UserDefaults::standard().removeObjectForKey("user_id");
+  auto awayAndBack = [&] {
+    ASSERT_TRUE(touch().tap(page->like_btn));
+    advance(1);
+    ASSERT_EQ(nav->topViewController()->storyboardIdentifier(), "Login");
+    ASSERT_TRUE(touch().swipeBack());
+    advance(1);
+    ASSERT_EQ(nav->topViewController(), page.get());
+  };
+
+  // Before the end the page resumes its clip where it was paused.
+  advance(3);
+  awayAndBack();
+  EXPECT_EQ(player().status(), CDPVideoPlayer::StatusPlaying);
+  EXPECT_EQ(media->rate(), 1);
+
+  media->reachEnd();
+  ASSERT_FALSE(page->end_view->isHidden());
+  media->clearCalls();
+  awayAndBack();
+  advance(5);
+  // Nothing plays behind the end view: no restart, no sound, and the end view still shows.
+  EXPECT_TRUE(seeksOf(*media).empty());
+  EXPECT_EQ(media->rate(), 0);
+  EXPECT_NE(player().status(), CDPVideoPlayer::StatusPlaying);
+  EXPECT_FALSE(page->end_view->isHidden());
+  EXPECT_TRUE(touch().reach(*page->img_btn_1));
 }
 
 }  // namespace
