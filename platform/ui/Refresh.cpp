@@ -56,7 +56,7 @@ void RefreshControl::setState(RefreshState s) {
   } else {
     spinner->stopAnimating();
   }
-  arrow_->setHidden(s == RefreshState::Refreshing || noMoreData_);
+  arrow_->setHidden(s == RefreshState::Refreshing || (noMoreData_ && s == RefreshState::Idle));
   // The arrow points along the pull, and turns round while a release would start the refresh.
   const bool down = arrowPointsDown() != (s == RefreshState::Pulling);
   const auto turn = down ? AffineTransform::identity() : AffineTransform::rotation(std::numbers::pi);
@@ -78,13 +78,13 @@ void RefreshControl::placeParts() {
 }
 
 void RefreshControl::setPulling(bool pulling) {
-  if (state_ == RefreshState::Refreshing || noMoreData_) return;
+  if (state_ == RefreshState::Refreshing) return;
   const RefreshState s = pulling ? RefreshState::Pulling : RefreshState::Idle;
   if (s != state_ || label_->text().empty()) setState(s);
 }
 
 void RefreshControl::beginRefreshing() {
-  if (state_ == RefreshState::Refreshing || noMoreData_) return;
+  if (state_ == RefreshState::Refreshing) return;
   auto keep = weak_from_this().lock();  // the action may detach the control
   // A refresh from the top starts the list again: the footer may ask for more once more.
   if (dynamic_cast<RefreshHeader*>(this) && scrollView_ && scrollView_->refreshFooter())
@@ -158,11 +158,11 @@ bool RefreshFooter::pullUp() {
 void RefreshFooter::setNoMoreData(bool noMore) {
   if (noMore == noMoreData_) return;
   noMoreData_ = noMore;
-  setState(noMore ? RefreshState::Idle : state());
+  setState(state());
 }
 
 std::string RefreshFooter::textFor(RefreshState s) const {
-  if (noMoreData_) return "没有更多了";
+  if (noMoreData_ && s == RefreshState::Idle) return "没有更多了";
   switch (s) {
     case RefreshState::Idle:
       return "上拉加载更多";

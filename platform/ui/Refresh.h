@@ -5,8 +5,9 @@
 // The controls leave the scroll view's insets alone: the screens end them at once.
 //
 // Beside the text a control shows an arrow towards the pull, which turns round while the release text
-// shows, and a spinner while it refreshes. A footer told there is no more data says so and asks for
-// nothing until the header's next refresh.
+// shows, and a spinner while it refreshes. A footer told there is no more data says so while it rests,
+// until it is told otherwise or the header refreshes; a pull still asks again, since the list may have
+// grown since.
 
 #include <functional>
 #include <memory>
@@ -88,8 +89,8 @@ class RefreshFooter : public RefreshControl {
   double threshold() const override { return kHeight; }
   void place() override;
   bool pullUp();
-  // The last page came back empty: the footer says so and stops asking (until set back, which the
-  // header's next refresh does).
+  // The last page came back empty: the footer says so while it rests (until set back, which the
+  // header's next refresh does). Pulls still run the action.
   void setNoMoreData(bool noMore);
   bool isNoMoreData() const { return noMoreData_; }
 

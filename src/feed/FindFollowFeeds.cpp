@@ -15,14 +15,11 @@ namespace velmor {
 
 namespace {
 
-// An empty page after the first ends the list: its footer says so until the next pull-down.
+// An empty page after the first: the footer says there is no more, until a page brings some (a pull-up
+// still asks for the next page).
 void showNoMore(const std::shared_ptr<ui::TableView>& table, const PageRequest& r, bool empty) {
   if (!table || !table->refreshFooter()) return;
-  if (r.replacesList()) {
-    table->refreshFooter()->setNoMoreData(false);
-  } else if (empty) {
-    table->refreshFooter()->setNoMoreData(true);
-  }
+  table->refreshFooter()->setNoMoreData(!r.replacesList() && empty);
 }
 
 }  // namespace

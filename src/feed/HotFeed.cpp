@@ -150,8 +150,12 @@ void HotFeed::applyHotCards(long typeId, const PageRequest& r, const CacheTicket
       exhaustedTypes_.erase(typeId);
     }
   } else if (typeId == type_id && hotPager_.succeeded(r)) {
-    // An empty page after the first ends the type's list until its next pull-down.
-    if (items.empty()) exhaustedTypes_.insert(typeId);
+    // After an empty later page the footer says there is no more, until a page brings some.
+    if (items.empty()) {
+      exhaustedTypes_.insert(typeId);
+    } else {
+      exhaustedTypes_.erase(typeId);
+    }
     collectionArr.append(std::move(items));
   }
   tableView->reloadData();

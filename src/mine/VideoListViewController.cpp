@@ -153,13 +153,8 @@ void VideoListViewController::sendPage(PageRequest r) {
     // The rows under an open player change when page 1 replaces them.
     if (r.replacesList()) s.player.close();
     s.pager.succeeded(r, s.dataArr, std::move(items));
-    if (auto footer = s.tableView->refreshFooter()) {
-      if (r.replacesList()) {
-        footer->setNoMoreData(false);
-      } else if (empty) {
-        footer->setNoMoreData(true);
-      }
-    }
+    // The footer says so after an empty later page; a pull-up still asks for the next one.
+    if (auto footer = s.tableView->refreshFooter()) footer->setNoMoreData(!r.replacesList() && empty);
     return true;
   };
   // A newer request took over: its reply is the one wanted, but this request's hint goes.
