@@ -11,7 +11,11 @@ namespace velmor {
 
 namespace {
 const gfx::Color kPageGrey = gfx::Color::rgb(231, 231, 231);
-}
+// The home screen's record button lies over the last 100 points of the page: below the last card
+// there is room for it and for the footer above it, so that every card and the footer's text can be
+// scrolled clear of the button.
+constexpr double kRecordButtonRoom = 100;
+}  // namespace
 
 HotCell::HotCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {}
 
@@ -39,6 +43,7 @@ void HotCell::awakeFromNib() {
   ui::RefreshFooter::attach(*collection, [weak] {
     if (auto s = weak.lock()) s->more();
   });
+  collection->setContentInset({0, 0, kRecordButtonRoom + ui::RefreshFooter::kHeight, 0});
   contentView()->addSubview(collection);
 }
 
