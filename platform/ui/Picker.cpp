@@ -8,6 +8,8 @@ namespace ui {
 namespace {
 // Rows drawn on each side of the selection.
 constexpr int kRowsAround = 2;
+constexpr double kBandLine = 0.5;
+const Color kBandColor = Color::rgb(200, 200, 200);
 }  // namespace
 
 double PickerViewDelegate::widthForComponent(PickerView& p, int) {
@@ -121,12 +123,21 @@ void PickerView::rebuildViews() {
   rowHeights_.clear();
   auto d = delegate();
   const int n = static_cast<int>(rows_.size());
-  double x = 0;
+  std::vector<double> widths, heights;
+  double total = 0;
   for (int c = 0; c < n; ++c) {
     double width = d ? d->widthForComponent(*this, c) : bounds().width() / std::max(1, n);
     double rowH = d ? d->rowHeightForComponent(*this, c) : 32;
     if (!std::isfinite(width) || width < 0) width = 0;
     if (!std::isfinite(rowH) || rowH <= 0) rowH = 32;
+    widths.push_back(width);
+    heights.push_back(rowH);
+    total += width;
+  }
+  // The wheels stand side by side in the middle of the picker.
+  double x = std::max(0.0, (bounds().width() - total) / 2);
+  for (int c = 0; c < n; ++c) {
+    const double width = widths[static_cast<size_t>(c)], rowH = heights[static_cast<size_t>(c)];
     auto wheel = std::make_shared<View>(Rect(x, 0, width, bounds().height()));
     wheel->setClipsToBounds(true);
     addSubview(wheel);
@@ -156,6 +167,15 @@ void PickerView::rebuildViews() {
         v->setAlpha(r == sel ? 1.0 : 0.5);
         wheel->addSubview(v);
         views.push_back(v);
+      }
+      // The selection band: a line above and below the chosen row.
+      const double top = bounds().height() / 2 - rowH / 2;
+      for (const double y : {top, top + rowH - kBandLine}) {
+        auto line = std::make_shared<View>(Rect(0, y, width, kBandLine));
+        line->setBackgroundColor(kBandColor);
+        line->setUserInteractionEnabled(false);
+        line->setAccessibilityIdentifier("selectionBand");
+        wheel->addSubview(line);
       }
     }
     rowViews_.push_back(std::move(views));

@@ -1,7 +1,8 @@
 #pragma once
 // A picker of one or more wheels (components). Counts come from the data source, titles or row views
 // from the delegate. A wheel with no rows has no selection (-1) and never asks for a row; turning it
-// does nothing. Selections are kept within the rows after every reload.
+// does nothing. Selections are kept within the rows after every reload. The wheels stand side by side
+// in the middle of the picker, and a band of two lines marks the chosen row of each.
 //
 // spinTo(row, component) is what a user's turn of a wheel does: it selects the row (kept within the
 // wheel) and tells the delegate. selectRow from code tells nobody. A touch on a row shown around the

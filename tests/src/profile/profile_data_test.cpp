@@ -434,10 +434,11 @@ TEST_F(ProfileTest, AChoiceWithAnEmptyWheelOrATouchOutsideReportsNothing) {
     EXPECT_EQ(choiceSheet(*page), nullptr) << c.what;
     server->clear();
   }
-  // A touch on a wheel turns it and leaves the sheet open.
+  // A touch on a wheel (in the middle of the sheet) turns it and leaves the sheet open.
   tapRow(*page, 5);
   auto* sheet = choiceSheet(*page);
-  ui::deliverTap(*sheet, sheet->pickerV->convertPointToView({50, 85 + 50}, sheet));
+  ui::deliverTap(*sheet,
+                 sheet->pickerV->convertPointToView({sheet->pickerV->bounds().width() / 2, 85 + 50}, sheet));
   EXPECT_FALSE(sheet->isClosing());
   EXPECT_EQ(sheet->pickerV->selectedRowInComponent(0), 1);
 }
