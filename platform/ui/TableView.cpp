@@ -769,10 +769,18 @@ bool TableView::tapRowAtPoint(Point p) {
 
 // ---- row actions ----
 
+namespace {
+constexpr double kActionWidth = 74;
+}  // namespace
+
 bool TableView::swipeRow(const IndexPath& ip) {
   sync();
   auto keep = weak_from_this().lock();
   closeRowActions();
+  return openRowActions(ip, -1, true);
+}
+
+bool TableView::openRowActions(const IndexPath& ip, double revealed, bool animated) {
   if (!cells_.shows(ip)) return false;
   std::vector<TableViewRowAction> actions;
   if (auto d = delegate()) actions = d->editActionsForRowAtIndexPath(*this, ip);
@@ -789,7 +797,6 @@ bool TableView::swipeRow(const IndexPath& ip) {
   // The calls above may have reloaded the table: the buttons go on the cell that shows the row now.
   auto cell = cells_.cellAt(ip);
   if (!cell) return false;
-  constexpr double kActionWidth = 74;
   const double h = cell->bounds().height();
   double x = cell->bounds().width() - kActionWidth * static_cast<double>(actions.size());
   std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
@@ -807,11 +814,55 @@ bool TableView::swipeRow(const IndexPath& ip) {
     cell->insertSubviewBelow(b, cell->contentView().get());
     actionButtons_.push_back(b);
   }
+  const double width = kActionWidth * static_cast<double>(actions.size());
   // The row slides aside to reveal its actions rather than having them drawn over it.
-  cell->setRevealedActionsWidth(kActionWidth * static_cast<double>(actions.size()), true);
+  cell->setRevealedActionsWidth(revealed < 0 ? width : std::min(revealed, width), animated);
   openRow_ = ip;
   openActions_ = std::move(actions);
   return true;
+}
+
+double TableView::openActionsWidth() const {
+  return kActionWidth * static_cast<double>(openActions_.size());
+}
+
+bool TableView::beginRowDrag(Point p) {
+  sync();
+  auto keep = weak_from_this().lock();
+  draggedRow_.reset();
+  auto ip = indexPathForRowAtPoint(p);
+  if (!ip) return false;
+  if (openRow_ == ip) {
+    auto cell = cells_.cellAt(*ip);
+    dragStartWidth_ = cell ? cell->revealedActionsWidth() : 0;
+  } else {
+    closeRowActions();
+    if (!openRowActions(*ip, 0, false)) return false;
+    dragStartWidth_ = 0;
+  }
+  draggedRow_ = ip;
+  return true;
+}
+
+void TableView::dragRow(double dx) {
+  if (!draggedRow_ || openRow_ != draggedRow_ || !std::isfinite(dx)) return;
+  if (auto cell = cells_.cellAt(*draggedRow_))
+    cell->setRevealedActionsWidth(std::clamp(dragStartWidth_ - dx, 0.0, openActionsWidth()), false);
+}
+
+void TableView::endRowDrag() {
+  if (!draggedRow_) return;
+  const IndexPath ip = *draggedRow_;
+  draggedRow_.reset();
+  if (openRow_ != ip) return;
+  auto keep = weak_from_this().lock();
+  auto cell = cells_.cellAt(ip);
+  const double width = openActionsWidth();
+  if (cell && cell->revealedActionsWidth() > width / 2) {
+    cell->setRevealedActionsWidth(width, true);
+  } else {
+    closeRowActions();
+  }
 }
 
 bool TableView::swipeRowAtPoint(Point p) {

@@ -243,6 +243,13 @@ class TableView : public ScrollView {
   // false when the row has none. A tap on one runs it; a tap elsewhere, a scroll or a reload closes.
   bool swipeRow(const IndexPath& ip);
   bool swipeRowAtPoint(Point contentPoint);
+  // A finger dragging a row sideways (points in the table's content coordinates): the row follows it,
+  // uncovering its actions, and on release stays open when more than half of them show, else closes.
+  // beginRowDrag answers false, doing nothing, when the row there has no actions; a drag that begins
+  // on the open row moves it from where it is.
+  bool beginRowDrag(Point contentPoint);
+  void dragRow(double dx);  // the finger's movement since the drag began, negative to the left
+  void endRowDrag();
   std::optional<IndexPath> rowWithOpenActions() const { return openRow_; }
   // The buttons of the open row, first action first (empty when no row is open).
   const std::vector<std::shared_ptr<Button>>& rowActionButtons() const { return actionButtons_; }
@@ -293,6 +300,9 @@ class TableView : public ScrollView {
   void placeHeaderFooter(bool header, int section, const Rect& visible);
   void placeSectionIndex();
   void userSelect(const IndexPath& ip);
+  // Puts the actions of `ip` on its cell and makes it the open row, `revealed` points of them shown.
+  bool openRowActions(const IndexPath& ip, double revealed, bool animated);
+  double openActionsWidth() const;
   void remapVisible(const std::function<std::optional<IndexPath>(const IndexPath&)>& map);
 
   TableViewStyle style_;
@@ -306,6 +316,8 @@ class TableView : public ScrollView {
   std::optional<IndexPath> openRow_;
   std::vector<TableViewRowAction> openActions_;
   std::vector<std::shared_ptr<Button>> actionButtons_;
+  std::optional<IndexPath> draggedRow_;
+  double dragStartWidth_ = 0;
   std::vector<std::string> indexTitles_;
   std::shared_ptr<View> indexView_;
   bool loaded_ = false;

@@ -225,6 +225,20 @@ void TouchDispatcher::startDrag(Point p) {
       }
       return;
     }
+    // A sideways drag on a row with actions moves the row (leftwards, or either way once it is open).
+    if (auto table = std::dynamic_pointer_cast<TableView>(v)) {
+      const Point d = localDelta(*table, start_, p);
+      const Point at = table->convertPointFromView(start_, r.get());
+      const auto row = table->indexPathForRowAtPoint(at);
+      if (std::fabs(d.x) > std::fabs(d.y) && row && (d.x < 0 || table->rowWithOpenActions() == row) &&
+          table->beginRowDrag(at)) {
+        cancelControl();
+        mode_ = Mode::RowDrag;
+        rowTable_ = table;
+        table->dragRow(d.x);
+        return;
+      }
+    }
     for (auto& g : v->gestureRecognizers()) {
       auto pan = std::dynamic_pointer_cast<PanGestureRecognizer>(g);
       if (!pan || !pan->isEnabled()) continue;
@@ -291,6 +305,10 @@ void TouchDispatcher::touchMoved(Point p) {
       if (liveBegan_) endLive(true, p);
       break;
     }
+    case Mode::RowDrag:
+      if (auto t = std::dynamic_pointer_cast<TableView>(rowTable_.lock()))
+        t->dragRow(localDelta(*t, start_, p).x);
+      break;
     case Mode::Pan: {
       auto v = panView_.lock();
       if (!v || !pan_) return;
@@ -368,6 +386,13 @@ void TouchDispatcher::touchEnded(Point p) {
       }
       pan_.reset();
       break;
+    case Mode::RowDrag:
+      if (auto t = std::dynamic_pointer_cast<TableView>(rowTable_.lock())) {
+        t->dragRow(localDelta(*t, start_, p).x);
+        t->endRowDrag();
+      }
+      rowTable_.reset();
+      break;
     case Mode::EdgeSwipe:
       if (p.x - start_.x > 50) swipeBack(*r);
       break;
@@ -390,15 +415,6 @@ void TouchDispatcher::touchEnded(Point p) {
         SwipeDirection dir = std::fabs(dx) > std::fabs(dy)
                                  ? (dx > 0 ? SwipeDirection::Right : SwipeDirection::Left)
                                  : (dy > 0 ? SwipeDirection::Down : SwipeDirection::Up);
-        // A leftward swipe on a table row opens the row's actions.
-        if (dir == SwipeDirection::Left) {
-          for (auto& w : chain_) {
-            if (auto* t = dynamic_cast<TableView*>(w.lock().get())) {
-              if (t->swipeRowAtPoint(t->convertPointFromView(start_, r.get()))) return;
-              break;
-            }
-          }
-        }
         for (auto& w : chain_) {
           auto v = w.lock();
           if (!v) continue;
@@ -445,6 +461,9 @@ void TouchDispatcher::touchCancelled() {
   } else if (mode == Mode::Pan && pan_) {
     pan_->fire(GestureState::Cancelled);
     pan_.reset();
+  } else if (mode == Mode::RowDrag) {
+    if (auto t = std::dynamic_pointer_cast<TableView>(rowTable_.lock())) t->endRowDrag();
+    rowTable_.reset();
   } else {
     cancelControl();
   }

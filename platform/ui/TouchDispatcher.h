@@ -17,6 +17,8 @@
 //   on the drag's axis (a control under it is cancelled). Scroll views follow the finger with a rubber
 //   band past their edges, then decelerate from the finger's speed (a page at most when paging) on
 //   the main run loop's timers, reporting the scroll delegate calls as they go.
+// - A sideways drag on a table row that has actions (leftwards, or either way on the open row) moves
+//   the row with the finger; on release it stays open or closes by how far it went.
 // - A drag from the left edge to the right, or swipeBack() (Escape), pops the top navigation stack.
 // - A picker keeps a drag that starts on it: its wheel follows the finger.
 // - The wheel turns a picker's wheel under the pointer, else scrolls
@@ -61,7 +63,7 @@ class TouchDispatcher {
   static constexpr double kLiveDelay = 0.15;
 
  private:
-  enum class Mode { None, Tap, Scroll, Pan, EdgeSwipe, Slider };
+  enum class Mode { None, Tap, Scroll, Pan, EdgeSwipe, Slider, RowDrag };
   struct Sample {
     double t;
     gfx::Point offset;
@@ -91,6 +93,7 @@ class TouchDispatcher {
   std::vector<Sample> samples_;
   std::weak_ptr<View> panView_;
   std::shared_ptr<PanGestureRecognizer> pan_;
+  std::weak_ptr<View> rowTable_;   // the table whose row follows the finger
   bool stoppedAnimation_ = false;  // the press caught a moving scroll view: no tap
   bool controlInside_ = false;     // the finger on the control it pressed
 
