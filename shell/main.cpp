@@ -45,19 +45,47 @@
 
 namespace {
 
-// Prints each analytics event as it is sent, then passes it on.
+// Reports each analytics event as it is sent, then passes it on: printed by a headless run, whose
+// output is what happens; in the window a line of the debug log.
 class EchoSink : public services::AnalyticsSink {
  public:
   explicit EchoSink(std::shared_ptr<services::AnalyticsSink> next) : next_(std::move(next)) {}
   void deliver(const std::string& url, const services::AnalyticsEvent& e) override {
-    std::printf("event: %s %s\n", e.name.c_str(), e.properties.dump().c_str());
+    const std::string line = "event: " + e.name + " " + e.properties.dump();
+    if (print) {
+      std::printf("%s\n", line.c_str());
+    } else {
+      base::logDebug(line);
+    }
     if (next_) next_->deliver(url, e);
   }
   bool flush(double maxSeconds) override { return next_ ? next_->flush(maxSeconds) : true; }
+  bool print = true;
 
  private:
   std::shared_ptr<services::AnalyticsSink> next_;
 };
+
+// VELMOR_LOG (debug, info, warning, error or silent) sets how much the log says; info by default.
+void setLogLevelFromEnvironment() {
+  const char* v = std::getenv("VELMOR_LOG");
+  if (!v) return;
+  const struct {
+    const char* name;
+    base::LogLevel level;
+  } levels[] = {{"debug", base::LogLevel::Debug},
+                {"info", base::LogLevel::Info},
+                {"warning", base::LogLevel::Warning},
+                {"error", base::LogLevel::Error},
+                {"silent", base::LogLevel::Silent}};
+  for (const auto& l : levels) {
+    if (!std::strcmp(v, l.name)) {
+      base::setLogLevel(l.level);
+      return;
+    }
+  }
+  std::fprintf(stderr, "velmor: VELMOR_LOG=%s is not a log level (debug, info, warning, error, silent)\n", v);
+}
 
 void printStack() {
   auto* w = ui::Application::shared().keyWindow();
@@ -166,6 +194,7 @@ int firstCard(double seconds, std::unique_ptr<gfx::CairoContext> canvas,
 
 int main(int argc, char** argv) {
   shell::traceStep("main");
+  setLogLevelFromEnvironment();
   double seconds = -1, scale = 1;
   bool headless = false, inputDemo = false, untilFirstCard = false;
   std::string screenshot, screenshotDir;
@@ -241,6 +270,7 @@ int main(int argc, char** argv) {
     std::printf("no display: running headless (use --screenshot FILE.png for a picture)\n");
     headless = true;
   }
+  echo->print = headless;
   if (window && !headless) {
     // Real video and sound in the window, from the media module opened at the first playback; headless
     // runs keep the simulated engine.
