@@ -101,7 +101,9 @@ TEST_F(FfmpegEngineTest, APausedSeekShowsThePictureOfItsTimeAlsoAtTheEnd) {
   // Paused throughout: each seek's picture replaces the one before.
   for (const double at : {0.5, 0.2, 1.0}) {
     SCOPED_TRACE(at);
-    const int want = 20 * std::min(9, static_cast<int>(std::lround(at * 10)));
+    // The picture's luma, converted from the video range to full range.
+    const int luma = 20 * std::min(9, static_cast<int>(std::lround(at * 10)));
+    const int want = static_cast<int>(std::lround((luma - 16) * 255.0 / 219));
     item->seekToTime(at);
     EXPECT_TRUE(waitFor([&] { return std::abs(greyOf(item->currentFrame()) - want) <= 3; }))
         << "shows grey " << greyOf(item->currentFrame()) << ", wanted " << want;
