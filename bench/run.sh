@@ -9,9 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BUILD=${VELMOR_BUILD_DIR:-build/release}
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF -DVELMOR_BUILD_BENCH=ON >/dev/null
-fi
+scripts/release-build "$BUILD" -DVELMOR_BUILD_BENCH=ON >/dev/null
 if [ $# -eq 0 ]; then
   for src in bench/*_bench.cpp; do set -- "$@" "$(basename "$src" .cpp)"; done
 fi

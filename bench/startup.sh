@@ -17,9 +17,7 @@ cd "$(dirname "$0")/.."
 N=${1:-20}
 BUILD=${VELMOR_BUILD_DIR:-build/release}
 DATA=${VELMOR_DEVSERVER_DATA:-build/devserver-data}
-if [ ! -f "$BUILD/build.ninja" ]; then
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF -DVELMOR_BUILD_BENCH=ON >/dev/null
-fi
+scripts/release-build "$BUILD" -DVELMOR_BUILD_BENCH=ON >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-3}" --target velmor velmor-devserver velmor_window_module >/dev/null
 APP="$BUILD/src/velmor"
 

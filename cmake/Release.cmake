@@ -1,0 +1,46 @@
+# How the release build is made, and why. Included before project(), as it picks the compiler.
+#
+# The release build is what scripts/run and scripts/devserver build and start, and what bench/ measures
+# (one configuration, so the benchmarks measure the program people run): scripts/release-build
+# configures it in build/release as
+#
+#   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_TESTS=OFF
+#
+# - clang, when CMAKE_CXX_COMPILER (or CXX) does not name another compiler. Nearly every file of the
+#   app includes the standard library and the JSON library through the platform's headers, so most
+#   of a file's compile time went into instantiating the same templates (the JSON parser, maps,
+#   shared pointers, std::function) again. Clang instantiates them once, in the precompiled header
+#   (cmake/Velmor.cmake, velmor_precompile; CMake's PCH_INSTANTIATE_TEMPLATES), and reads that header
+#   lazily; GCC reloads its whole precompiled header (180 MB) into every file and instantiates again.
+#   Compiled alone, src/settings/TypeCell.cpp took 12.5 CPU-seconds with GCC (-O2 -g, 5 of them the
+#   system's, loading the header) and 1.9 with clang (-O2); the whole first build of the app and
+#   devserver (`cmake --build build/release --target velmor velmor-devserver` in a clean folder) went
+#   from 43 CPU-minutes with GCC to 20 with clang. What is left: the optimiser on the larger files,
+#   devserver (a tenth; its HTTP library is outside its precompiled header) and the media and window
+#   modules, built without one.
+# - -O2, the optimisation the app was built with before.
+# - Line tables only (-gline-tables-only): a crash's backtrace and a profile still name files and
+#   lines for a few per cent of the compile; GCC's full -g added a fifth to two fifths to each file.
+#
+# Another compiler (-DCMAKE_CXX_COMPILER=g++) gets the same -O2 with -g1, which GCC's line tables are.
+
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_CXX_COMPILER AND NOT DEFINED ENV{CXX})
+  find_program(VELMOR_CLANGXX NAMES clang++-14 clang++)
+  find_program(VELMOR_CLANG NAMES clang-14 clang)
+  if(VELMOR_CLANGXX AND VELMOR_CLANG)
+    set(CMAKE_CXX_COMPILER ${VELMOR_CLANGXX} CACHE FILEPATH "C++ compiler of the release build")
+    set(CMAKE_C_COMPILER ${VELMOR_CLANG} CACHE FILEPATH "C compiler of the release build")
+  endif()
+endif()
+
+# After project(): the release flags for the compiler found.
+macro(velmor_release_flags)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(velmor_release_debug -gline-tables-only)
+  else()
+    set(velmor_release_debug -g1)
+  endif()
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_FLAGS_RELEASE "-O2 ${velmor_release_debug} -DNDEBUG")
+  endforeach()
+endmacro()
