@@ -150,11 +150,6 @@ class Button : public Control {
   // The background image, then the image and the title side by side, placed by the alignment and
   // the insets; a highlighted system button is dimmed.
   void drawRect(gfx::DrawContext& c, const Rect& r) override;
-  // A tap as the user makes it: touch down, then touch up inside.
-  void tap() {
-    sendActions(ControlEvent::TouchDown);
-    sendActions(ControlEvent::TouchUpInside);
-  }
 
  private:
   template <class M>
