@@ -1,8 +1,8 @@
 // What the hot feed holds in memory as it grows: the app launched headless against a scripted server,
-// 50 pages of 20 cards with real 320 x 180 JPEG covers (each card its own address) and JPEG avatars,
+// 50 pages of 20 cards with real 540 x 960 JPEG covers (each card its own address) and JPEG avatars,
 // each page scrolled through to its end and drawn at scale 2 by the desktop renderer on the way, then
 // the next page asked for with a pull-up. Counters: the process's resident set (MB) after pages 1, 5,
-// 10, 25 and 50, and the growth per page from page 10 to page 50. Target: under 60 MB after 1,000
+// 10, 25 and 50, and the growth per page from page 10 to page 50. Target: under 55 MB after 1,000
 // cards, flat after the first screens.
 //
 // RSS belongs to the process, so each run needs a process of its own: memory_rss.sh beside this file
@@ -100,7 +100,7 @@ class HotFeedSession {
     services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
     server_ = std::make_shared<net::ScriptedTransport>();
     net::HttpClient::setTransport(server_);
-    for (int i = 0; i < 16; ++i) covers_.push_back(photoJpeg(320, 180, i));
+    for (int i = 0; i < 16; ++i) covers_.push_back(photoJpeg(540, 960, i));
     for (int i = 0; i < 4; ++i) avatars_.push_back(photoJpeg(100, 100, 100 + i));
     delegate_ = velmor::launchApp();
   }
@@ -201,8 +201,8 @@ class HotFeedSession {
            {"author_name", "作者" + std::to_string(id % 97)},
            {"author_avatar", "http://media.bench/avatar" + std::to_string(id % 97) + ".jpg"},
            {"is_concern", id % 2},
-           {"cover_width", 320},
-           {"cover_hieght", 180}});
+           {"cover_width", 540},
+           {"cover_hieght", 960}});
     }
     return cards;
   }

@@ -29,7 +29,7 @@ fs::path home() {
   return h.empty() ? fs::temp_directory_path() : h;
 }
 
-fs::path resolve(const char* sub, const char* xdgVar, const char* xdgDefault) {
+fs::path resolve(const char* sub, const char* xdgVar, const char* xdgDefault, bool make = true) {
   fs::path p;
   if (!rootOverride().empty()) {
     p = rootOverride() / sub;
@@ -41,6 +41,7 @@ fs::path resolve(const char* sub, const char* xdgVar, const char* xdgDefault) {
   } else {
     p = home() / xdgDefault;
   }
+  if (!make) return p;
   std::error_code ec;
   fs::create_directories(p, ec);
   return p;
@@ -52,6 +53,9 @@ fs::path Folders::config() {
 }
 fs::path Folders::cache() {
   return resolve("cache", "XDG_CACHE_HOME", ".cache");
+}
+fs::path Folders::cacheLocation() {
+  return resolve("cache", "XDG_CACHE_HOME", ".cache", false);
 }
 fs::path Folders::documents() {
   return resolve("documents", "XDG_DATA_HOME", ".local/share");

@@ -13,6 +13,8 @@ class Folders {
  public:
   static std::filesystem::path config();
   static std::filesystem::path cache();
+  // Where cache() is, without making it: no file-system call.
+  static std::filesystem::path cacheLocation();
   static std::filesystem::path documents();
   static std::filesystem::path temp();
   // All folders under `root` (config/, cache/, documents/, tmp/); an empty path restores the default.

@@ -19,6 +19,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Window.h"
+#include "platform/services/ImageFiles.h"
 
 namespace services {
 
@@ -66,11 +67,11 @@ bool isHttpAddress(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
-// A few background threads for disk reads, decoding and disk writes: a slow picture holds up one
-// thread, never the pictures behind it.
+// Background threads for disk reads, decoding and disk writes: with a few, a slow picture holds up
+// one thread, never the pictures behind it; with one, jobs run in the order they were posted.
 class Worker {
  public:
-  static constexpr size_t kThreads = 3;
+  explicit Worker(size_t threads) : maxThreads_(threads) {}
 
   ~Worker() {
     {
@@ -88,7 +89,7 @@ class Worker {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
       // Another thread only when every one there is busy.
-      if (threads_.size() < kThreads && idle_ == 0) threads_.emplace_back([this] { run(); });
+      if (threads_.size() < maxThreads_ && idle_ == 0) threads_.emplace_back([this] { run(); });
     }
     cv_.notify_one();
   }
@@ -110,6 +111,7 @@ class Worker {
     }
   }
 
+  const size_t maxThreads_;
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<std::function<void()>> jobs_;
@@ -158,17 +160,18 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   size_t limit = 16u << 20;
   uint64_t nextToken = 0;
   size_t sinceSweep = 0;
-  fs::path folderOverride;
+  // Where the disk cache lives, worked out once (the main thread asks for it with every picture).
+  fs::path folder = base::Folders::cacheLocation() / "images";
 
   // Shared with the worker: disk reads and writes against clearing.
   std::shared_ptr<std::mutex> diskMutex = std::make_shared<std::mutex>();
   // Shared with the worker and the transfers (see kLoadingBudget).
   std::shared_ptr<base::MemoryBudget> budget = std::make_shared<base::MemoryBudget>(kLoadingBudget);
-  Worker worker;
-
-  fs::path folder() const {
-    return folderOverride.empty() ? base::Folders::cache() / "images" : folderOverride;
-  }
+  // Reads, decodes and writes.
+  Worker worker{3};
+  // Looks for pictures in the disk cache, one after another, so the answers come back to the main
+  // loop in the order they were asked for.
+  Worker lookups{1};
 
   ViewEntry& entryFor(ui::View& view) {
     if (++sinceSweep >= 256) {
@@ -251,40 +254,52 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     wait(url, {{}, 0, nullptr, std::move(done), {}});
   }
 
-  // Adds a waiter for `url`; the first one starts the disk read or the fetch, for its target (a waiter
-  // that wants more is served again when that picture is in).
+  // Adds a waiter for `url`; the first one starts the disk lookup, for its target (a waiter that
+  // wants more is served again when that picture is in).
   void wait(const std::string& url, Waiter waiter) {
     auto& waiters = loads[url];
     waiters.push_back(std::move(waiter));
     if (waiters.size() != 1) return;
-    const Target target = waiters.front().target;
-    // Only a file that is there is read off the main thread; otherwise the request goes out now, so
-    // requests leave in the order the views asked.
-    std::error_code ec;
-    if (fs::exists(folder() / cacheFileName(url), ec)) {
-      readDisk(url, target);
-    } else {
-      fetch(url, target);
-    }
+    lookUp(url, waiters.front().target);
   }
 
-  void readDisk(const std::string& url, Target target) {
+  // Whether the disk cache holds `url`, asked on the lookup thread: a file that is there is read and
+  // decoded by the worker, otherwise the request goes out. Both start from the main loop, in the
+  // order the views asked.
+  void lookUp(const std::string& url, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
-    fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, target, diskMutex = diskMutex, budget = budget] {
+    // Not behind the disk mutex: a file removed meanwhile fails its read, which fetches it again.
+    lookups.post([weak, loop, file = folder / cacheFileName(url), url, target, files = ImageFiles::shared()] {
+      const bool there = files->exists(file);
+      loop->post([weak, url, target, there, file = std::move(file)]() mutable {
+        auto self = weak.lock();
+        if (!self) return;
+        if (there) {
+          self->readDisk(url, std::move(file), target);
+        } else {
+          self->fetch(url, target);
+        }
+      });
+    });
+  }
+
+  void readDisk(const std::string& url, fs::path file, Target target) {
+    std::weak_ptr<Impl> weak = weak_from_this();
+    auto loop = base::RunLoop::main().inbox();
+    worker.post([weak, loop, file = std::move(file), url, target, files = ImageFiles::shared(),
+                 diskMutex = diskMutex, budget = budget] {
       gfx::ImageRef image;
       std::optional<std::string> bytes;
       {
         std::lock_guard lock(*diskMutex);
-        bytes = base::readFile(file);
+        bytes = files->read(file);
       }
       // Decoded outside the lock: the other threads read and write meanwhile.
       if (bytes) image = gfx::decodeForDisplay(*bytes, target.width, target.height, 1.0, budget.get());
       if (bytes && !image) {
         std::lock_guard lock(*diskMutex);
-        std::error_code ec;
-        fs::remove(file, ec);  // unreadable: fetch it again
+        files->remove(file);  // unreadable: fetch it again
       }
       loop->post([weak, url, image, target] {
         auto self = weak.lock();
@@ -319,13 +334,12 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   void decodeAndKeep(const std::string& url, std::string bytes, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
-    fs::path file = folder() / cacheFileName(url);
-    worker.post([weak, loop, file, url, target, bytes = std::move(bytes), diskMutex = diskMutex,
-                 budget = budget] {
+    worker.post([weak, loop, file = folder / cacheFileName(url), url, target, bytes = std::move(bytes),
+                 files = ImageFiles::shared(), diskMutex = diskMutex, budget = budget] {
       gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height, 1.0, budget.get());
       if (image) {
         std::lock_guard lock(*diskMutex);
-        if (!base::writeFileAtomically(file, bytes))
+        if (!files->write(file, bytes))
           base::logWarning("image cache: a picture was not kept on disk");
       }
       loop->post([weak, url, image, target] {
@@ -432,7 +446,7 @@ uint64_t ImageLoader::diskCacheSize() const {
   std::lock_guard lock(*impl_->diskMutex);
   uint64_t total = 0;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(impl_->folder(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(impl_->folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sizeError;
     if (it->is_regular_file(sizeError)) {
       auto n = it->file_size(sizeError);
@@ -445,15 +459,15 @@ uint64_t ImageLoader::diskCacheSize() const {
 void ImageLoader::clearDisk() {
   std::lock_guard lock(*impl_->diskMutex);
   std::error_code ec;
-  fs::remove_all(impl_->folder(), ec);
+  fs::remove_all(impl_->folder, ec);
   if (ec) base::logWarning("image cache: the disk cache could not be cleared completely");
 }
 
 fs::path ImageLoader::diskCacheFolder() const {
-  return impl_->folder();
+  return impl_->folder;
 }
 void ImageLoader::setDiskCacheFolder(fs::path folder) {
-  impl_->folderOverride = std::move(folder);
+  impl_->folder = folder.empty() ? base::Folders::cacheLocation() / "images" : std::move(folder);
 }
 
 std::string ImageLoader::cacheFileName(const std::string& url) {

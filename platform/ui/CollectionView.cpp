@@ -289,6 +289,63 @@ void CollectionView::reloadItems(const std::vector<IndexPath>& items) {
   tile();
 }
 
+void CollectionView::insertItems(const std::vector<IndexPath>& items) {
+  if (!loaded_ || cells_.isTiling()) {
+    reloadData();
+    return;
+  }
+  auto keep = weak_from_this().lock();
+  // The inserted rows of each section, in order; the new counts must be the old ones and those.
+  std::vector<std::vector<int>> inserted(counts_.size());
+  for (const IndexPath& ip : items) {
+    if (ip.section < 0 || static_cast<size_t>(ip.section) >= counts_.size() || ip.row < 0) {
+      reloadData();
+      return;
+    }
+    inserted[static_cast<size_t>(ip.section)].push_back(ip.row);
+  }
+  auto ds = dataSource();
+  const int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
+  if (static_cast<size_t>(sections) != counts_.size()) {
+    reloadData();
+    return;
+  }
+  std::vector<int> counts;
+  for (size_t s = 0; s < inserted.size(); ++s) {
+    auto& rows = inserted[s];
+    std::sort(rows.begin(), rows.end());
+    const int n = std::max(0, ds->numberOfItemsInSection(*this, static_cast<int>(s)));
+    const bool adds = std::adjacent_find(rows.begin(), rows.end()) == rows.end() &&
+                      static_cast<size_t>(n) == static_cast<size_t>(counts_[s]) + rows.size() &&
+                      (rows.empty() || rows.back() < n);
+    if (!adds) {
+      reloadData();
+      return;
+    }
+    counts.push_back(n);
+  }
+  // An item's new row: its old one, moved past each inserted row at or before where it lands.
+  auto moved = [&](const IndexPath& ip) {
+    int row = ip.row;
+    for (int r : inserted[static_cast<size_t>(ip.section)]) {
+      if (r > row) break;
+      ++row;
+    }
+    return IndexPath::forItem(row, ip.section);
+  };
+  auto& shown = cells_.cells();
+  auto before = std::move(shown);
+  shown.clear();
+  for (auto& [ip, cell] : before) shown.emplace(moved(ip), std::move(cell));
+  std::set<IndexPath> selected;
+  for (const IndexPath& ip : selected_) selected.insert(moved(ip));
+  selected_ = std::move(selected);
+  counts_ = std::move(counts);
+  prepared_ = false;
+  ensurePrepared();
+  tile();
+}
+
 void CollectionView::tile() {
   auto keep = weak_from_this().lock();
   cells_.tile(*this, "collection: no cell for item");

@@ -191,6 +191,10 @@ class CollectionView : public ScrollView {
 
   void reloadData();
   void reloadItems(const std::vector<IndexPath>& items);
+  // The data source has added items at `items` (their index paths after the insertion): the cells
+  // on screen stay with their items, which move to their new index paths, and only items that come
+  // into view are asked for. Counts that do not add up to that reload everything.
+  void insertItems(const std::vector<IndexPath>& items);
 
   // The counts as last loaded from the data source (layouts read them here).
   int numberOfSections();

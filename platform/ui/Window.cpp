@@ -1,5 +1,7 @@
 #include "platform/ui/Window.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "platform/base/UserDefaults.h"
@@ -87,6 +89,14 @@ bool Application::openURL(const std::string& url) {
 }
 
 bool Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const std::string& mainStoryboard) {
+#ifdef M_MMAP_THRESHOLD
+  // Pictures, their copies and their bytes come and go in blocks of hundreds of kilobytes. Left to
+  // itself, glibc raises its mapping threshold past such a block once one is freed and serves the
+  // next ones from the heap, where the freed ones stay resident. At fixed thresholds they are mapped
+  // apart and go back to the system when freed, and so does free memory at the top of the heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
   delegate_ = std::move(delegate);
   window = std::make_shared<Window>(screenBounds());
   bool ok = delegate_ ? delegate_->applicationDidFinishLaunchingWithOptions(*this, base::Json::object()) : true;

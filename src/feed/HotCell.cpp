@@ -62,8 +62,10 @@ void HotCell::layoutSubviews() {
 
 void HotCell::refreshUI(const HotList& list) {
   const double W = ui::Application::shared().screenSize().width;
-  // The cards shown so far, with more after them (a pull-up): their heights still hold.
+  // The cards shown so far, with more after them (a pull-up): their heights still hold, and so do
+  // the cards on screen.
   const size_t kept = W == heightsWidth_ && list.extends(dataArr_) ? heights_.size() : 0;
+  const size_t shown = dataArr_.size();
   dataArr_ = list;
   heightsWidth_ = W;
   heights_.resize(kept);
@@ -72,7 +74,15 @@ void HotCell::refreshUI(const HotList& list) {
   if (kept == 0) heights_.reserve(dataArr_.size());
   for (size_t i = kept; i < dataArr_.size(); ++i)
     heights_.push_back(HotCollectionViewCell::metrics(dataArr_[i], W).itemHeight);
-  if (collection) collection->reloadData();
+  if (!collection) return;
+  if (kept == 0 || kept != shown) {
+    collection->reloadData();
+    return;
+  }
+  std::vector<ui::IndexPath> added;
+  added.reserve(dataArr_.size() - kept);
+  for (size_t i = kept; i < dataArr_.size(); ++i) added.push_back(ui::IndexPath::forItem(static_cast<int>(i), 0));
+  collection->insertItems(added);
 }
 
 int HotCell::numberOfItemsInSection(ui::CollectionView&, int) {

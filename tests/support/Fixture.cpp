@@ -8,6 +8,7 @@
 #include "platform/base/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/ImageFiles.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/services/RecordingKit.h"
@@ -56,6 +57,7 @@ void PlatformTest::SetUp() {
   services::RecordingKit::reset();
   // Pictures cached in memory by one test must not answer the next one's requests.
   services::ImageLoader::resetShared();
+  services::ImageFiles::resetShared();
   // A scene identifier outside the storyboards' tables fails the test that asked for it.
   ui::Storyboard::setUnknownSceneHandler([](const std::string& storyboard, const std::string& identifier) {
     ADD_FAILURE() << "no scene \"" << identifier << "\" in storyboard " << storyboard;

@@ -10,6 +10,7 @@
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/ImageLoader.h"
 #include "support/Fixture.h"
+#include "support/OffMainThreadFiles.h"
 
 namespace services {
 namespace {
@@ -39,8 +40,14 @@ class ImageLoaderTest : public testsupport::PlatformTest {
   static std::shared_ptr<ui::ImageView> imageView() {
     return std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 70, 70));
   }
+  // Waits for the request for `url`: it goes out once the disk cache has been looked at, off the
+  // main thread.
+  void requested(const std::string& url) {
+    ASSERT_TRUE(loop().runUntil([&] { return server->findPending(url).has_value(); }, 5.0)) << url;
+  }
   // Answers the request for `url` and waits for the background decoding to come back.
   void answer(const std::string& url, int status, const std::string& body) {
+    requested(url);
     const size_t before = loader->pendingLoads();
     ASSERT_TRUE(server->respondTo(url, status, body));
     settle(before - 1);
@@ -65,6 +72,7 @@ TEST_F(ImageLoaderTest, ShowsThePlaceholderUntilThePictureArrivesThenCachesIt) {
   auto view = imageView();
   loader->setImage(*view, a, placeholder);
   EXPECT_EQ(view->image(), placeholder);
+  requested(a);
   EXPECT_EQ(server->lastRequest().address(), a);
 
   answer(a, 200, jpeg(8, 6));
@@ -94,6 +102,7 @@ TEST_F(ImageLoaderTest, OneRequestServesEveryViewWaitingForTheAddress) {
   loader->setImage(*first, a, placeholder);
   loader->setImage(*second, a, placeholder, ui::StateSelected);
   EXPECT_EQ(second->imageForState(ui::StateSelected), placeholder);
+  requested(a);
   EXPECT_EQ(requestsFor(a), 1u);
   answer(a, 200, jpeg(4, 4));
   EXPECT_NE(first->image(), placeholder);
@@ -117,6 +126,7 @@ TEST_F(ImageLoaderTest, PlaceholderStaysForEmptyFailedAndForeignAddresses) {
   loader->setImage(*v2, b, placeholder);
   loader->setImage(*v3, c, placeholder);
   answer(a, 404, jpeg(2, 2));
+  requested(b);
   ASSERT_TRUE(server->fail(*server->findPending(b)));
   settle(1);
   answer(c, 200, "<html>not a picture</html>");
@@ -125,6 +135,7 @@ TEST_F(ImageLoaderTest, PlaceholderStaysForEmptyFailedAndForeignAddresses) {
 
   // A failed address is asked for again next time.
   loader->setImage(*v1, a, placeholder);
+  requested(a);
   EXPECT_EQ(requestsFor(a), 2u);
 }
 
@@ -178,6 +189,7 @@ TEST_F(ImageLoaderTest, DiskCacheSizeAndClearing) {
   loader = std::make_unique<ImageLoader>();
   auto again = imageView();
   loader->setImage(*again, a, placeholder);
+  requested(a);
   EXPECT_EQ(requestsFor(a), 2u);
 }
 
@@ -258,6 +270,45 @@ TEST_F(ImageLoaderTest, PicturesLeftUndrawnLongestGoFirstAndComeBackFromDisk) {
   ASSERT_NE(again->image(), placeholder);
   EXPECT_EQ(again->image()->pixelWidth(), 10);
   EXPECT_EQ(requestsFor(urls[1]), 1u);
+}
+
+// The disk cache is looked at, read, written and cleaned up on the loader's threads only, and the
+// requests still go out in the order the views asked.
+TEST_F(ImageLoaderTest, TheMainThreadNeverTouchesTheDiskCache) {
+  auto files = std::make_shared<testsupport::OffMainThreadFiles>();
+  ImageFiles::setShared(files);
+  const std::string urls[] = {"http://i/1", "http://i/2", "http://i/3", "http://i/4"};
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  for (const auto& u : urls) {
+    views.push_back(imageView());
+    loader->setImage(*views.back(), u, placeholder);
+  }
+  ASSERT_TRUE(loop().runUntil([&] { return server->count() == 4; }, 5.0));
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(server->request(i).url, urls[i]);
+  for (const auto& u : urls) answer(u, 200, jpeg(6, 6));
+  EXPECT_EQ(files->lookups, 4);
+  EXPECT_EQ(files->writes, 4);
+
+  // Gone from memory: read back from disk; a file that is no picture is removed and fetched again.
+  loader->clearMemory();
+  ASSERT_TRUE(base::writeFileAtomically(loader->diskCacheFolder() / ImageLoader::cacheFileName(urls[3]), "x"));
+  for (size_t i = 0; i < 4; ++i) loader->setImage(*views[i], urls[i], placeholder);
+  answer(urls[3], 200, jpeg(6, 6));
+  settle();
+  for (const auto& v : views) EXPECT_NE(v->image(), placeholder);
+  EXPECT_EQ(files->reads, 4);
+  EXPECT_EQ(files->removals, 1);
+  EXPECT_EQ(requestsFor(urls[0]), 1u);
+  EXPECT_EQ(requestsFor(urls[3]), 2u);
+
+  // A one-shot load takes the same way.
+  gfx::ImageRef shared;
+  loader->clearMemory();
+  loader->loadImage(urls[1], [&](const gfx::ImageRef& image) { shared = image; });
+  settle();
+  EXPECT_NE(shared, nullptr);
+  EXPECT_EQ(files->reads, 5);
+  ImageFiles::resetShared();
 }
 
 }  // namespace

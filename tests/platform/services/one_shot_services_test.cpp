@@ -30,6 +30,10 @@ class OneShotFetchTest : public testsupport::ScriptedServerTest {
   void settle(size_t n) {
     ASSERT_TRUE(loop().runUntil([&] { return results.size() >= n; }, 5.0));
   }
+  // Waits for the request for `url`: it goes out once the disk cache has been looked at.
+  void requested(const std::string& url) {
+    ASSERT_TRUE(loop().runUntil([&] { return server->findPending(url).has_value(); }, 5.0)) << url;
+  }
   size_t requestsFor(const std::string& url) const {
     size_t n = 0;
     for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url == url;
@@ -44,6 +48,7 @@ TEST_F(OneShotFetchTest, APictureComesOnceAndIsThenServedFromTheCaches) {
   fetch(a);
   fetch(a);  // a second caller while the first is under way waits for the same transfer
   EXPECT_TRUE(results.empty()) << "never answered inside the call";
+  requested(a);
   ASSERT_EQ(requestsFor(a), 1u);
   ASSERT_TRUE(server->respondTo(a, 200, jpeg(8, 6)));
   settle(2);
@@ -78,6 +83,8 @@ TEST_F(OneShotFetchTest, FailuresAndAddressesThatAreNoWebAddressGiveNothing) {
 
   fetch(broken);
   fetch(missing);
+  requested(broken);
+  requested(missing);
   ASSERT_TRUE(server->respondTo(broken, 200, "not a picture"));
   ASSERT_TRUE(server->fail(*server->find(missing)));
   settle(5);

@@ -115,6 +115,43 @@ TEST_F(CollectionTest, ScrollingEndsDisplayingAndReusesCells) {
   EXPECT_EQ(collection->cellForItemAtIndexPath({0, 5}), nullptr);
 }
 
+// Inserted items leave the cells on screen with their items, at their new places, and keep the
+// selection; only the items that come into view are asked for. Counts that do not add up reload.
+TEST_F(CollectionTest, InsertedItemsKeepTheCellsOnScreen) {
+  auto first = collection->cellForItemAtIndexPath({0, 0});
+  auto fourth = collection->cellForItemAtIndexPath({0, 3});
+  collection->selectItem({0, 3}, false, CollectionViewScrollPosition::None);
+  items->requested.clear();
+  const double height = collection->contentSize().height;
+
+  items->count = 22;
+  collection->insertItems({{0, 21}, {0, 20}});
+  EXPECT_EQ(visible(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(items->requested.empty());
+  EXPECT_TRUE(items->ended.empty());
+  EXPECT_EQ(collection->cellForItemAtIndexPath({0, 3}), fourth);
+  EXPECT_GT(collection->contentSize().height, height + 100);
+
+  // Two at the top: the first item moves to row 2, the fourth (and its selection) to row 5, off screen.
+  items->count = 24;
+  collection->insertItems({{0, 0}, {0, 1}});
+  EXPECT_EQ(visible(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(items->requested, (std::vector<int>{0, 1}));
+  EXPECT_EQ(collection->cellForItemAtIndexPath({0, 2}), first);
+  EXPECT_EQ(collection->cellForItemAtIndexPath({0, 2})->frame(), Rect(5, 120, 150, 100));
+  EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<IndexPath>{{0, 5}}));
+  EXPECT_EQ(items->ended.size(), 2u);
+
+  // One more said, six more there; or a row past the end: everything is asked for again.
+  for (IndexPath wrong : {IndexPath{0, 24}, IndexPath{0, 40}, IndexPath{3, 0}}) {
+    items->requested.clear();
+    items->count = wrong.row == 24 ? 30 : 25;
+    collection->insertItems({wrong});
+    EXPECT_EQ(items->requested, (std::vector<int>{0, 1, 2, 3, 4})) << wrong.description();
+    EXPECT_TRUE(collection->indexPathsForSelectedItems().empty());
+  }
+}
+
 TEST_F(CollectionTest, TapsSelectItemsUnlessAControlTakesThem) {
   EXPECT_TRUE(collection->tapItem({0, 2}));
   EXPECT_FALSE(collection->tapItem({0, 19}));  // off screen

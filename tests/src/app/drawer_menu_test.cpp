@@ -101,6 +101,8 @@ TEST_F(MenuTest, HeaderForASignedInUser) {
   EXPECT_EQ(cell->red_lb->cornerRadius(), 3);
   // The avatar shows the placeholder while the picture is fetched.
   EXPECT_EQ(cell->img->imageName(), "默认头像");
+  // It goes out once the disk cache has been looked at, off the main thread.
+  ASSERT_TRUE(loop().runUntil([&] { return server->count() > 0; }, 5.0));
   EXPECT_EQ(server->lastRequest().address(), "http://img.example/7.png");
 
   // Anything but "0" (or nothing at all) shows the dot; a "<null>" nickname shows no name.

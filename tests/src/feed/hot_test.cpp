@@ -2,6 +2,8 @@
 // read, the card sizes and layout, and what a tap on each part of a card does.
 #include <cmath>
 
+#include "platform/graphics/Jpeg.h"
+#include "platform/services/ImageLoader.h"
 #include "platform/text/Fonts.h"
 #include "src/feed/HotCell.h"
 #include "src/feed/HotCollectionViewCell.h"
@@ -10,6 +12,7 @@
 #include "src/richtext/CTTextStyleModel.h"
 #include "src/ui/ToolClassController.h"
 #include "tests/src/feed/bad_pages.h"
+#include "support/OffMainThreadFiles.h"
 #include "tests/src/feed/home_fixture.h"
 
 namespace velmor::testing {
@@ -530,6 +533,77 @@ TEST_F(HotTest, AHotReplyAfterTheScreenHasGoneIsDropped) {
   }
   ASSERT_TRUE(screen.expired());
   EXPECT_TRUE(server->respondJson(*hot, {{"status", 1}, {"video_list", cards(3, 100)}}));
+}
+
+// Scrolling the waterfall and a page arriving never touch the disk on the main thread: a picture not
+// in memory is looked for, read and kept on disk by the loader's own threads.
+TEST_F(HotTest, ScrollingAndPagesLeaveTheDiskToTheLoadersThreads) {
+  auto files = std::make_shared<testsupport::OffMainThreadFiles>();
+  services::ImageFiles::setShared(files);
+  auto& loader = services::ImageLoader::shared();
+  const std::string jpeg = *gfx::encodeJpeg(gfx::Image(8, 6, std::vector<uint8_t>(8 * 6 * 4, 120)), 0.8);
+  // Each card with a cover and an avatar of its own.
+  auto pictured = [](int n, int first) {
+    base::Json list = cards(n, first, "周末和朋友们一起去爬山，空气特别好[微笑] #{旅行:12}");
+    for (auto& card : list) {
+      const std::string id = base::describe(card["video_id"]);
+      card["video_cover"] = "http://pic.example/cover" + id + ".jpg";
+      card["author_avatar"] = "http://pic.example/avatar" + id + ".jpg";
+    }
+    return list;
+  };
+  // Answers every picture asked for until none is on its way.
+  auto servePictures = [&] {
+    for (int round = 0; round < 200; ++round) {
+      ASSERT_TRUE(loop().runUntil(
+          [&] { return server->findPending("pic.example").has_value() || loader.pendingLoads() == 0; }, 5.0));
+      auto i = server->findPending("pic.example");
+      if (!i) return;
+      server->respond(*i, 200, jpeg);
+    }
+  };
+  signIn("7");
+  launch();
+  answerTypes({11});
+  answerHot(11, 1, pictured(10, 100));
+  servePictures();
+  const int writtenFirst = files->writes;
+  EXPECT_GT(writtenFirst, 0);
+
+  // Down the list, then back up with the memory cache emptied: the pictures come from disk.
+  auto collection = page(0)->collection;
+  collection->flingTo({0, collection->maximumContentOffset().y});
+  servePictures();
+  EXPECT_GT(collection->contentOffset().y, 100);
+  EXPECT_GT(files->writes, writtenFirst);
+  loader.clearMemory();
+  collection->flingTo({0, 0});
+  servePictures();
+  EXPECT_GT(files->reads, 0);
+  const auto* cover = collection->descendants<HotCollectionViewCell>().front()->img.get();
+  EXPECT_NE(cover->image(), gfx::Image::named("占底图片"));
+
+  // A pull-up at the end brings the next page and its pictures.
+  collection->flingTo({0, collection->maximumContentOffset().y});
+  servePictures();
+  ASSERT_TRUE(collection->pullUp());
+  ASSERT_EQ(sent("hotList"), 2u);
+  // The cards on screen stay as they are while the page is added below them.
+  collection->layoutIfNeeded();
+  const auto onScreen = collection->visibleCells();
+  ASSERT_FALSE(onScreen.empty());
+  auto last = std::dynamic_pointer_cast<HotCollectionViewCell>(onScreen.back());
+  ASSERT_NE(last, nullptr);
+  const auto lastText = last->textView();
+  answerHot(11, 2, pictured(10, 200));
+  collection = page(0)->collection;
+  collection->layoutIfNeeded();
+  EXPECT_EQ(last->textView(), lastText);
+  EXPECT_TRUE(collection->indexPathForCell(last.get()).has_value());
+  servePictures();
+  EXPECT_EQ(shownIds(0).size(), 20u);
+  EXPECT_GT(files->lookups, 20);
+  services::ImageFiles::resetShared();
 }
 
 class HotBadPageTest : public HomeFixture, public ::testing::WithParamInterface<feedreplies::Hostile> {

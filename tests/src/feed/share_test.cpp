@@ -59,6 +59,9 @@ class ShareTest : public testsupport::ScreenTest {
   // `before`: the posts made before the button was pressed (Weibo posts at once, fetching nothing).
   void answerCover(size_t before, bool ok = true) {
     auto& kit = services::SocialKit::shared();
+    // The cover's request goes out once the disk cache has been looked at.
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return server->findPending(kCover).has_value() || kit.shares().size() > before; }, 5.0));
     if (auto i = server->findPending(kCover)) {
       if (ok) {
         gfx::Image img(4, 4, std::vector<uint8_t>(64, 120));
