@@ -99,6 +99,9 @@ TEST_F(ImageLoaderBudgetTest, LargeCoversShowAtTheirPlacesSizeOrKeepThePlacehold
       loader->setImage(*views.back(), std::string("http://img.example/") + c.name + std::to_string(i),
                        placeholder);
     }
+    // The requests go out once the disk cache has been looked at, off the main thread.
+    const size_t before = server->count();
+    ASSERT_TRUE(loop().runUntil([&] { return server->count() == before + kCovers; }, 10.0));
     for (int i = 0; i < kCovers; ++i)
       ASSERT_TRUE(
           server->respondTo(std::string("http://img.example/") + c.name + std::to_string(i), 200, c.bytes));
@@ -125,6 +128,8 @@ TEST_F(ImageLoaderBudgetTest, PicturesAreMadeAtTheScreensScale) {
     auto view = std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 100, 100));
     const std::string url = "http://img.example/" + std::to_string(scale) + ".jpg";
     loader->setImage(*view, url, placeholder);
+    const size_t before = server->count();
+    ASSERT_TRUE(loop().runUntil([&] { return server->count() > before; }, 10.0));
     ASSERT_TRUE(server->respondTo(url, 200, big));
     settle();
     ASSERT_NE(view->image(), placeholder);
