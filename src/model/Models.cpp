@@ -1,5 +1,6 @@
 #include "src/model/Models.h"
 
+#include "src/model/Description.h"
 #include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 
@@ -106,22 +107,41 @@ const std::vector<FieldRead>& fieldReads<FindFriendModel>() {
   return reads;
 }
 
+namespace {
+
+// Descriptions are bounded however the model is filled (see Description.h).
+HotModel bounded(HotModel m) {
+  m.video_describe = boundedDescription(std::move(m.video_describe));
+  return m;
+}
+template <class M>
+M bounded(M m) {
+  m.video_describe = boundedDescription(std::move(m.video_describe));
+  m.video_nontag_desc = boundedDescription(std::move(m.video_nontag_desc));
+  return m;
+}
+
+}  // namespace
+
 HotModel HotModel::fromJson(const base::Json& item) {
-  return mapModel<HotModel>(item, kHotFields);
+  return bounded(mapModel<HotModel>(item, kHotFields));
 }
 std::optional<std::vector<HotModel>> readHotModels(std::string_view bytes, std::string_view key) {
-  return readListReply<HotModel>(bytes, key, kHotFields);
+  auto models = readListReply<HotModel>(bytes, key, kHotFields);
+  if (models)
+    for (auto& m : *models) m.video_describe = boundedDescription(std::move(m.video_describe));
+  return models;
 }
 
 PraiseModel PraiseModel::fromJson(const base::Json& item) {
-  return mapModel<PraiseModel>(item, kPraiseFields);
+  return bounded(mapModel<PraiseModel>(item, kPraiseFields));
 }
 PraiseModel PraiseModel::byHand(const base::Json& item) {
-  return fillByHand<PraiseModel>(item, kPraiseFields);
+  return bounded(fillByHand<PraiseModel>(item, kPraiseFields));
 }
 
 VideoModel VideoModel::fromJson(const base::Json& item) {
-  return mapModel<VideoModel>(item, kVideoFields);
+  return bounded(mapModel<VideoModel>(item, kVideoFields));
 }
 
 CommentModel CommentModel::fromJson(const base::Json& item) {

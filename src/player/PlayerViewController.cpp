@@ -17,6 +17,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "src/common/SceneIds.h"
+#include "src/model/Description.h"
 #include "src/net/Api.h"
 #include "src/net/Reply.h"
 #include "src/net/Session.h"
@@ -435,8 +436,8 @@ void PlayerViewController::applyDetails(const base::Json& root) {
   reply_id = author_id;
   for (auto& c : commentsOf(root)) dataArr.push_back(std::move(c));
   loader.setImage(*author_avatar, base::valueAt(root, "author_avatar").text(), gfx::Image::named("默认头像"));
-  creatUI(base::valueAt(root, "video_describe").text());
-  video_describes = base::valueAt(root, "video_nontag_desc").text();
+  creatUI(boundedDescription(base::valueAt(root, "video_describe").text()));
+  video_describes = boundedDescription(base::valueAt(root, "video_nontag_desc").text());
   auto count = [&](const char* key) {
     auto t = base::valueAt(root, key).text();
     return t.empty() ? std::string("0") : t;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Utf16.h"
 #include "platform/base/Value.h"
+#include "src/model/Description.h"
+#include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 #include "src/model/Models.h"
 
@@ -234,6 +237,66 @@ TEST(ModelMapper, FieldKindsOfTheMappedModels) {
 
 #undef N
 #undef T
+
+}  // namespace
+}  // namespace velmor
+
+namespace velmor {
+namespace {
+
+// A description past any a person writes is cut when the reply is read, between two characters, and
+// ends in "…"; one within the bound comes through as sent.
+TEST(ModelMapper, DescriptionsAreBoundedWhereverTheyAreRead) {
+  const size_t kMax = kMaxDescriptionUnits;
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+  const std::string accented = "e\xCC\x81";      // e + combining acute: one character
+  const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man ZWJ woman
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;  // empty: the text as sent
+  };
+  const std::vector<Case> cases = {
+      {"short", "今天去海边 #旅行#", ""},
+      {"exactly the bound", std::string(kMax, 'a'), ""},
+      {"Chinese at the bound",
+       [] {
+         std::string s;
+         for (size_t i = 0; i < kMaxDescriptionUnits; ++i) s += "字";
+         return s;
+       }(),
+       ""},
+      {"one over", std::string(kMax + 1, 'a'), std::string(kMax - 1, 'a') + ellipsis},
+      {"7 MB", std::string(7u << 20, 'x'), std::string(kMax - 1, 'x') + ellipsis},
+      {"a pair across the cut", std::string(kMax - 2, 'a') + emoji + "bbbb",
+       std::string(kMax - 2, 'a') + ellipsis},
+      {"a combining mark after the cut", std::string(kMax - 2, 'a') + accented + "bbbb",
+       std::string(kMax - 2, 'a') + ellipsis},
+      {"a joined emoji across the cut", std::string(kMax - 3, 'a') + family + "bbbb",
+       std::string(kMax - 3, 'a') + ellipsis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& want = c.expected.empty() ? c.text : c.expected;
+    EXPECT_LE(base::utf16Length(want), kMax);
+    EXPECT_EQ(boundedDescription(c.text), want);
+    const Json item = {{"video_describe", c.text}, {"video_nontag_desc", c.text}, {"author_name", c.text}};
+    EXPECT_EQ(HotModel::fromJson(item).video_describe, want);
+    EXPECT_EQ(PraiseModel::fromJson(item).video_describe, want);
+    EXPECT_EQ(PraiseModel::fromJson(item).video_nontag_desc, want);
+    EXPECT_EQ(PraiseModel::byHand(item).video_describe, want);
+    EXPECT_EQ(VideoModel::fromJson(item).video_nontag_desc, want);
+    // The quick reader of the hot list cuts as the general way does.
+    const Json reply = {{"status", "1"}, {"video_list", Json::array({item})}};
+    auto read = readHotModels(reply.dump(), "video_list");
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ(read->front().video_describe, want);
+    // Only descriptions are cut.
+    EXPECT_EQ(HotModel::fromJson(item).author_name, c.text);
+  }
+}
 
 }  // namespace
 }  // namespace velmor
