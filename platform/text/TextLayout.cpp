@@ -566,7 +566,8 @@ Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, co
 
 template <class Runs>
 void placeUnits(const Runs& runs, const std::vector<Unit>& units, const std::vector<ShapedChar>& chars,
-                gfx::Size maxSize, double lineSpacing, bool withGlyphs, RunScratch& scratch, RunLayout& out) {
+                gfx::Size maxSize, double lineSpacing, bool withGlyphs, size_t maxLines, RunScratch& scratch,
+                RunLayout& out) {
   std::vector<Metrics>& runMetrics = scratch.runMetrics;
   measureRuns(runs, runMetrics);
 
@@ -576,7 +577,8 @@ void placeUnits(const Runs& runs, const std::vector<Unit>& units, const std::vec
   std::vector<Metrics>& lineMetrics = scratch.lineMetrics;  // of the lines kept
   lineMetrics.clear();
   breakLines(
-      units, maxSize.width, units.size(), [&](size_t k) { return units[k].breakBefore; },
+      units, maxSize.width, maxLines > 0 ? maxLines : units.size(),
+      [&](size_t k) { return units[k].breakBefore; },
       [&](size_t count, size_t first, size_t end) {
         Metrics m = spanMetrics(runs, runMetrics, units.data(), first, end);
         double next = bottom + (count ? lineSpacing : 0) + (m.ascent - m.descent + m.leading);
@@ -644,7 +646,7 @@ void placeUnits(const Runs& runs, const std::vector<Unit>& units, const std::vec
 }  // namespace
 
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing, WrapMode mode,
-                     bool withGlyphs) {
+                     bool withGlyphs, size_t maxLines) {
   RunLayout out;
   using Shaped = RunScratch::Shaped;
   RunScratch& scratch = runScratch();
@@ -727,7 +729,7 @@ RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, doub
       units[firstUnit].breakBefore = units[firstUnit].clusterStart;
   }
   if (units.empty()) return out;
-  placeUnits(runs, units, chars, maxSize, lineSpacing, withGlyphs, scratch, out);
+  placeUnits(runs, units, chars, maxSize, lineSpacing, withGlyphs, maxLines, scratch, out);
   return out;
 }
 
@@ -756,7 +758,7 @@ const std::optional<Box>& boxOf(const BuiltRun& r) {
 // by grapheme, boxes included): a line ends at a hard break or before the first unit that would
 // overflow, so lines and fragments come out of one pass over the units, the same as placeUnits gives.
 void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t n, gfx::Size maxSize,
-                    double lineSpacing, RunScratch& scratch, RunLayout& out) {
+                    double lineSpacing, size_t maxLines, RunScratch& scratch, RunLayout& out) {
   std::vector<Metrics>& runMetrics = scratch.runMetrics;
   measureRuns(runs, runMetrics);
   const double maxWidth = maxSize.width, maxHeight = maxSize.height;
@@ -764,7 +766,7 @@ void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t
   const double limit = maxWidth + kEpsilon;
   double top = 0, bottom = 0, width = 0;
   size_t i = 0;
-  while (i < n) {
+  while (i < n && (maxLines == 0 || out.lines.size() < maxLines)) {
     const size_t firstFragment = out.fragments.size();
     double x = 0, lineEnd = 0;
     size_t j = i;
@@ -965,8 +967,8 @@ RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mod
   return out;
 }
 
-void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode,
-                        bool withGlyphs) const {
+void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs,
+                        size_t maxLines) const {
   const State& st = *s_;
   out.lines.clear();
   out.fragments.clear();
@@ -982,11 +984,11 @@ void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, W
       runs[r].kern = b.kern;
       runs[r].box = b.box;
     }
-    out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs);
+    out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs, maxLines);
     return;
   }
   if (st.unitCount == 0) return;
-  placeCharUnits(st.runs, st.units.get(), st.unitCount, maxSize, lineSpacing, runScratch(), out);
+  placeCharUnits(st.runs, st.units.get(), st.unitCount, maxSize, lineSpacing, maxLines, runScratch(), out);
 }
 
 }  // namespace text

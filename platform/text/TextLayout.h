@@ -132,9 +132,10 @@ struct RunLayout {
 
 // Lays the runs out within `maxSize` as layoutLines does, `lineSpacing` between lines; each line is as
 // tall as its tallest font or box. The rich text wraps by grapheme cluster. Without `withGlyphs` the
-// fragments get no glyphs (for callers that draw their text by its characters).
+// fragments get no glyphs (for callers that draw their text by its characters). With `maxLines`, no
+// more lines than that are laid out (0: as many as the text and the height take).
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing = 0,
-                     WrapMode mode = WrapMode::Grapheme, bool withGlyphs = true);
+                     WrapMode mode = WrapMode::Grapheme, bool withGlyphs = true, size_t maxLines = 0);
 
 // The runs of layoutRuns given one at a time in UTF-16, for text that comes in UTF-16: each is turned
 // into UTF-8 (an unpaired surrogate reads as U+FFFD) and looked up in the fonts in one pass. layout()
@@ -155,8 +156,9 @@ class RunBuilder {
   const std::string& utf8() const { return utf8_; }
   RunLayout layout(gfx::Size maxSize, double lineSpacing = 0, WrapMode mode = WrapMode::Grapheme,
                    bool withGlyphs = true) const;
-  // The same into `out`, whose buffers are reused.
-  void layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs) const;
+  // The same into `out`, whose buffers are reused; `maxLines` as layoutRuns takes it.
+  void layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs,
+              size_t maxLines = 0) const;
 
   struct State;
 

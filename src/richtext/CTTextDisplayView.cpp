@@ -77,7 +77,7 @@ std::span<const T> place(std::byte* block, size_t& at, const T* items, size_t n)
 }
 
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
-                                                double width) {
+                                                double width, size_t maxLines) {
   // The runs go straight from the parser to the layout, in the style's font and spacing, turned into
   // UTF-8 as they are laid out. Working buffers are kept per thread; the result gets one block.
   thread_local text::RunBuilder runs;
@@ -118,7 +118,7 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
     }
   });
   // Rich text breaks by characters (grapheme clusters), never by words.
-  runs.layout(layout, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false);
+  runs.layout(layout, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false, maxLines);
   const std::string& utf8 = runs.utf8();
   const size_t lineCount = layout.lines.size(), fragmentCount = layout.fragments.size();
   auto out = std::make_shared<Prepared>();
@@ -228,6 +228,7 @@ class PreparedCache {
   struct Key {
     Hash128 text;
     uint64_t style;
+    size_t lines;  // laid out at most; 0: all
     bool operator==(const Key&) const = default;
   };
 
@@ -369,12 +370,13 @@ size_t bytesOf(const Prepared& p) {
   return sizeof(Prepared) + p.blockSize;
 }
 
+// The text laid out at `width`, no more than `maxLines` lines of it (0: all).
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
-                                        double width) {
+                                        double width, size_t maxLines = 0) {
   static PreparedCache cache;
-  const PreparedCache::Key key{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width)};
+  const PreparedCache::Key key{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width), maxLines};
   if (auto hit = cache.find(key)) return hit;
-  auto prepared = prepareUncached(textUtf8, style, width);
+  auto prepared = prepareUncached(textUtf8, style, width, maxLines);
   cache.insert(key, prepared, bytesOf(*prepared));
   return prepared;
 }
@@ -493,7 +495,18 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
   if (!text_) return;
   const CTTextStyleModel& style = *styleModel_;
   const double H = bounds().height();
-  auto prepared = prepare(*text_, style, bounds().width());
+  // A view of a fixed height lays out no more lines than it can show and one more, which tells whether
+  // text is left over (and one for the rounding of the count); one that sizes itself to its text needs
+  // them all.
+  size_t maxLines = 0;
+  if (!style.isAutoHeight()) {
+    const double pitch = text::fontMetrics(style.font).lineHeight + style.lineSpace;
+    const double fit = pitch > 0 ? std::floor((H + 0.5) / pitch) : 0;
+    size_t canShow = std::isfinite(fit) && fit < 1e5 ? static_cast<size_t>(std::max(fit, 0.0)) : 0;
+    if (style.numberOfLines >= 0) canShow = std::min(canShow, static_cast<size_t>(style.numberOfLines));
+    if (std::isfinite(fit) && fit < 1e5) maxLines = canShow + 2;
+  }
+  auto prepared = prepare(*text_, style, bounds().width(), maxLines);
   const auto& metrics = prepared->metrics;
   // From the drawing frame (origin bottom-left, y up) to the view's.
   auto toView = [H](const gfx::Rect& r) {

@@ -268,6 +268,32 @@ TEST_F(RichTextViewTest, DrawsOnlyWholeLinesAndEndsACutTextInAnEllipsis) {
   }
 }
 
+// A view of a fixed height lays out only the lines it shows, yet still knows when text is left over:
+// a text that fills its lines exactly draws no ellipsis, one with a line more (or thousands) does.
+TEST_F(RichTextViewTest, AnEllipsisShowsExactlyWhenTextIsLeftOver) {
+  const CTTextStyleModel s = *view->styleModel();
+  const double pitch = text::fontMetrics(s.font).lineHeight + s.lineSpace;
+  auto linesOf = [](size_t n) {
+    std::string t;
+    for (size_t i = 0; i < n; ++i) t += i ? "\n字" : "字";
+    return t;
+  };
+  for (size_t shown : {1u, 2u, 3u, 5u}) {
+    for (double slack : {0.0, 0.5}) {  // the height on the line count's boundary, and at its tolerance
+      for (size_t written : {shown, shown + 1, size_t{4096}}) {
+        view->setFrame(gfx::Rect(0, 0, 200, static_cast<double>(shown) * pitch + slack));
+        view->setText(linesOf(written));
+        gfx::RecordingContext ctx;
+        view->drawRect(ctx, view->bounds());
+        const auto texts = ctx.texts();
+        const bool ellipsis = !texts.empty() && texts.back() == "\xE2\x80\xA6";
+        EXPECT_EQ(texts.size() - (ellipsis ? 1 : 0), shown) << shown << " " << slack << " " << written;
+        EXPECT_EQ(ellipsis, written > shown) << shown << " " << slack << " " << written;
+      }
+    }
+  }
+}
+
 TEST_F(RichTextViewTest, PlatformTapInsideARowReachesTheSpan) {
   auto row = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 200));
   view->setFrame(gfx::Rect(10, 50, 300, 100));
