@@ -5,7 +5,8 @@
 // --faults, a loopback proxy between the app and devserver answers some requests with a 500, a stall
 // of up to 20 seconds, a body that is not JSON, nulls in place of values, a huge list, a broken
 // picture, or a bomb: a reply or picture that inflates far past what any screen needs (gzip, or a PNG
-// that declares 8000 x 8000 pixels).
+// that declares 8000 x 8000 pixels); or inputs just inside the bounds: a description of 7 MB, a PNG of
+// 4096 x 3072 pixels, JPEGs of 8000 x 8000 (progressive and not), a picture sent gzip-encoded.
 //
 //   velmor-monkey [--events N | --minutes M] [--seed S] [--faults] [--signed-out]
 //
@@ -59,6 +60,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/net/Config.h"
 #include "src/richtext/STEmojiKeyboard.h"
+#include "tests/support/LargePictures.h"
 
 namespace {
 
@@ -123,6 +125,31 @@ std::string pngBomb(uint32_t width, uint32_t height) {
   return out;
 }
 
+// `bytes` as a gzip stream.
+std::string gzipped(const std::string& bytes) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A description of 7 MB, within the bound on a reply: text, markup and emoji codes, as a person
+// would never write it.
+std::string longDescription() {
+  const std::string piece = "今天去海边拍的视频 #旅行# [微笑] http://example.com/a @某人 ";
+  std::string out;
+  out.reserve((size_t{7} << 20) + piece.size());
+  while (out.size() < (size_t{7} << 20)) out += piece;
+  return out;
+}
+
 // Forwards every request to devserver; with faults on, spoils about one reply in six.
 class FaultProxy {
  public:
@@ -131,6 +158,11 @@ class FaultProxy {
     if (faults_) {
       gzipBomb_ = gzipZeros(size_t{256} << 20);
       pngBomb_ = pngBomb(8000, 8000);
+      // Just inside the decoders' bounds: the most pixels a PNG may have, and 64 megapixels of JPEG.
+      largePng_ = pngBomb(4096, 3072);
+      progressiveJpeg_ = testsupport::flatJpeg(8000, 8000, true);
+      baselineJpeg_ = testsupport::flatJpeg(8000, 8000, false);
+      longDescription_ = longDescription();
     }
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { forward(req, res); };
     server_.Get(".*", handler);
@@ -156,14 +188,29 @@ class FaultProxy {
   size_t spoiled() const { return spoiled_; }
 
  private:
-  enum class Fault { None, Error500, Stall, NotJson, Nulls, HugeList, BadPicture, Bomb };
+  enum class Fault {
+    None,
+    Error500,
+    Stall,
+    NotJson,
+    Nulls,
+    HugeList,
+    LongDescription,
+    BadPicture,
+    Bomb,
+    LargePicture,
+    Gzipped
+  };
 
   Fault pick(bool picture) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!faults_ || std::uniform_int_distribution<int>(0, 5)(rng_) != 0) return Fault::None;
-    if (picture) return std::uniform_int_distribution<int>(0, 1)(rng_) ? Fault::BadPicture : Fault::Bomb;
-    static const Fault kinds[] = {Fault::Error500, Fault::Stall,    Fault::NotJson,
-                                  Fault::Nulls,    Fault::HugeList, Fault::Bomb};
+    if (picture) {
+      static const Fault kinds[] = {Fault::BadPicture, Fault::Bomb, Fault::LargePicture, Fault::Gzipped};
+      return kinds[std::uniform_int_distribution<size_t>(0, std::size(kinds) - 1)(rng_)];
+    }
+    static const Fault kinds[] = {Fault::Error500, Fault::Stall, Fault::NotJson,        Fault::Nulls,
+                                  Fault::HugeList, Fault::Bomb,  Fault::LongDescription};
     return kinds[std::uniform_int_distribution<size_t>(0, std::size(kinds) - 1)(rng_)];
   }
   int roll(int n) {
@@ -200,6 +247,16 @@ class FaultProxy {
       }
       return;
     }
+    if (fault == Fault::LargePicture) {
+      // Each just inside a decoder's bounds, whatever the address asked for.
+      const int which = roll(3);
+      if (which == 0) {
+        res.set_content(largePng_, "image/png");
+      } else {
+        res.set_content(which == 1 ? progressiveJpeg_ : baselineJpeg_, "image/jpeg");
+      }
+      return;
+    }
     if (fault == Fault::NotJson) {
       res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
       return;
@@ -226,13 +283,20 @@ class FaultProxy {
       // A picture cut short, or bytes that only start like one.
       body =
           body.size() > 64 ? body.substr(0, body.size() / 3) : std::string("\x89PNG\r\n\x1a\n garbage", 17);
-    } else if (fault == Fault::Nulls || fault == Fault::HugeList) {
+    } else if (fault == Fault::Gzipped) {
+      // The picture itself, sent compressed as a server may send anything.
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(gzipped(body), "application/octet-stream");
+      return;
+    } else if (fault == Fault::Nulls || fault == Fault::HugeList || fault == Fault::LongDescription) {
       auto j = nlohmann::json::parse(body, nullptr, false);
       if (j.is_object()) {
         if (fault == Fault::Nulls)
           nullify(j, 0);
-        else
+        else if (fault == Fault::HugeList)
           inflate(j);
+        else
+          lengthen(j, 0);
         body = j.dump();
       } else {
         body = "null";
@@ -256,6 +320,24 @@ class FaultProxy {
       }
     }
   }
+  // The first description in the reply, in a list or not, becomes a 7 MB text (one: the reply stays
+  // within its bound).
+  bool lengthen(nlohmann::json& j, int depth) {
+    if (depth > 3) return false;
+    if (j.is_array()) {
+      for (auto& v : j)
+        if (lengthen(v, depth + 1)) return true;
+    } else if (j.is_object()) {
+      for (auto& [k, v] : j.items()) {
+        if (k == "video_describe" && v.is_string()) {
+          v = longDescription_;
+          return true;
+        }
+        if (lengthen(v, depth + 1)) return true;
+      }
+    }
+    return false;
+  }
   // Every list grows to a few thousand items (copies of its first one).
   void inflate(nlohmann::json& j) {
     for (auto& [k, v] : j.items()) {
@@ -269,7 +351,7 @@ class FaultProxy {
   std::mt19937_64 rng_;
   std::mutex mutex_;
   bool faults_;
-  std::string gzipBomb_, pngBomb_;
+  std::string gzipBomb_, pngBomb_, largePng_, progressiveJpeg_, baselineJpeg_, longDescription_;
   std::mutex stopMutex_;
   std::condition_variable stopped_;
   bool stopping_ = false;
