@@ -14,11 +14,12 @@ std::string boundedDescription(std::string text) {
   // Fewer bytes than units: nothing to count.
   if (text.size() <= kMaxDescriptionUnits || base::utf16Length(text) <= kMaxDescriptionUnits) return text;
   static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";  // …, one unit
-  // Only the stretch around the cut is given to the character rules: the rest of a long text is never
-  // read again.
+  // Only the first kMaxDescriptionUnits units are read again: the rest of a long text is dropped unread.
   const std::string head = base::cutUtf16(text, kMaxDescriptionUnits);
   const icu::UnicodeString u = icu::UnicodeString::fromUTF8(head);
   int32_t cut = u.length() - 1;  // room for the ellipsis
+  // Not inside a surrogate pair: the character rules would take the offset for the pair's start.
+  if (cut > 0 && U16_IS_TRAIL(u.charAt(cut)) && U16_IS_LEAD(u.charAt(cut - 1))) --cut;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> it(
       icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
