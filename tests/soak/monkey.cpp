@@ -69,10 +69,6 @@ using gfx::Point;
 
 // ---- the fault proxy ----
 
-void putBig32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
 // `size` zero bytes as a gzip stream (about a thousandth of their size).
 std::string gzipZeros(size_t size) {
   z_stream z{};
@@ -99,31 +95,6 @@ std::string gzipZeros(size_t size) {
   return out;
 }
 
-// A valid black PNG of width x height 1-bit grey pixels: within what its deflate data can hold, so
-// only a bound on pixels stops it.
-std::string pngBomb(uint32_t width, uint32_t height) {
-  auto chunk = [](std::string& out, const char* type, const std::string& data) {
-    putBig32(out, static_cast<uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    putBig32(out, static_cast<uint32_t>(
-                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-  };
-  std::string out("\x89PNG\r\n\x1a\n", 8), ihdr;
-  putBig32(ihdr, width);
-  putBig32(ihdr, height);
-  ihdr += std::string("\x01\x00\x00\x00\x00", 5);
-  chunk(out, "IHDR", ihdr);
-  const std::string raw((1 + (width + 7) / 8) * size_t{height}, '\0');
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  packed.resize(packedSize);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", "");
-  return out;
-}
 
 // `bytes` as a gzip stream.
 std::string gzipped(const std::string& bytes) {
@@ -157,9 +128,9 @@ class FaultProxy {
       : port_(upstreamPort), rng_(seed), faults_(faults) {
     if (faults_) {
       gzipBomb_ = gzipZeros(size_t{256} << 20);
-      pngBomb_ = pngBomb(8000, 8000);
+      pngBomb_ = testsupport::flatPng(8000, 8000);
       // Just inside the decoders' bounds: the most pixels a PNG may have, and 64 megapixels of JPEG.
-      largePng_ = pngBomb(4096, 3072);
+      largePng_ = testsupport::flatPng(4096, 3072);
       progressiveJpeg_ = testsupport::flatJpeg(8000, 8000, true);
       baselineJpeg_ = testsupport::flatJpeg(8000, 8000, false);
       longDescription_ = longDescription();

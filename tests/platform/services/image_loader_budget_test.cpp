@@ -18,35 +18,6 @@
 namespace services {
 namespace {
 
-void putBig32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
-}
-
-// A 1-bit grey PNG of width x height: the most pixels a PNG may have in a few kilobytes.
-std::string greyPng(uint32_t width, uint32_t height) {
-  auto chunk = [](std::string& out, const char* type, const std::string& data) {
-    putBig32(out, static_cast<uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    putBig32(out, static_cast<uint32_t>(
-                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-  };
-  std::string out("\x89PNG\r\n\x1a\n", 8), ihdr;
-  putBig32(ihdr, width);
-  putBig32(ihdr, height);
-  ihdr += std::string("\x01\x00\x00\x00\x00", 5);
-  chunk(out, "IHDR", ihdr);
-  const std::string raw((1 + (width + 7) / 8) * size_t{height}, '\0');
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  packed.resize(packedSize);
-  chunk(out, "IDAT", packed);
-  chunk(out, "IEND", "");
-  return out;
-}
-
 class ImageLoaderBudgetTest : public testsupport::PlatformTest {
  protected:
   void SetUp() override {
@@ -86,7 +57,7 @@ TEST_F(ImageLoaderBudgetTest, LargeCoversShowAtTheirPlacesSizeOrKeepThePlacehold
     std::string bytes;
     bool shows;
   } cases[] = {
-      {"PNG of 1024 x 768", greyPng(1024, 768), true},
+      {"PNG of 1024 x 768", testsupport::flatPng(1024, 768), true},
       {"JPEG of 8000 x 8000", testsupport::flatJpeg(8000, 8000, false), true},
       // Its coefficients alone are 128 MB.
       {"progressive JPEG of 8000 x 8000", testsupport::flatJpeg(8000, 8000, true), false},
