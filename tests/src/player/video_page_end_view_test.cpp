@@ -7,15 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/UserDefaults.h"
-#include "platform/media/SimulatedEngine.h"
-#include "platform/net/ScriptedTransport.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
-#include "src/app/Scenes.h"
-#include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
+#include "tests/src/player/video_page_fixture.h"
 
 namespace velmor {
 namespace {
@@ -40,34 +33,12 @@ void expectNear(const gfx::Rect& a, const gfx::Rect& b) {
   EXPECT_NEAR(a.height(), b.height(), 0.01);
 }
 
-class VideoPageEndTest : public testsupport::ScriptedServerTest {
+class VideoPageEndTest : public VideoPageFixture {
  protected:
   void SetUp() override {
     ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    sim = media::SimulatedEngine::install();
-    registerScenes();
-    base::UserDefaults::standard().setObject("5", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    auto vc = ui::Storyboard("Main").instantiate("player");
-    vc->setValue("url", base::Value("http://v/42.mp4"));
-    vc->setValue("video_id", base::Value("42"));
-    page = std::dynamic_pointer_cast<PlayerViewController>(vc);
-    ASSERT_NE(page, nullptr);
-    nav->pushViewController(vc, false);
-    ASSERT_TRUE(server->respondJsonTo("queryDetails", details(42)));
+    openWithDetails(details(42));
     advance(1);
-  }
-  void TearDown() override {
-    page.reset();
-    window.reset();
-    nav.reset();
-    media::Engine::setFactory(nullptr);
-    sim.reset();
-    ScriptedServerTest::TearDown();
   }
   // A touch on the picture brings the controls up; then the size switch.
   void goFullSize() {
@@ -85,11 +56,6 @@ class VideoPageEndTest : public testsupport::ScriptedServerTest {
     EXPECT_TRUE(touch().reach(*page->inputBar->textView()));
     EXPECT_TRUE(touch().reach(*page->share_btn));
   }
-
-  std::shared_ptr<media::SimulatedEngine> sim;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<PlayerViewController> page;
 };
 
 TEST_F(VideoPageEndTest, AtFullSizeTheEndViewTurnsWithThePlayerAndItsBackButtonLeavesFullSizeThenThePage) {

@@ -10,16 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/UserDefaults.h"
-#include "platform/media/SimulatedEngine.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
-#include "src/app/Scenes.h"
 #include "src/common/CDPVideoPlayer.h"
-#include "src/player/PlayerViewController.h"
 #include "support/Fixture.h"
+#include "tests/src/player/video_page_fixture.h"
 
 namespace velmor {
 namespace {
@@ -33,43 +27,24 @@ std::vector<std::string> seeksOf(const media::SimulatedMedia& m) {
   return out;
 }
 
-class VideoPageTouchTest : public testsupport::ScriptedServerTest {
+class VideoPageTouchTest : public VideoPageFixture {
  protected:
   void SetUp() override {
     ScriptedServerTest::SetUp();
-    ui::Application::shared().setScreenSize({375, 667});
-    sim = media::SimulatedEngine::install();
-    registerScenes();
-    base::UserDefaults::standard().setObject("5", "user_id");
-    nav = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
-    window = std::make_shared<ui::Window>(ui::Application::shared().screenBounds());
-    window->setRootViewController(nav);
-    window->makeKeyAndVisible();
-    auto vc = ui::Storyboard("Main").instantiate("player");
-    vc->setValue("url", base::Value("http://v/42.mp4"));
-    vc->setValue("video_id", base::Value("42"));
-    page = std::dynamic_pointer_cast<PlayerViewController>(vc);
-    ASSERT_NE(page, nullptr);
-    nav->pushViewController(vc, false);
-    ASSERT_TRUE(server->respondJsonTo("queryDetails", {{"status", 1},
-                                                       {"video_id", 42},
-                                                       {"author_id", 9},
-                                                       {"like_nums", 3},
-                                                       {"is_like", 0},
-                                                       {"comment_list", base::Json::array()},
-                                                       {"video_list", base::Json::array()}}));
+    openWithDetails({{"status", 1},
+                     {"video_id", 42},
+                     {"author_id", 9},
+                     {"like_nums", 3},
+                     {"is_like", 0},
+                     {"comment_list", base::Json::array()},
+                     {"video_list", base::Json::array()}});
     media = sim->last();
     media->becomeReady(kClip);
     advance(0.5);
   }
   void TearDown() override {
     media.reset();
-    page.reset();
-    window.reset();
-    nav.reset();
-    media::Engine::setFactory(nullptr);
-    sim.reset();
-    ScriptedServerTest::TearDown();
+    VideoPageFixture::TearDown();
   }
   CDPVideoPlayer& player() { return *page->player; }
   // The play button, reached as a person does: a touch on the picture brings the bars up first when
@@ -85,11 +60,7 @@ class VideoPageTouchTest : public testsupport::ScriptedServerTest {
   double sliderSeconds() { return player().slider()->value() * kClip; }
   void dragAcross(bool paused);
 
-  std::shared_ptr<media::SimulatedEngine> sim;
   std::shared_ptr<media::SimulatedMedia> media;
-  std::shared_ptr<ui::NavigationController> nav;
-  std::shared_ptr<ui::Window> window;
-  std::shared_ptr<PlayerViewController> page;
 };
 
 // 90 points to the right in three moves across the 375-point picture of an 18-second clip: the
