@@ -115,6 +115,7 @@ void TouchDispatcher::touchBegan(Point p) {
   if (!r) return;
   if (mode_ != Mode::None) touchCancelled();
   start_ = last_ = p;
+  touchStartTime_ = loop().now();
   samples_.clear();
   chain_.clear();
   control_.reset();
@@ -247,10 +248,13 @@ void TouchDispatcher::startDrag(Point p) {
       pan_ = pan;
       panView_ = v;
       // The translation counts from where the finger landed, so the slop's movement is not lost.
-      pan->setLocation(v->convertPointFromView(start_, r.get()));
+      const Point from = v->convertPointFromView(start_, r.get()), at = v->convertPointFromView(p, r.get());
+      pan->setLocation(from);
       pan->setTranslation({0, 0});
-      pan->setLocation(v->convertPointFromView(p, r.get()));
-      pan->setVelocity({0, 0});
+      pan->setLocation(at);
+      samples_.push_back({touchStartTime_, from});
+      addSample(at);
+      pan->setVelocity(recentVelocity());
       pan->fire(GestureState::Began);
       return;
     }
@@ -265,7 +269,7 @@ void TouchDispatcher::startDrag(Point p) {
     mode_ = Mode::Scroll;
     scrolling_ = sv;
     scrollStartOffset_ = pageStart_ = sv->contentOffset();
-    samples_.push_back({loop().now(), sv->contentOffset()});
+    addSample(sv->contentOffset());
     return;
   }
   // A drag nothing takes: the control (if any) tracks inside/outside.
@@ -299,8 +303,7 @@ void TouchDispatcher::touchMoved(Point p) {
       const Point lo = sv->minimumContentOffset(), hi = sv->maximumContentOffset();
       target = {rubber(target.x, lo.x, hi.x), rubber(target.y, lo.y, hi.y)};
       sv->liveDragTo(target);
-      samples_.push_back({loop().now(), sv->contentOffset()});
-      if (samples_.size() > 8) samples_.erase(samples_.begin());
+      addSample(sv->contentOffset());
       // The scroll has been reported: a live touch ends as cancelled by it.
       if (liveBegan_) endLive(true, p);
       break;
@@ -313,7 +316,10 @@ void TouchDispatcher::touchMoved(Point p) {
       auto v = panView_.lock();
       if (!v || !pan_) return;
       // The recogniser adds the movement to the translation its targets last set.
-      pan_->setLocation(v->convertPointFromView(p, r.get()));
+      const Point at = v->convertPointFromView(p, r.get());
+      pan_->setLocation(at);
+      addSample(at);
+      pan_->setVelocity(recentVelocity());
       pan_->fire(GestureState::Changed);
       break;
     }
@@ -364,24 +370,18 @@ void TouchDispatcher::touchEnded(Point p) {
     case Mode::Scroll: {
       auto sv = scrolling_.lock();
       if (!sv) break;
-      // The finger's speed over its last tenth of a second.
-      Point velocity{0, 0};
-      const double now = loop().now();
-      auto first =
-          std::find_if(samples_.begin(), samples_.end(), [&](const Sample& s) { return now - s.t <= 0.1; });
-      if (first != samples_.end() && samples_.size() >= 2) {
-        const Sample& a = *first;
-        const Sample& b = samples_.back();
-        const double dt = std::max(b.t - a.t, 1e-3);
-        if (&a != &b) velocity = {(b.offset.x - a.offset.x) / dt, (b.offset.y - a.offset.y) / dt};
-      }
-      settle(sv, velocity);
+      settle(sv, recentVelocity());
       break;
     }
     case Mode::Pan:
       if (pan_) {
-        if (auto v = panView_.lock()) pan_->setLocation(v->convertPointFromView(p, r.get()));
-        pan_->setVelocity({0, 0});
+        if (auto v = panView_.lock()) {
+          const Point at = v->convertPointFromView(p, r.get());
+          pan_->setLocation(at);
+          addSample(at);
+        }
+        // The speed at the lift: a finger that rested before lifting has none.
+        pan_->setVelocity(recentVelocity());
         pan_->fire(GestureState::Ended);
       }
       pan_.reset();
@@ -467,6 +467,23 @@ void TouchDispatcher::touchCancelled() {
   } else {
     cancelControl();
   }
+}
+
+void TouchDispatcher::addSample(Point at) {
+  samples_.push_back({loop().now(), at});
+  if (samples_.size() > 8) samples_.erase(samples_.begin());
+}
+
+// The finger's speed over its last tenth of a second, in the samples' units per second.
+Point TouchDispatcher::recentVelocity() const {
+  const double now = loop().now();
+  auto first = std::find_if(samples_.begin(), samples_.end(), [&](const Sample& s) { return now - s.t <= 0.1; });
+  if (first == samples_.end() || samples_.size() < 2) return {0, 0};
+  const Sample& a = *first;
+  const Sample& b = samples_.back();
+  if (&a == &b) return {0, 0};
+  const double dt = std::max(b.t - a.t, 1e-3);
+  return {(b.at.x - a.at.x) / dt, (b.at.y - a.at.y) / dt};
 }
 
 void TouchDispatcher::settle(const std::shared_ptr<ScrollView>& sv, Point velocity) {

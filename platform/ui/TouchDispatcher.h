@@ -64,9 +64,10 @@ class TouchDispatcher {
 
  private:
   enum class Mode { None, Tap, Scroll, Pan, EdgeSwipe, Slider, RowDrag };
+  // Where the dragged thing was (a scroll view's offset, a pan's location) at a time.
   struct Sample {
     double t;
-    gfx::Point offset;
+    gfx::Point at;
   };
   struct Animation;
 
@@ -75,6 +76,8 @@ class TouchDispatcher {
   void cancelControl();
   gfx::Point localDelta(const ScrollView& sv, gfx::Point from, gfx::Point to) const;
   void settle(const std::shared_ptr<ScrollView>& sv, gfx::Point velocity);
+  void addSample(gfx::Point at);
+  gfx::Point recentVelocity() const;
   void animate(const std::shared_ptr<ScrollView>& sv, gfx::Point to, double duration);
   void stopAnimation(const ScrollView* sv);
   void step();
@@ -84,6 +87,7 @@ class TouchDispatcher {
   std::weak_ptr<View> root_;
   Mode mode_ = Mode::None;
   gfx::Point start_, last_;
+  double touchStartTime_ = 0;
   std::weak_ptr<View> hit_;
   std::weak_ptr<View> control_;
   std::vector<std::weak_ptr<View>> chain_;  // hit view up to the root

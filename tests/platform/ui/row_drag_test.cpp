@@ -112,4 +112,20 @@ TEST_F(RowDragTest, AnOpenedRowsActionRunsFromATouchAndAnotherRowsDragClosesIt) 
   EXPECT_EQ(revealed(5), 0);
 }
 
+// A drag that starts on a button inside the row (a cover to press) moves the row all the same, and
+// the button's press is called off.
+TEST_F(RowDragTest, ADragStartingOnAButtonInTheRowMovesTheRow) {
+  auto cell = table->cellForRowAtIndexPath(IndexPath::forRow(2, 0));
+  ASSERT_TRUE(cell);
+  auto cover = std::make_shared<Button>();
+  cover->setFrame(Rect(230, 5, 40, 40));
+  int pressed = 0;
+  cover->addTarget(ControlEvent::TouchUpInside, [&](Control&) { ++pressed; });
+  cell->contentView()->addSubview(cover);
+  EXPECT_EQ(drag(2, {-40, -90, -200}), (std::vector<double>{40, 90, 148}));
+  EXPECT_EQ(table->rowWithOpenActions(), IndexPath::forRow(2, 0));
+  EXPECT_EQ(pressed, 0);
+  EXPECT_FALSE(cover->isHighlighted());
+}
+
 }  // namespace

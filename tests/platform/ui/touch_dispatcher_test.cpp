@@ -467,15 +467,29 @@ TEST_F(EventGeneratorTest, AHeldFingerAndADragOnAViewReachWhatLiesUnderThem) {
   auto pad = std::make_shared<ui::View>(Rect(0, 300, 375, 200));
   auto pan = std::make_shared<ui::PanGestureRecognizer>();
   std::vector<std::string> seen;
+  std::vector<double> speeds;  // of each callback, along x
   pan->addTarget([&](ui::GestureRecognizer& g) {
     auto& p = static_cast<ui::PanGestureRecognizer&>(g);
+    speeds.push_back(p.velocityInView().x);
     if (g.state() == ui::GestureState::Ended)
       seen.push_back("ended at " + std::to_string(static_cast<int>(p.translationInView().x)));
   });
   pad->addGestureRecognizer(pan);
   screen->view()->addSubview(pad);
+  // 120 points in ten moves a sixtieth of a second apart: 720 points a second, up to the lift.
   EXPECT_TRUE(touch().drag(pad, {-120, 0}));
   EXPECT_EQ(seen, std::vector<std::string>{"ended at -120"});
+  ASSERT_GE(speeds.size(), 3u);
+  for (size_t i = 1; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i], -720, 1) << "callback " << i;
+  // A finger that rests before it lifts has no speed left.
+  speeds.clear();
+  ASSERT_TRUE(touch().press(*pad, {200, 100}));
+  advance(1.0 / 60);
+  ASSERT_TRUE(touch().move(pad->convertPointToView({140, 100}, nullptr)));
+  EXPECT_NEAR(speeds.back(), -3600, 1);
+  advance(0.5);
+  ASSERT_TRUE(touch().lift());
+  EXPECT_EQ(speeds.back(), 0);
   pad->setHidden(true);
   EXPECT_FALSE(touch().drag(pad, {-120, 0}));
 }

@@ -88,8 +88,8 @@ class MessagesTest : public testsupport::ScreenTest {
     if (!c) return testing::AssertionFailure() << "row " << row << " is not on screen";
     if (auto reached = touch().reach(*c); !reached) return reached;
     const gfx::Rect r = c->convertRectToView(c->bounds(), nullptr);
-    // From the row's middle, on its text (a drag that begins on a control stays the control's).
-    auto dragged = touch().drag({r.midX(), r.midY()}, {r.minX() + 20, r.midY()}, 6);
+    // From the row's right end, on the cover button, where a thumb begins such a swipe.
+    auto dragged = touch().drag({r.maxX() - 40, r.midY()}, {r.minX() + 20, r.midY()}, 6);
     if (!dragged) return dragged;
     advance(0.3);  // the slide ends
     if (t.rowActionButtons().empty())

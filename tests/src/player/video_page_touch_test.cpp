@@ -1,6 +1,6 @@
 // The video page's player as a finger meets it: a sideways drag of several moves seeks by the drag's
 // length once, paused or playing, and leaves the picture, the slider and the time label at one
-// position; a clip that has ended stays ended under the end view when the page comes back from
+// position; an upward or downward drag moves the volume; a clip that has ended stays ended under the end view when the page comes back from
 // another screen.
 #include <cmath>
 #include <cstdio>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/Volume.h"
 #include "platform/ui/Slider.h"
 #include "src/common/CDPVideoPlayer.h"
 #include "support/Fixture.h"
@@ -109,6 +110,23 @@ TEST_F(VideoPageTouchTest, ADragOfSeveralMovesSeeksByItsLengthWhilePlaying) {
 
 TEST_F(VideoPageTouchTest, ADragOfSeveralMovesSeeksByItsLengthWhilePaused) {
   dragAcross(true);
+}
+
+// A finger drawn up the picture raises the sound, down lowers it, by the finger's speed; the clip
+// plays on where it was.
+TEST_F(VideoPageTouchTest, AnUpwardDragRaisesTheVolumeAndADownwardOneLowersIt) {
+  services::Volume::setShared(nullptr);
+  const auto f = player().frame();
+  ASSERT_TRUE(touch().reach(player()));
+  media->clearCalls();
+  ASSERT_TRUE(touch().drag({f.maxX() - 60, f.midY() + 40}, {f.maxX() - 60, f.midY() - 20}, 6));
+  const double raised = services::Volume::shared().volume();
+  EXPECT_GT(raised, 0.6);
+  ASSERT_TRUE(touch().drag({f.maxX() - 60, f.midY() - 20}, {f.maxX() - 60, f.midY() + 40}, 6));
+  EXPECT_LT(services::Volume::shared().volume(), raised - 0.1);
+  EXPECT_TRUE(seeksOf(*media).empty());
+  EXPECT_EQ(player().status(), CDPVideoPlayer::StatusPlaying);
+  services::Volume::setShared(nullptr);
 }
 
 // Signed out, the like button opens the login screen over the page; the edge swipe comes back.
