@@ -13,11 +13,25 @@
 #   (cmake/Velmor.cmake, velmor_precompile; CMake's PCH_INSTANTIATE_TEMPLATES), and reads that header
 #   lazily; GCC reloads its whole precompiled header (180 MB) into every file and instantiates again.
 #   Compiled alone, src/settings/TypeCell.cpp took 12.5 CPU-seconds with GCC (-O2 -g, 5 of them the
-#   system's, loading the header) and 1.9 with clang (-O2); the whole first build of the app and
-#   devserver (`cmake --build build/release --target velmor velmor-devserver` in a clean folder) went
-#   from 43 CPU-minutes with GCC to 20 with clang. What is left: the optimiser on the larger files,
-#   devserver (a tenth; its HTTP library is outside its precompiled header) and the media and window
-#   modules, built without one.
+#   system's, loading the header) and 1.9 with clang (-O2).
+# - Unity builds (cmake/Velmor.cmake, velmor_unity; VELMOR_UNITY, on in this build only): the files of
+#   a folder are compiled together, VELMOR_UNITY_SIZE (8) at a time. Even with the precompiled header,
+#   each file's compile was still mostly the same work done again: -ftime-trace of src/app/Scenes.cpp
+#   (9.4 s) showed 6.2 s front end, most of it the platform's headers and the instantiations of the
+#   same maps, std::function and JSON code every screen uses, and 3.2 s back end, much of it emitting
+#   and optimising those same inline functions again; the devserver's files parse httplib.h and
+#   instantiate <regex> each, the window and media modules' files (no precompiled header: they are
+#   built position-independent, with other flags) the whole of the platform's headers. Compiled eight
+#   at a time, that is done once per group. Files compiled together share one scope, so names at file
+#   scope, in an anonymous namespace too, must differ between the files of a folder; the test build
+#   (scripts/test) compiles every file alone, which is quicker to rebuild after a one-file change.
+#   Run time is unchanged: bench/ measured the same (instruction counts and times, README).
+#   The first build of the app and devserver, measured as
+#     rm -rf build/m && scripts/release-build build/m &&
+#     CCACHE_DISABLE=1 /usr/bin/time cmake --build build/m -j4 --target velmor velmor-devserver
+#   (user + system time): 43 CPU-minutes with GCC, 20 with clang under load (12.4 on a quieter
+#   machine), @AFTER@ with unity builds. Of that, the app's library is about half, the platform's
+#   layers a quarter, the devserver, the shell and the two modules the rest.
 # - -O2, the optimisation the app was built with before.
 # - Line tables only (-gline-tables-only): a crash's backtrace and a profile still name files and
 #   lines for a few per cent of the compile; GCC's full -g added a fifth to two fifths to each file.
