@@ -13,16 +13,37 @@
 #   (cmake/Velmor.cmake, velmor_precompile; CMake's PCH_INSTANTIATE_TEMPLATES), and reads that header
 #   lazily; GCC reloads its whole precompiled header (180 MB) into every file and instantiates again.
 #   Compiled alone, src/settings/TypeCell.cpp took 12.5 CPU-seconds with GCC (-O2 -g, 5 of them the
-#   system's, loading the header) and 1.9 with clang (-O2); the whole first build of the app and
-#   devserver (`cmake --build build/release --target velmor velmor-devserver` in a clean folder) went
-#   from 43 CPU-minutes with GCC to 20 with clang. What is left: the optimiser on the larger files,
-#   devserver (a tenth; its HTTP library is outside its precompiled header) and the media and window
-#   modules, built without one.
-# - -O2, the optimisation the app was built with before.
+#   system's, loading the header) and 1.9 with clang (-O2).
+# - Unity builds (cmake/Velmor.cmake, velmor_unity; VELMOR_UNITY, on in this build only): the files of
+#   a folder are compiled together, VELMOR_UNITY_SIZE (8) at a time. Even with the precompiled header,
+#   each file's compile was still mostly the same work done again: -ftime-trace of src/app/Scenes.cpp
+#   (9.4 s) showed 6.2 s front end, most of it the platform's headers and the instantiations of the
+#   same maps, std::function and JSON code every screen uses, and 3.2 s back end, much of it emitting
+#   and optimising those same inline functions again; the devserver's files parse httplib.h and
+#   instantiate <regex> each, the window and media modules' files (no precompiled header: they are
+#   built position-independent, with other flags) the whole of the platform's headers. Compiled eight
+#   at a time, that is done once per group. Files compiled together share one scope, so names at file
+#   scope, in an anonymous namespace too, must differ between the files of a folder; the test build
+#   (scripts/test) compiles every file alone, which is quicker to rebuild after a one-file change.
+#   Run time is unchanged: bench/'s programs ran the same instructions within 0.05% (callgrind) and
+#   the start-up loads the same libraries (the shell's desktop files are a group of their own, so the
+#   app does not link SDL2 through them).
+#   The first build of the app and devserver, measured as
+#     rm -rf build/m && scripts/release-build build/m &&
+#     CCACHE_DISABLE=1 /usr/bin/time cmake --build build/m -j4 --target velmor velmor-devserver
+#   (user + system time): 43 CPU-minutes with GCC, 20 with clang on a loaded machine (12.4 on a
+#   quieter one), 5.3 with unity builds. Before them, the app's library was half of it, the
+#   platform's layers a quarter, the devserver, the shell and the two modules the rest.
+# - -O2, the optimisation the app was built with before; the markup parser (src/richtext's
+#   MarkupScanner.cpp and CTTextRun.cpp, src/CMakeLists.txt) at -O3: with clang's -O2 the parse of
+#   bench/richtext_bench (BM_Parse128KBParseOnly) ran 6-7% more instructions than with GCC's, with
+#   -O3 3% fewer, for no measurable compile time. Elsewhere clang's -O2 measured the same as GCC's
+#   or better (the home screen's frame 15% fewer instructions, a video frame 14%).
 # - Line tables only (-gline-tables-only): a crash's backtrace and a profile still name files and
 #   lines for a few per cent of the compile; GCC's full -g added a fifth to two fifths to each file.
 #
-# Another compiler (-DCMAKE_CXX_COMPILER=g++) gets the same -O2 with -g1, which GCC's line tables are.
+# Another compiler (-DCMAKE_CXX_COMPILER=g++) gets the same optimisation with -g1, which GCC's line
+# tables are.
 
 if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT CMAKE_CXX_COMPILER AND NOT DEFINED ENV{CXX})
   find_program(VELMOR_CLANGXX NAMES clang++-14 clang++)

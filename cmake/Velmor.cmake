@@ -77,6 +77,53 @@ function(velmor_precompile target)
   endif()
 endfunction()
 
+# Unity builds (the release build, cmake/Release.cmake): the files of one folder are compiled together,
+# a few at a time, so the headers and templates they share are parsed, instantiated and optimised once
+# per group instead of once per file. Groups follow the folders (sorted, VELMOR_UNITY_SIZE files each),
+# so a new file moves files between groups of its own folder only. Files compiled together share one
+# scope: names at file scope (in an anonymous namespace too) must differ between the files of a folder.
+# VELMOR_UNITY=OFF compiles every file on its own.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELMOR_SANITIZE)
+  set(velmor_unity_default ON)
+else()
+  set(velmor_unity_default OFF)
+endif()
+option(VELMOR_UNITY "Compile the files of a folder together, a few at a time" ${velmor_unity_default})
+set(VELMOR_UNITY_SIZE 8 CACHE STRING "Files per unity group (VELMOR_UNITY)")
+# velmor_unity(<target> <root> <sources>...): the target's sources grouped by their folder under <root>
+# (<root> ALL: together, whatever their folder; GROUP:<name>: together, in groups named <name>). A
+# static library's group is one object, which a program links whole when it needs any of its files:
+# a file the app must not pull in (one that needs a library the app does not load) goes in a group
+# of its own.
+function(velmor_unity target root)
+  if(NOT VELMOR_UNITY)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set(srcs ${ARGN})
+  list(SORT srcs)
+  foreach(src ${srcs})
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    if(root STREQUAL "ALL")
+      set(dir all)
+    elseif(root MATCHES "^GROUP:(.+)$")
+      set(dir ${CMAKE_MATCH_1})
+    else()
+      cmake_path(RELATIVE_PATH src BASE_DIRECTORY ${root} OUTPUT_VARIABLE rel)
+      cmake_path(GET rel PARENT_PATH dir)
+    endif()
+    string(MAKE_C_IDENTIFIER "${dir}" group)
+    if(NOT DEFINED count_${group})
+      set(count_${group} 0)
+    endif()
+    math(EXPR batch "${count_${group}} / ${VELMOR_UNITY_SIZE}")
+    math(EXPR count_${group} "${count_${group}} + 1")
+    set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group}_${batch})
+  endforeach()
+endfunction()
+
 # The libFuzzer programs (fuzz/): clang only. The sanitizer test build with clang makes them too, in the
 # same tree, and CTest runs each briefly; scripts/fuzz makes an optimised build of its own for long runs.
 if(VELMOR_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -118,6 +165,7 @@ function(velmor_glob_library target folder)
     add_library(${target} STATIC ${srcs})
   endif()
   target_link_libraries(${target} PUBLIC velmor_options ${ARG_DEPS})
+  velmor_unity(${target} ${folder} ${srcs})
   if(ARG_APP)
     velmor_precompile(${target} APP)
   else()

@@ -10,7 +10,7 @@ namespace shell {
 
 namespace {
 
-ui::TextInput* currentInput() {
+ui::TextInput* focusedInput() {
   return dynamic_cast<ui::TextInput*>(ui::Responder::current());
 }
 
@@ -20,15 +20,15 @@ void TextInputEvents::sync() {
   auto v = composing_.lock();
   if (!v) return;
   auto* held = dynamic_cast<ui::TextInput*>(v.get());
-  if (held && held != currentInput()) held->unmarkText();
-  if (!held || held != currentInput()) composing_.reset();
+  if (held && held != focusedInput()) held->unmarkText();
+  if (!held || held != focusedInput()) composing_.reset();
 }
 
 #ifdef VELMOR_HAVE_SDL2
 
 bool TextInputEvents::handle(const SDL_Event& e) {
   sync();
-  auto* input = currentInput();
+  auto* input = focusedInput();
   switch (e.type) {
     case SDL_TEXTEDITING: {
       if (!input) return false;

@@ -43,7 +43,7 @@ void onEmit(j_common_ptr cinfo, int level) {
 }
 
 // Larger pictures than this are refused rather than allocated.
-constexpr unsigned long long kMaxPixels = 64ull * 1024 * 1024;
+constexpr unsigned long long kMaxJpegPixels = 64ull * 1024 * 1024;
 // Every 8 x 8 block of a JPEG costs at least a bit, so no honest picture declares more pixels per
 // byte of data than this (twice the least); one that does is refused before anything is allocated.
 constexpr unsigned long long kMaxPixelsPerByte = 1024;
@@ -155,7 +155,7 @@ bool runDecode(DecodeJob* job) {
   }
   const unsigned long long pixels =
       static_cast<unsigned long long>(job->cinfo.image_width) * job->cinfo.image_height;
-  if (pixels == 0 || pixels > kMaxPixels || pixels > kMaxPixelsPerByte * job->bytes.size()) {
+  if (pixels == 0 || pixels > kMaxJpegPixels || pixels > kMaxPixelsPerByte * job->bytes.size()) {
     jpeg_destroy_decompress(&job->cinfo);
     return false;
   }

@@ -377,20 +377,20 @@ ImageLoader::ImageLoader() : impl_(std::make_shared<Impl>()) {}
 ImageLoader::~ImageLoader() = default;
 
 namespace {
-std::unique_ptr<ImageLoader>& sharedSlot() {
+std::unique_ptr<ImageLoader>& loaderSlot() {
   static std::unique_ptr<ImageLoader> loader;
   return loader;
 }
 }  // namespace
 
 ImageLoader& ImageLoader::shared() {
-  auto& slot = sharedSlot();
+  auto& slot = loaderSlot();
   if (!slot) slot = std::make_unique<ImageLoader>();
   return *slot;
 }
 
 void ImageLoader::resetShared() {
-  sharedSlot().reset();
+  loaderSlot().reset();
 }
 
 void ImageLoader::setImage(ui::ImageView& view, const std::string& url, gfx::ImageRef placeholder) {

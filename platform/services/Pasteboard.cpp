@@ -5,19 +5,19 @@
 namespace services {
 
 namespace {
-std::unique_ptr<Pasteboard>& slot() {
+std::unique_ptr<Pasteboard>& pasteboardSlot() {
   static std::unique_ptr<Pasteboard> p;
   return p;
 }
 }  // namespace
 
 Pasteboard& Pasteboard::general() {
-  if (!slot()) slot() = std::make_unique<Pasteboard>();
-  return *slot();
+  if (!pasteboardSlot()) pasteboardSlot() = std::make_unique<Pasteboard>();
+  return *pasteboardSlot();
 }
 
 void Pasteboard::reset() {
-  slot() = std::make_unique<Pasteboard>();
+  pasteboardSlot() = std::make_unique<Pasteboard>();
 }
 
 void Pasteboard::setString(const std::string& text) {

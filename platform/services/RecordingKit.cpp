@@ -54,7 +54,7 @@ void declareSettings() {
   });
 }
 
-std::unique_ptr<RecordingKit>& slot() {
+std::unique_ptr<RecordingKit>& recordingKitSlot() {
   static std::unique_ptr<RecordingKit> kit;
   return kit;
 }
@@ -227,13 +227,13 @@ const gfx::Color kAccent = gfx::Color::rgb(244, 186, 11);
 // RecordingKit
 
 RecordingKit& RecordingKit::shared() {
-  auto& kit = slot();
+  auto& kit = recordingKitSlot();
   if (!kit) kit = std::make_unique<RecordingKit>();
   return *kit;
 }
 
 void RecordingKit::reset() {
-  slot().reset();
+  recordingKitSlot().reset();
 }
 
 fs::path RecordingKit::recordingsFolder() {

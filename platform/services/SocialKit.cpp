@@ -9,7 +9,7 @@
 namespace services {
 
 namespace {
-std::unique_ptr<SocialKit>& slot() {
+std::unique_ptr<SocialKit>& socialKitSlot() {
   static std::unique_ptr<SocialKit> k;
   return k;
 }
@@ -46,11 +46,11 @@ const char* socialPlatformName(SocialPlatform p) {
 }
 
 SocialKit& SocialKit::shared() {
-  if (!slot()) slot() = std::make_unique<SocialKit>();
-  return *slot();
+  if (!socialKitSlot()) socialKitSlot() = std::make_unique<SocialKit>();
+  return *socialKitSlot();
 }
 
-void SocialKit::reset() { slot() = std::make_unique<SocialKit>(); }
+void SocialKit::reset() { socialKitSlot() = std::make_unique<SocialKit>(); }
 
 void SocialKit::setAppKey(const std::string& key) {
   appKey_ = key;

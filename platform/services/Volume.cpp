@@ -8,20 +8,20 @@
 namespace services {
 
 namespace {
-std::shared_ptr<Volume>& slot() {
+std::shared_ptr<Volume>& volumeSlot() {
   static std::shared_ptr<Volume> v;
   return v;
 }
 }  // namespace
 
 Volume& Volume::shared() {
-  auto& s = slot();
+  auto& s = volumeSlot();
   if (!s) s = std::make_shared<Volume>();
   return *s;
 }
 
 void Volume::setShared(std::shared_ptr<Volume> volume) {
-  slot() = std::move(volume);
+  volumeSlot() = std::move(volume);
 }
 
 void Volume::setVolume(double v) {

@@ -17,11 +17,6 @@ namespace {
 // Height of the counts and buttons band under the description, and the gap below the card.
 constexpr double kBandHeight = 29;
 
-using videoCell::greyLabel;
-using videoCell::kGrey;
-using videoCell::makeButton;
-using videoCell::screenWidth;
-
 }  // namespace
 
 PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
@@ -31,20 +26,20 @@ PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kR
   HeadImg->setCornerRadius(20);
   HeadImg->setClipsToBounds(true);
   NameLb = ToolClassController::creatLabelsize({}, "", 15, 1, gfx::Color::rgb(51, 51, 51));
-  TimeLb = greyLabel(11);
-  TitleLb = greyLabel(15);
+  TimeLb = videoCell::greyLabel(11);
+  TitleLb = videoCell::greyLabel(15);
   TitleLb->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLb = greyLabel(12);
-  PraiseNumberLb = greyLabel(12);
-  CommentNumberLb = greyLabel(12);
-  PraiseBut = makeButton("PraiseBut");
-  img_btn = makeButton("img_btn");
-  share_btn = makeButton("share_btn");
-  fucos_btn = makeButton("fucos_btn");
-  comment_btn = makeButton("comment_btn");
+  ViewNumberLb = videoCell::greyLabel(12);
+  PraiseNumberLb = videoCell::greyLabel(12);
+  CommentNumberLb = videoCell::greyLabel(12);
+  PraiseBut = videoCell::makeButton("PraiseBut");
+  img_btn = videoCell::makeButton("img_btn");
+  share_btn = videoCell::makeButton("share_btn");
+  fucos_btn = videoCell::makeButton("fucos_btn");
+  comment_btn = videoCell::makeButton("comment_btn");
   comment_btn->setImage(gfx::Image::named("评论"));
   share_btn->setImage(gfx::Image::named("分享"));
   viewIcon_ = std::make_shared<ui::ImageView>(gfx::Image::named("视频符号"));
@@ -60,7 +55,7 @@ PraiseCell::PraiseCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kR
 
 void PraiseCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
-  const double W = screenWidth();
+  const double W = videoCell::screenWidth();
   const double cw = W - 16;
   const double c = coverHeight(W, type_);
   const double band = c + 76 + lab_heigth;  // top of the counts band
@@ -99,7 +94,7 @@ void PraiseCell::refreshUI(const PraiseModel& v, int type) {
   // replaces it as delivered.
   if (auto shown = VideoImg->image()) VideoImg->setImage(cropCover(shown, type_));
 
-  const double W = screenWidth();
+  const double W = videoCell::screenWidth();
   const double c = coverHeight(W, type_);
   // A reused row still holds the description of the item it showed before.
   description_ = videoCell::replaceDescription(

@@ -15,7 +15,7 @@ namespace velmor {
 
 namespace {
 
-void push(ui::ViewController& screen, const std::shared_ptr<ui::ViewController>& vc) {
+void pushOnto(ui::ViewController& screen, const std::shared_ptr<ui::ViewController>& vc) {
   if (!vc) return;
   if (auto* nav = screen.navigationController()) nav->pushViewController(vc, true);
 }
@@ -42,7 +42,7 @@ bool sendOnce(const detail::InFlight& inFlight, const std::weak_ptr<ui::ViewCont
 
 bool loginTest(ui::ViewController& screen) {
   if (isLoggedIn()) return true;
-  push(screen, ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
+  pushOnto(screen, ui::Storyboard(storyboard::kMine).instantiate(scene::kLogin));
   return false;
 }
 
@@ -181,7 +181,7 @@ void VideoRowActions::openAuthor(int list, long index) {
   if (!screen || !item) return;
   auto page = ui::Storyboard(storyboard::kMine).instantiate(scene::kFriendPage);
   if (page) page->setValue("user_id", base::Value(item->author_id));
-  push(*screen, page);
+  pushOnto(*screen, page);
 }
 
 void VideoRowActions::like(int list, long index) {

@@ -23,7 +23,7 @@ namespace velmor {
 
 namespace {
 
-constexpr const char* kLoadingText = "数据加载中";
+constexpr const char* kFeedLoadingText = "数据加载中";
 const gfx::Color kStripGrey = gfx::Color::rgb(246, 246, 246);
 const gfx::Color kTabGrey = gfx::Color::rgb(82, 82, 82);
 constexpr double kStripTop = 64;
@@ -87,7 +87,7 @@ void ViewController::viewDidLoad() {
   creatTheDrawer();
   creatPhoto();
 
-  showHudInView(*this, *view(), kLoadingText, gfx::Color::clear());
+  showHudInView(*this, *view(), kFeedLoadingText, gfx::Color::clear());
   hotFeed->requestData_type();
 
   // The share panel of the feed rows, parked below the screen behind its dimming cover, above

@@ -13,8 +13,8 @@
 namespace velmor {
 
 namespace {
-const gfx::Color kTableGrey = gfx::Color::rgb(238, 238, 238);
-constexpr const char* kCellId = "SystemNotes";
+const gfx::Color kNotesTableGrey = gfx::Color::rgb(238, 238, 238);
+constexpr const char* kNoteCellId = "SystemNotes";
 }  // namespace
 
 SystemNotesViewController::SystemNotesViewController() {
@@ -23,9 +23,9 @@ SystemNotesViewController::SystemNotesViewController() {
 
 void SystemNotesViewController::loadView() {
   ui::ViewController::loadView();
-  systemtableView = pagedTable::addTableBelowBar(*view(), kTableGrey, "systemtableView");
+  systemtableView = pagedTable::addTableBelowBar(*view(), kNotesTableGrey, "systemtableView");
   systemtableView->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-  systemtableView->setBackgroundColor(kTableGrey);
+  systemtableView->setBackgroundColor(kNotesTableGrey);
 }
 
 void SystemNotesViewController::viewDidLoad() {
@@ -33,7 +33,7 @@ void SystemNotesViewController::viewDidLoad() {
   auto self = sharedSelf(this);
   systemtableView->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
   systemtableView->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-  systemtableView->registerCell<SystemNotesViewCell>(kCellId);
+  systemtableView->registerCell<SystemNotesViewCell>(kNoteCellId);
   pagedTable::attach(*this, *systemtableView);
   requestData(page_no.refresh());
 }
@@ -73,7 +73,7 @@ void SystemNotesViewController::BackAction() {
 
 std::shared_ptr<ui::TableViewCell> SystemNotesViewController::cellForRowAtIndexPath(ui::TableView& tv,
                                                                                     const ui::IndexPath& ip) {
-  auto cell = tv.dequeueReusableCellAs<SystemNotesViewCell>(kCellId);
+  auto cell = tv.dequeueReusableCellAs<SystemNotesViewCell>(kNoteCellId);
   if (cell && ip.row >= 0 && static_cast<size_t>(ip.row) < dataArr.size())
     cell->refreshUI(dataArr[static_cast<size_t>(ip.row)]);
   return cell;

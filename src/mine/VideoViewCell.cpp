@@ -17,35 +17,30 @@ namespace {
 constexpr double kBandTop = 100;
 constexpr double kBandHeight = 30;
 
-using videoCell::greyLabel;
-using videoCell::kGrey;
-using videoCell::makeButton;
-using videoCell::screenWidth;
-
 }  // namespace
 
 VideoViewCell::VideoViewCell() : ui::TableViewCell(ui::TableViewCellStyle::Default, kReuseIdentifier) {
   selectionStyle = ui::TableViewCellSelectionStyle::None;
   cellview = videoCell::makeCard(*this);
 
-  TimeLabel = greyLabel(12);
-  TitleLabel = greyLabel(15);
+  TimeLabel = videoCell::greyLabel(12);
+  TitleLabel = videoCell::greyLabel(15);
   TitleLabel->setHidden(true);
   VideoImg = std::make_shared<ui::ImageView>();
   VideoImg->setContentMode(ui::ContentMode::ScaleAspectFill);
   VideoImg->setClipsToBounds(true);
-  ViewNumberLabel = greyLabel(12);
-  CommentNumber = greyLabel(12);
-  PraiseLabel = greyLabel(12);
-  PraiseBtn = makeButton("PraiseBtn");
-  comment_btn = makeButton("comment_btn");
-  share_btn = makeButton("share_btn");
-  delete_btn = makeButton("delete_btn");
+  ViewNumberLabel = videoCell::greyLabel(12);
+  CommentNumber = videoCell::greyLabel(12);
+  PraiseLabel = videoCell::greyLabel(12);
+  PraiseBtn = videoCell::makeButton("PraiseBtn");
+  comment_btn = videoCell::makeButton("comment_btn");
+  share_btn = videoCell::makeButton("share_btn");
+  delete_btn = videoCell::makeButton("delete_btn");
   comment_btn->setImage(gfx::Image::named("评论"));
   share_btn->setImage(gfx::Image::named("分享"));
   // "⋯" at the bottom right, where the help text tells users to look for the delete.
   delete_btn->setTitle("⋯");
-  delete_btn->setTitleColor(kGrey);
+  delete_btn->setTitleColor(videoCell::kGrey);
   delete_btn->setFont(text::Font::boldSystemFont(18));
   viewIcon_ = std::make_shared<ui::ImageView>(gfx::Image::named("视频符号"));
 
@@ -65,7 +60,7 @@ gfx::Rect VideoViewCell::descriptionFrame(double W, const std::string& video_des
 
 void VideoViewCell::layoutSubviews() {
   ui::TableViewCell::layoutSubviews();
-  const double W = screenWidth();
+  const double W = videoCell::screenWidth();
   const double cw = W - 16;
   const double c = img_height > 0 ? img_height : coverHeight(W);
   const double band = c + kBandTop;
@@ -93,7 +88,7 @@ void VideoViewCell::layoutSubviews() {
 }
 
 void VideoViewCell::refreshUI(const PraiseModel& v, const std::string& /*likeArr*/) {
-  const double W = screenWidth();
+  const double W = videoCell::screenWidth();
   TimeLabel->setText(relativeTimeText(base::Value(v.create_time), RelativeTimeWording::Earlier));
   ViewNumberLabel->setText(v.play_nums);
   CommentNumber->setText(v.comment_nums);

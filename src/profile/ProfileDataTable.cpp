@@ -11,7 +11,7 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
+const gfx::Color kDataGrey = gfx::Color::rgb(98, 98, 98);
 const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
 constexpr double kTop = 64;
 constexpr double kRowHeight = 50;
@@ -94,7 +94,7 @@ void ProfileDataTable::buildCells() {
         cell->accessoryType = ui::TableViewCellAccessoryType::DisclosureIndicator;
       }
       cell->textLabel()->setText(item.title);
-      cell->textLabel()->setTextColor(kGrey);
+      cell->textLabel()->setTextColor(kDataGrey);
       cell->textLabel()->setFont(text::Font::systemFont(16));
       if (!item.label) {
         user_avatar = std::make_shared<ui::ImageView>(gfx::Rect(W - right - 50, 10, 50, 50));
@@ -106,7 +106,7 @@ void ProfileDataTable::buildCells() {
       }
       auto label = std::make_shared<ui::Label>(gfx::Rect(100, 0, W - right - 100, kRowHeight));
       label->setTextAlignment(ui::TextAlignment::Right);
-      label->setTextColor(kGrey);
+      label->setTextColor(kDataGrey);
       label->setFont(text::Font::systemFont(15));
       cell->contentView()->addSubview(label);
       this->*item.label = label;

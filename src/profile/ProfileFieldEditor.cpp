@@ -17,8 +17,8 @@ namespace velmor {
 namespace {
 
 constexpr double kBarHeight = 64;
-const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
+const gfx::Color kEditorLightGrey = gfx::Color::rgb(246, 246, 246);
+const gfx::Color kEditorGrey = gfx::Color::rgb(98, 98, 98);
 
 std::optional<std::string> nickNameContent(const std::string& text) {
   if (base::utf16Length(text) < 2) return std::nullopt;
@@ -66,7 +66,7 @@ void ProfileFieldEditor::viewDidLoad() {
   setTitle(spec_.title);
   auto& v = *view();
   const double W = ui::Application::shared().screenSize().width;
-  v.setBackgroundColor(kLightGrey);
+  v.setBackgroundColor(kEditorLightGrey);
   std::weak_ptr<ProfileFieldEditor> weak = self();
 
   auto back = std::make_shared<ui::BarButtonItem>();
@@ -88,7 +88,7 @@ void ProfileFieldEditor::viewDidLoad() {
   field->setAccessibilityIdentifier("field");
   field->setBackgroundColor(gfx::Color::whiteColor());
   field->setFont(text::Font::systemFont(16));
-  field->setTextColor(kGrey);
+  field->setTextColor(kEditorGrey);
   field->setPlaceholder(spec_.placeholder);
   field->setCornerRadius(3);
   field->setClipsToBounds(true);

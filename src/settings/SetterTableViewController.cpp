@@ -20,11 +20,11 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
-const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
+const gfx::Color kSetterGrey = gfx::Color::rgb(98, 98, 98);
+const gfx::Color kSetterLightGrey = gfx::Color::rgb(246, 246, 246);
 constexpr int kRowCount = 17;
 constexpr double kRowHeight = 50;
-constexpr double kTop = 64;
+constexpr double kSetterTop = 64;
 // Only "0.00" with no unit means the cache was cleared on this page.
 constexpr const char* kClearedText = "0.00";
 
@@ -54,10 +54,10 @@ void SetterTableViewController::viewDidLoad() {
   // The static cells come first: the table asks for them as soon as it is scrolled into place.
   buildCells();
   auto table = tableView();
-  table->setBackgroundColor(kLightGrey);
+  table->setBackgroundColor(kSetterLightGrey);
   table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-  table->setContentInset({kTop, 0, 0, 0});
-  table->setContentOffset({0, -kTop});
+  table->setContentInset({kSetterTop, 0, 0, 0});
+  table->setContentOffset({0, -kSetterTop});
 
   auto footer = std::make_shared<ui::View>(gfx::Rect(0, 0, table->bounds().width(), 84));
   OutButton = std::make_shared<ui::Button>(gfx::Rect(20, 20, table->bounds().width() - 40, 44));
@@ -89,19 +89,19 @@ void SetterTableViewController::buildCells() {
   for (int row = 0; row < kRowCount; ++row) {
     auto cell = std::make_shared<ui::TableViewCell>();
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-    cell->setBackgroundColor(kLightGrey);
+    cell->setBackgroundColor(kSetterLightGrey);
     for (const auto& item : kItems) {
       if (item.row != row) continue;
       cell->setBackgroundColor(gfx::Color::whiteColor());
       cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
       cell->textLabel()->setText(item.title);
-      cell->textLabel()->setTextColor(kGrey);
+      cell->textLabel()->setTextColor(kSetterGrey);
       cell->textLabel()->setFont(text::Font::systemFont(16));
       if (row == kCacheRow) {
         cacheSizeLabel = std::make_shared<ui::Label>(gfx::Rect(width - 135, 0, 120, kRowHeight));
         cacheSizeLabel->setAccessibilityIdentifier("cacheSizeLabel");
         cacheSizeLabel->setTextAlignment(ui::TextAlignment::Right);
-        cacheSizeLabel->setTextColor(kGrey);
+        cacheSizeLabel->setTextColor(kSetterGrey);
         cacheSizeLabel->setFont(text::Font::systemFont(15));
         cell->contentView()->addSubview(cacheSizeLabel);
       } else {

@@ -8,7 +8,7 @@ namespace velmor {
 
 namespace {
 
-constexpr double kTop = 64 + 10;
+constexpr double kDetailTop = 64 + 10;
 constexpr double kSide = 8;
 constexpr double kPadding = 40;
 
@@ -22,7 +22,7 @@ void UsageDetailViewController::setValue(const std::string& key, const base::Val
 void UsageDetailViewController::viewDidLoad() {
   const double width = ui::Application::shared().screenSize().width;
   view()->setBackgroundColor(gfx::Color::rgb(246, 246, 246));
-  content_view = std::make_shared<ui::View>(gfx::Rect(0, kTop, width, kPadding));
+  content_view = std::make_shared<ui::View>(gfx::Rect(0, kDetailTop, width, kPadding));
   content_view->setBackgroundColor(gfx::Color::whiteColor());
   content_Lb = std::make_shared<ui::Label>(gfx::Rect(kSide, kPadding / 2, width - 2 * kSide, 0));
   content_Lb->setAccessibilityIdentifier("content_Lb");

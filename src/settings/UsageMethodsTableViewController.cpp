@@ -12,9 +12,9 @@ namespace velmor {
 
 namespace {
 
-const gfx::Color kGrey = gfx::Color::rgb(98, 98, 98);
-const gfx::Color kLightGrey = gfx::Color::rgb(246, 246, 246);
-constexpr double kTop = 64;
+const gfx::Color kMethodsGrey = gfx::Color::rgb(98, 98, 98);
+const gfx::Color kMethodsLightGrey = gfx::Color::rgb(246, 246, 246);
+constexpr double kMethodsTop = 64;
 constexpr double kTopicHeight = 44;
 // Row 8 holds a topic the list no longer offers.
 constexpr int kRetiredRow = 8;
@@ -31,13 +31,13 @@ void UsageMethodsTableViewController::viewDidLoad() {
   for (int row = 0; row < kRowCount; ++row) {
     auto cell = std::make_shared<ui::TableViewCell>();
     cell->selectionStyle = ui::TableViewCellSelectionStyle::None;
-    cell->setBackgroundColor(kLightGrey);
+    cell->setBackgroundColor(kMethodsLightGrey);
     const HelpTopic* topic = isTopicRow(row) ? helpTopic(row) : nullptr;
     if (topic) {
       cell->selectionStyle = ui::TableViewCellSelectionStyle::Gray;
       cell->setBackgroundColor(gfx::Color::whiteColor());
       cell->textLabel()->setText(topic->title);
-      cell->textLabel()->setTextColor(kGrey);
+      cell->textLabel()->setTextColor(kMethodsGrey);
       cell->textLabel()->setFont(text::Font::systemFont(15));
       cell->accessoryType = ui::TableViewCellAccessoryType::DisclosureIndicator;
     }
@@ -45,10 +45,10 @@ void UsageMethodsTableViewController::viewDidLoad() {
   }
   // The static cells are ready before the table first asks for them.
   auto table = tableView();
-  table->setBackgroundColor(kLightGrey);
+  table->setBackgroundColor(kMethodsLightGrey);
   table->separatorStyle = ui::TableViewCellSeparatorStyle::None;
-  table->setContentInset({kTop, 0, 0, 0});
-  table->setContentOffset({0, -kTop});
+  table->setContentInset({kMethodsTop, 0, 0, 0});
+  table->setContentOffset({0, -kMethodsTop});
 }
 
 void UsageMethodsTableViewController::viewWillAppear(bool) {
