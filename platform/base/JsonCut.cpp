@@ -84,7 +84,13 @@ std::optional<std::string> cutLongStrings(std::string_view json, std::span<const
   const auto* end = bytes + json.size();
   for (std::string_view key : keys) {
     const std::string quoted = '"' + std::string(key) + '"';
-    for (size_t at = json.find(quoted); at != std::string_view::npos; at = json.find(quoted, at + 1)) {
+    // memmem skips along the text quicker than a search that stops at every quote.
+    auto next = [&](size_t from) -> size_t {
+      if (from >= json.size()) return std::string_view::npos;
+      const void* hit = ::memmem(json.data() + from, json.size() - from, quoted.data(), quoted.size());
+      return hit ? static_cast<size_t>(static_cast<const char*>(hit) - json.data()) : std::string_view::npos;
+    };
+    for (size_t at = next(0); at != std::string_view::npos; at = next(at + 1)) {
       // A quote after an odd number of backslashes is inside a string: no key starts there.
       size_t slashes = 0;
       while (slashes < at && json[at - 1 - slashes] == '\\') ++slashes;
