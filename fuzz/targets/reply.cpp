@@ -1,9 +1,13 @@
 // A reply body through the reply convention into every model, and through the quick list reader, which
 // must agree with the general way on every reply it vouches for.
+#include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "fuzz/targets/Support.h"
 #include "fuzz/targets/Targets.h"
+#include "platform/base/JsonCut.h"
 #include "platform/base/Value.h"
 #include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
@@ -38,10 +42,41 @@ bool sameCards(const std::vector<velmor::HotModel>& a, const std::vector<velmor:
   return true;
 }
 
+// `part` is `whole` but for the texts under `keys`, each of which may be cut to a prefix of its own.
+bool sameButCut(const base::Json& whole, const base::Json& part, std::span<const std::string_view> keys) {
+  if (whole.type() != part.type() || whole.size() != part.size()) return false;
+  if (whole.is_array()) {
+    for (size_t i = 0; i < whole.size(); ++i)
+      if (!sameButCut(whole[i], part[i], keys)) return false;
+    return true;
+  }
+  if (!whole.is_object()) return whole == part;
+  for (const auto& [key, value] : whole.items()) {
+    auto other = part.find(key);
+    if (other == part.end()) return false;
+    const bool cuttable =
+        std::find(keys.begin(), keys.end(), key) != keys.end() && value.is_string() && other->is_string();
+    if (cuttable ? !value.get_ref<const std::string&>().starts_with(other->get_ref<const std::string&>())
+                 : !sameButCut(value, *other, keys))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int fuzz_reply(const uint8_t* data, size_t size) {
   const std::string body(reinterpret_cast<const char*>(data), size);
+  // Long texts cut out before parsing (here past a few bytes, so that it happens): whether the bytes
+  // parse, and all but those texts, stay as they were.
+  static constexpr std::string_view kCutKeys[] = {"video_describe", "video_nontag_desc", "d"};
+  if (const auto cut = base::cutLongStrings(body, kCutKeys, 4)) {
+    const base::Json whole = base::parseJson(body), part = base::parseJson(*cut);
+    fuzzing::check(whole.is_discarded() == part.is_discarded(),
+                   "cutting long texts changed whether they parse");
+    fuzzing::check(whole.is_discarded() || sameButCut(whole, part, kCutKeys),
+                   "cutting long texts changed more than those texts");
+  }
   auto root = velmor::parseReplyObject(body);
   const auto quick = velmor::readHotModels(body, "video_list");
   if (quick) {

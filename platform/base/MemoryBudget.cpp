@@ -25,7 +25,10 @@ bool MemoryBudget::tryTake(size_t bytes) {
 bool MemoryBudget::take(size_t bytes) {
   if (bytes > limit_) return false;
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [&] { return bytes <= limit_ - used_; });
+  ++waiting_;
+  freed_.wait(lock, [&] { return closed_ || bytes <= limit_ - used_; });
+  --waiting_;
+  if (closed_) return false;
   used_ += bytes;
   peak_ = std::max(peak_, used_);
   return true;
@@ -37,6 +40,24 @@ void MemoryBudget::give(size_t bytes) {
     used_ -= std::min(bytes, used_);
   }
   freed_.notify_all();
+}
+
+void MemoryBudget::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  freed_.notify_all();
+}
+
+bool MemoryBudget::closed() const {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+size_t MemoryBudget::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 }  // namespace base

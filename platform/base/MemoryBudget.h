@@ -23,9 +23,17 @@ class MemoryBudget {
   // Takes `bytes` when that many are free now; false (nothing taken) otherwise.
   bool tryTake(size_t bytes);
   // Takes `bytes`, waiting while others hold too much of the budget for them; false at once (nothing
-  // taken) when `bytes` alone is more than the whole budget.
+  // taken) when `bytes` alone is more than the whole budget, and false (nothing taken) once the budget
+  // is closed, whether it was waiting then or not.
   bool take(size_t bytes);
   void give(size_t bytes);
+
+  // For an owner that is going: every take waiting now or later gives up at once, so that the work
+  // behind it can end. What is held is still given back as before.
+  void close();
+  bool closed() const;
+  // Takes waiting now (a test waits for one).
+  size_t waiting() const;
 
   // Bytes taken for a scope: given back when it ends.
   class Hold {
@@ -59,6 +67,8 @@ class MemoryBudget {
   std::condition_variable freed_;
   size_t used_ = 0;
   size_t peak_ = 0;
+  size_t waiting_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace base

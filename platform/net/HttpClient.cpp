@@ -117,7 +117,7 @@ struct Ticket {
 
   // On the main loop: the loop lets go of the request, and the completion runs (unless `response` is
   // empty: a transport that dropped the request without an answer).
-  static void complete(const std::weak_ptr<Pending>& weak, const std::optional<Response>& response) {
+  static void complete(const std::weak_ptr<Pending>& weak, std::optional<Response>& response) {
     auto pending = weak.lock();
     if (!pending) return;
     pending->loop->release(pending->id);
@@ -127,7 +127,9 @@ struct Ticket {
     if (!completion || !response) return;
     const bool ok = response->failure.empty() && response->status >= 200 && response->status < 300;
     if (ok) {
-      completion(nullptr, response->body);
+      // The body is handed over, not copied: a reply may be megabytes.
+      const std::optional<std::string> data(std::move(response->body));
+      completion(nullptr, data);
       return;
     }
     Error error;
@@ -140,7 +142,7 @@ struct Ticket {
 
   void finish(std::optional<Response> response) {
     if (finished.exchange(true)) return;  // a transport that answers twice is ignored
-    inbox->post([weak = pending, response = std::move(response)] { complete(weak, response); });
+    inbox->post([weak = pending, response = std::move(response)]() mutable { complete(weak, response); });
   }
 
   ~Ticket() { finish(std::nullopt); }

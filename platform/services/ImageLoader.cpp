@@ -18,8 +18,8 @@
 #include "platform/graphics/BudgetedDecode.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Window.h"
 #include "platform/services/ImageFiles.h"
+#include "platform/ui/Window.h"
 
 namespace services {
 
@@ -173,6 +173,10 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   // loop in the order they were asked for.
   Worker lookups{1};
 
+  // The workers are joined after this: a decode waiting for the budget (held by transfers that may
+  // take a minute to time out, or by other decodes) gives up rather than hold up the going.
+  ~Impl() { budget->close(); }
+
   ViewEntry& entryFor(ui::View& view) {
     if (++sinceSweep >= 256) {
       sinceSweep = 0;
@@ -297,9 +301,10 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       }
       // Decoded outside the lock: the other threads read and write meanwhile.
       if (bytes) image = gfx::decodeForDisplay(*bytes, target.width, target.height, 1.0, budget.get());
-      if (bytes && !image) {
+      // Unreadable: fetched again. (Not so when it was only refused because the loader is going.)
+      if (bytes && !image && !budget->closed()) {
         std::lock_guard lock(*diskMutex);
-        files->remove(file);  // unreadable: fetch it again
+        files->remove(file);
       }
       loop->post([weak, url, image, target] {
         auto self = weak.lock();
@@ -339,8 +344,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height, 1.0, budget.get());
       if (image) {
         std::lock_guard lock(*diskMutex);
-        if (!files->write(file, bytes))
-          base::logWarning("image cache: a picture was not kept on disk");
+        if (!files->write(file, bytes)) base::logWarning("image cache: a picture was not kept on disk");
       }
       loop->post([weak, url, image, target] {
         if (auto self = weak.lock()) self->finish(url, image, target);
@@ -374,6 +378,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 };
 
 ImageLoader::ImageLoader() : impl_(std::make_shared<Impl>()) {}
+ImageLoader::ImageLoader(std::shared_ptr<base::MemoryBudget> budget) : impl_(std::make_shared<Impl>()) {
+  if (budget) impl_->budget = std::move(budget);
+}
 ImageLoader::~ImageLoader() = default;
 
 namespace {

@@ -5,8 +5,8 @@
 // folder (one file per address, named by a hash of the address, never by the address itself).
 //
 // The memory cache is the one store of decoded pictures: each is made ready for the screen (display
-// pixels, see gfx::Image) at the size the view shows it at scale 2, which the canvas paints from
-// without a copy. Its bound favours what is on or near the screen: the pictures asked for or drawn
+// pixels, see gfx::Image) at the size the view shows it at the screen's scale, which the canvas paints
+// from without a copy. Its bound favours what is on or near the screen: the pictures asked for or drawn
 // longest ago go first. A view larger than the picture kept gets one of its own size, and a picture
 // gone from memory is read again from the disk cache.
 //
@@ -23,11 +23,19 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
 
+namespace base {
+class MemoryBudget;
+}
+
 namespace services {
 
 class ImageLoader {
  public:
   ImageLoader();
+  // A loader whose loads share `budget` (of 32 MB unless given) for the replies as they arrive and the
+  // decodes. The budget is the loader's own: when the loader goes, it is closed, so that decodes
+  // waiting for it give up at once rather than hold up the loader's going.
+  explicit ImageLoader(std::shared_ptr<base::MemoryBudget> budget);
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;

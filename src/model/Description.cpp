@@ -6,6 +6,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include "platform/base/JsonCut.h"
 #include "platform/base/Utf16.h"
 
 namespace velmor {
@@ -34,6 +35,11 @@ std::string boundedDescription(std::string text) {
   u.tempSubString(0, cut).toUTF8String(out);
   out += kEllipsis;
   return out;
+}
+
+std::optional<std::string> withLongDescriptionsCut(std::string_view reply) {
+  static constexpr std::string_view kKeys[] = {"video_describe", "video_nontag_desc"};
+  return base::cutLongStrings(reply, kKeys, kMaxDescriptionJsonBytes);
 }
 
 }  // namespace velmor

@@ -2,7 +2,9 @@
 // The bound on a video's description, applied where a reply is read.
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmor {
 
@@ -17,5 +19,17 @@ inline constexpr size_t kMaxDescriptionUnits = 4096;
 // `text` as it is when it has at most kMaxDescriptionUnits UTF-16 units; else its longest prefix that
 // ends between two characters (grapheme clusters) followed by "…", kMaxDescriptionUnits units at most.
 std::string boundedDescription(std::string text);
+
+// The most bytes of a description's text in a reply's JSON that a reader needs: more than
+// kMaxDescriptionUnits units even when each is written as a six-byte \u escape, so boundedDescription
+// makes the same of them as of the whole text.
+inline constexpr size_t kMaxDescriptionJsonBytes = 32 << 10;
+static_assert(kMaxDescriptionJsonBytes >= 6 * (kMaxDescriptionUnits + 1));
+
+// A reply's bytes with each description (`video_describe`, `video_nontag_desc`) longer than
+// kMaxDescriptionJsonBytes there cut short, so that no reader copies or parses more of it than it
+// shows; nullopt when none is that long. Read from these bytes, every screen shows what it would show
+// from the whole reply.
+std::optional<std::string> withLongDescriptionsCut(std::string_view reply);
 
 }  // namespace velmor

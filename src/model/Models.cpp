@@ -127,7 +127,8 @@ HotModel HotModel::fromJson(const base::Json& item) {
   return bounded(mapModel<HotModel>(item, kHotFields));
 }
 std::optional<std::vector<HotModel>> readHotModels(std::string_view bytes, std::string_view key) {
-  auto models = readListReply<HotModel>(bytes, key, kHotFields);
+  const auto cut = withLongDescriptionsCut(bytes);
+  auto models = readListReply<HotModel>(cut ? std::string_view(*cut) : bytes, key, kHotFields);
   if (models)
     for (auto& m : *models) m.video_describe = boundedDescription(std::move(m.video_describe));
   return models;

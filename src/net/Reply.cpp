@@ -1,5 +1,6 @@
 #include "src/net/Reply.h"
 
+#include "src/model/Description.h"
 #include "src/ui/HUD.h"
 
 namespace velmor {
@@ -9,7 +10,9 @@ bool statusIsSuccess(const base::Json& root) {
 }
 
 std::optional<base::Json> parseReplyObject(const std::string& data) {
-  base::Json root = base::parseJson(data);
+  // A description is read no further than any screen shows it.
+  const auto cut = withLongDescriptionsCut(data);
+  base::Json root = base::parseJson(cut ? *cut : data);
   if (!root.is_object()) return std::nullopt;
   return root;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/Folders.h"
+#include "platform/base/JsonCut.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/base/Utf16.h"
 #include "platform/base/Value.h"
@@ -212,6 +213,60 @@ TEST(ValueTest, DescriptionOfContainersWithInvalidUtf8) {
   EXPECT_EQ(text, "{\"k\":\"ab\xEF\xBF\xBD\xEF\xBF\xBD\"}");
   EXPECT_NO_THROW(text = base::Value(arr).description());
   EXPECT_EQ(text, "[\"ab\xEF\xBF\xBD\xEF\xBF\xBD\"]");
+}
+
+// Long values under the given keys are cut at the first whole character or escape past the bound,
+// wherever the object lies; anything else, and any value that is not well-formed to its closing
+// quote, is left for the reader as it is.
+TEST(CutLongStrings, CutsOnlyWellFormedValuesOfTheKeysBetweenCharacters) {
+  static constexpr std::string_view kKeys[] = {"d", "n"};
+  struct Case {
+    const char* name;
+    std::string json;
+    const char* cut;  // nullptr: nothing is cut
+  };
+  const std::vector<Case> cases = {
+      {"long", R"({"d":"abcdefghijkl","x":1})", R"({"d":"abcd","x":1})"},
+      {"at the bound", R"({"d":"abcd"})", nullptr},
+      {"every key, at any depth, with spaces",
+       R"({"list":[{"d" :  "abcdefghij","n":"klmnopq"},{"n"	:"rs"}]})",
+       R"({"list":[{"d" :  "abcd","n":"klmn"},{"n"	:"rs"}]})"},
+      {"another key", R"({"e":"abcdefghijkl"})", nullptr},
+      {"the key as a value", R"(["d","abcdefghijkl"])", nullptr},
+      {"the key inside a text", R"({"x":"\"d\":\"abcdefghijkl"})", nullptr},
+      {"a number", R"({"d":123456789012})", nullptr},
+      {"escapes stay whole", R"({"d":"\u4eca\u5929\u4eca"})", R"({"d":"\u4eca"})"},
+      {"a surrogate pair stays whole", R"({"d":"ab\ud83d\ude00cd"})", R"({"d":"ab\ud83d\ude00"})"},
+      {"UTF-8 stays whole", "{\"d\":\"a今天去\"}", "{\"d\":\"a今\"}"},
+      {"a short escape", R"({"d":"abc\"defgh"})", R"({"d":"abc\""})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = base::cutLongStrings(c.json, kKeys, 4);
+    if (!c.cut) {
+      EXPECT_FALSE(out.has_value());
+      continue;
+    }
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(*out, c.cut);
+    EXPECT_FALSE(base::parseJson(*out).is_discarded());
+  }
+  // What the reader refuses past the bound is not cut away: it stays unreadable.
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {"a control character", "{\"d\":\"abcdefgh\x01\"}"},
+      {"a bad escape", R"({"d":"abcdefgh\x"})"},
+      {"a lone low surrogate", R"({"d":"abcdefgh\udc00"})"},
+      {"a high surrogate alone", R"({"d":"abcdefgh\ud83dxyz"})"},
+      {"overlong UTF-8", "{\"d\":\"abcdefgh\xC0\x80\"}"},
+      {"a surrogate in UTF-8", "{\"d\":\"abcdefgh\xED\xA0\x80\"}"},
+      {"a cut-off character", "{\"d\":\"abcdefgh\xE4\xBB\"}"},
+      {"no closing quote", R"({"d":"abcdefghijkl)"},
+  };
+  for (const auto& [name, json] : refused) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(base::cutLongStrings(json, kKeys, 4).has_value());
+    EXPECT_TRUE(base::parseJson(json).is_discarded());
+  }
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 // the size of its place at the screen's scale, and a picture too dear to decode keeps its placeholder.
 #include <zlib.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/base/MemoryBudget.h"
 #include "platform/graphics/Jpeg.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/ImageLoader.h"
@@ -107,6 +112,46 @@ TEST_F(ImageLoaderBudgetTest, PicturesAreMadeAtTheScreensScale) {
     EXPECT_EQ(view->image()->pixelWidth(), static_cast<int>(100 * scale)) << scale;
     EXPECT_NEAR(view->image()->size().width, 800, 1) << scale;
   }
+}
+
+// A loader that goes while a decode waits for its budget (held elsewhere: by transfers that may take a
+// minute to time out, or by other decodes) does not wait with it: the decode gives up, and the picture
+// it was reading from the disk cache stays there.
+TEST_F(ImageLoaderBudgetTest, GoingEndsAWaitForTheBudgetAndKeepsTheDiskCache) {
+  auto budget = std::make_shared<base::MemoryBudget>(32u << 20);
+  loader = std::make_unique<ImageLoader>(budget);
+  const std::string url = "http://img.example/kept.png";
+  auto first = cover();
+  loader->setImage(*first, url, placeholder);
+  ASSERT_TRUE(loop().runUntil([&] { return server->count() == 1; }, 10.0));
+  ASSERT_TRUE(server->respondTo(url, 200, testsupport::flatPng(1024, 768)));
+  settle();
+  ASSERT_NE(first->image(), placeholder);
+  const std::filesystem::path file = loader->diskCacheFolder() / ImageLoader::cacheFileName(url);
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  // Read again from the disk while all of the budget is held elsewhere: the decode waits.
+  loader->clearMemory();
+  ASSERT_TRUE(budget->tryTake(budget->limit()));
+  base::MemoryBudget::Hold heldElsewhere(budget.get(), budget->limit());
+  auto second = cover();
+  loader->setImage(*second, url, placeholder);
+  ASSERT_TRUE(loop().runUntil([&] { return budget->waiting() == 1; }, 10.0));
+
+  // Should the loader wait all the same, the budget is given back after a long while so that the test
+  // ends, and fails: the budget is found no longer held.
+  std::atomic<bool> gone{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 3000 && !gone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!gone) heldElsewhere.release();
+  });
+  loader.reset();
+  gone = true;
+  watchdog.join();
+  EXPECT_EQ(budget->inUse(), budget->limit());
+  EXPECT_EQ(budget->waiting(), 0u);
+  EXPECT_EQ(second->image(), placeholder);
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 }  // namespace

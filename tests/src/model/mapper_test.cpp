@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "src/model/ListReader.h"
 #include "src/model/ModelMapper.h"
 #include "src/model/Models.h"
+#include "src/net/Reply.h"
 
 namespace velmor {
 namespace {
@@ -244,6 +246,13 @@ TEST(ModelMapper, FieldKindsOfTheMappedModels) {
 namespace velmor {
 namespace {
 
+std::string repeated(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 // A description past any a person writes is cut when the reply is read, between two characters, and
 // ends in "…"; one within the bound comes through as sent.
 TEST(ModelMapper, DescriptionsAreBoundedWhereverTheyAreRead) {
@@ -275,6 +284,9 @@ TEST(ModelMapper, DescriptionsAreBoundedWhereverTheyAreRead) {
        std::string(kMax - 2, 'a') + ellipsis},
       {"a joined emoji across the cut", std::string(kMax - 3, 'a') + family + "bbbb",
        std::string(kMax - 3, 'a') + ellipsis},
+      // Four units a piece: the cut falls inside the 1024th piece's emoji, which is left out whole.
+      {"1 MB of Chinese and emoji", repeated("今天\xF0\x9F\x8E\x89", (1u << 20) / 10),
+       repeated("今天\xF0\x9F\x8E\x89", kMax / 4 - 1) + "今天" + ellipsis},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,12 +299,31 @@ TEST(ModelMapper, DescriptionsAreBoundedWhereverTheyAreRead) {
     EXPECT_EQ(PraiseModel::fromJson(item).video_nontag_desc, want);
     EXPECT_EQ(PraiseModel::byHand(item).video_describe, want);
     EXPECT_EQ(VideoModel::fromJson(item).video_nontag_desc, want);
-    // The quick reader of the hot list cuts as the general way does.
-    const Json reply = {{"status", "1"}, {"video_list", Json::array({item})}};
-    auto read = readHotModels(reply.dump(), "video_list");
-    ASSERT_TRUE(read.has_value());
-    ASSERT_EQ(read->size(), 1u);
-    EXPECT_EQ(read->front().video_describe, want);
+    // (Other texts are never cut short: see cutLongStrings.)
+    const Json listed = {{"video_describe", c.text}, {"video_nontag_desc", c.text}, {"author_name", "某人"}};
+    const Json reply = {{"status", "1"}, {"video_list", Json::array({listed})}};
+    // Read from a reply's bytes, as sent or with every character escaped, a description is what the
+    // bound makes of all of it, though its readers are given only its first bytes.
+    // (The quick reader leaves replies with escaped surrogates to the general way.)
+    std::vector<std::string> replies = {reply.dump()};
+    if (std::any_of(c.text.begin(), c.text.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }))
+      replies.push_back(reply.dump(-1, ' ', /*ensure_ascii=*/true));
+    for (const std::string& bytes : replies) {
+      auto read = readHotModels(bytes, "video_list");
+      const bool quick = bytes.find("\\ud") == std::string::npos;
+      ASSERT_EQ(read.has_value(), quick);
+      if (quick) {
+        ASSERT_EQ(read->size(), 1u);
+        EXPECT_EQ(read->front().video_describe, want);
+      }
+      const auto root = parseReplyObject(bytes);
+      ASSERT_TRUE(root.has_value());
+      const Json& parsed = (*root)["video_list"][0];
+      EXPECT_EQ(PraiseModel::fromJson(parsed).video_describe, want);
+      EXPECT_EQ(PraiseModel::fromJson(parsed).video_nontag_desc, want);
+      EXPECT_EQ(HotModel::fromJson(parsed).author_name, "某人");
+    }
     // Only descriptions are cut.
     EXPECT_EQ(HotModel::fromJson(item).author_name, c.text);
   }
