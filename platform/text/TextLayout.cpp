@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "platform/text/GlyphCache.h"
 #include "platform/text/TextMeasure.h"
@@ -435,17 +436,83 @@ gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& fon
   return plainSize(p, lines, lh, lineSpacing);
 }
 
+namespace {
+
+// plainLineCount for a text read as it goes, no further than its lines reach, without the scratch:
+// each character is a unit of its own (see makeCharUnits). Nothing when the text needs the full way:
+// a character that is not a cluster of its own, invalid bytes, or a line that must end at a line-break
+// opportunity (one of those that plainLineCount lays out exactly).
+std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize, const Font& font, double lh,
+                                        double spacing, WrapMode mode) {
+  // As many lines as plainLineCount allows (there are never more lines than bytes).
+  size_t maxLines = utf8.size();
+  if (limited(maxSize.height)) {
+    auto fits = [&](size_t count) { return (count + 1) * lh + count * spacing <= maxSize.height + kEpsilon; };
+    maxLines = 1;
+    while (maxLines < utf8.size() && fits(maxLines)) ++maxLines;
+  }
+  // Lines before this one end at an opportunity when they overflow; from it on, where they overflow.
+  const size_t exactLines = mode == WrapMode::LineBreak ? (maxLines >= 2 ? maxLines - 2 : 0) : 0;
+  const bool wrap = maxSize.width > 0 && std::isfinite(maxSize.width);
+  const double limit = maxSize.width + kEpsilon;
+  const double size = font.pointSize > 0 ? font.pointSize : 0;
+  GlyphCache& cache = GlyphCache::shared();
+  const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+  const auto length = static_cast<int32_t>(utf8.size());
+  size_t lines = 0;   // begun so far
+  bool open = false;  // the last one begun takes more characters
+  bool empty = true;  // it has none yet
+  double x = 0;
+  for (int32_t i = 0; i < length;) {
+    UChar32 c = s[i];
+    if (c < 0x80) {
+      ++i;
+    } else {
+      U8_NEXT(s, i, length, c);
+      if (c < 0) return std::nullopt;
+    }
+    const GlyphInfo g = cache.info(static_cast<char32_t>(c), font.bold);
+    if (!g.alone) return std::nullopt;
+    if (!open) {
+      if (lines == maxLines) break;
+      ++lines;
+      open = true;
+      empty = true;
+      x = 0;
+    }
+    if (g.hard) {
+      open = false;
+      continue;
+    }
+    const double advance = g.advanceEm * size;
+    if (!g.space && wrap && !empty && x + advance > limit) {
+      if (lines - 1 < exactLines) return std::nullopt;
+      if (lines == maxLines) break;
+      ++lines;
+      x = 0;
+    }
+    x += advance;
+    empty = false;
+  }
+  return lines;
+}
+
+}  // namespace
+
 double boundingHeight(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
                       WrapMode mode) {
   if (utf8.empty()) return 0;
+  const double lh = lineHeight(font);
+  const auto height = [&](size_t count) {
+    if (count == 0) return 0.0;
+    const double n = static_cast<double>(count);
+    return n * lh + (n - 1) * lineSpacing;
+  };
+  if (const auto count = streamedLineCount(utf8, maxSize, font, lh, lineSpacing, mode)) return height(*count);
   PlainCall call;
   Plain& p = *call;
   prepare(utf8, font, 0, mode, p);
-  const double lh = lineHeight(font);
-  const size_t count = plainLineCount(p, maxSize, lh, lineSpacing);
-  if (count == 0) return 0;
-  const double n = static_cast<double>(count);
-  return n * lh + (n - 1) * lineSpacing;
+  return height(plainLineCount(p, maxSize, lh, lineSpacing));
 }
 
 TextLayout layoutLines(std::string_view utf8, gfx::Size maxSize, const Font& font, double lineSpacing,
@@ -763,7 +830,8 @@ void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t
   measureRuns(runs, runMetrics);
   const double maxWidth = maxSize.width, maxHeight = maxSize.height;
   const bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
-  const double limit = maxWidth + kEpsilon;
+  // Without wrapping nothing overflows.
+  const double limit = wrap ? maxWidth + kEpsilon : std::numeric_limits<double>::infinity();
   double top = 0, bottom = 0, width = 0;
   size_t i = 0;
   while (i < n && (maxLines == 0 || out.lines.size() < maxLines)) {
@@ -785,7 +853,8 @@ void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t
     };
     while (j < n) {
       const Unit& u = units[j];
-      if (!u.space && !u.hard && wrap && j > i && x + u.advance > limit) break;
+      // The width first: it is what holds most characters on the line.
+      if (x + u.advance > limit && !u.space && !u.hard && j > i) break;
       if (u.run != run) {
         closeFragment(j);
         run = u.run;
@@ -831,7 +900,7 @@ struct RunBuilder::State {
   // placed from them.
   std::unique_ptr<Unit[]> units;
   size_t unitCount = 0, unitCapacity = 0;
-  std::unique_ptr<char[]> bytes;  // one run's UTF-8 on its way to the text
+  std::unique_ptr<char8_t[]> bytes;  // one run's UTF-8 on its way to the text
   size_t byteCapacity = 0;
   bool alone = true;
   uint32_t chars = 0, utf16 = 0;
@@ -847,10 +916,10 @@ struct RunBuilder::State {
     }
     return units.get() + unitCount;
   }
-  char* byteRoom(size_t n) {
+  char8_t* byteRoom(size_t n) {
     if (n > byteCapacity) {
       byteCapacity = std::max(n, 2 * byteCapacity);
-      bytes = std::make_unique_for_overwrite<char[]>(byteCapacity);
+      bytes = std::make_unique_for_overwrite<char8_t[]>(byteCapacity);
     }
     return bytes.get();
   }
@@ -875,6 +944,45 @@ void RunBuilder::addBox(std::u16string_view standsFor, const Font& font, const B
   add(standsFor, font, 0, &box);
 }
 
+namespace {
+
+// Writes the UTF-8 of `c` at `o`; returns where it ends. Written through char8_t, which aliases
+// nothing else, so that the units written beside it stay in registers.
+inline char8_t* putUtf8(char8_t* o, char32_t c) {
+  if (c < 0x80) {
+    *o = static_cast<char8_t>(c);
+    return o + 1;
+  }
+  if (c < 0x800) {
+    o[0] = static_cast<char8_t>(0xC0 | (c >> 6));
+    o[1] = static_cast<char8_t>(0x80 | (c & 0x3F));
+    return o + 2;
+  }
+  if (c < 0x10000) {
+    o[0] = static_cast<char8_t>(0xE0 | (c >> 12));
+    o[1] = static_cast<char8_t>(0x80 | ((c >> 6) & 0x3F));
+    o[2] = static_cast<char8_t>(0x80 | (c & 0x3F));
+    return o + 3;
+  }
+  o[0] = static_cast<char8_t>(0xF0 | (c >> 18));
+  o[1] = static_cast<char8_t>(0x80 | ((c >> 12) & 0x3F));
+  o[2] = static_cast<char8_t>(0x80 | ((c >> 6) & 0x3F));
+  o[3] = static_cast<char8_t>(0x80 | (c & 0x3F));
+  return o + 4;
+}
+
+// The code point at `p` (an unpaired surrogate reads as U+FFFD); `p` moves past it.
+inline char32_t nextCodePoint(const char16_t*& p, const char16_t* end) {
+  char32_t c = *p++;
+  if (c - 0xD800 < 0x800) {
+    if (c > 0xDBFF || p == end || *p < 0xDC00 || *p > 0xDFFF) return 0xFFFD;
+    return 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+  }
+  return c;
+}
+
+}  // namespace
+
 void RunBuilder::add(std::u16string_view text, const Font& font, double kern, const Box* box) {
   State& st = *s_;
   const auto runIndex = static_cast<uint32_t>(st.runs.size());
@@ -885,47 +993,38 @@ void RunBuilder::add(std::u16string_view text, const Font& font, double kern, co
   const size_t at = utf8_.size();
   run.start8 = static_cast<uint32_t>(at);
   const uint32_t start16 = st.utf16, firstChar = st.chars;
-  char* const bytes = st.byteRoom(text.size() * 3);
-  char* o = bytes;
+  char8_t* const bytes = st.byteRoom(text.size() * 3);
+  char8_t* o = bytes;
   GlyphCache& cache = GlyphCache::shared();
-  const double size = font.pointSize > 0 ? font.pointSize : 0;
   const bool bold = font.bold;
-  Unit* const firstUnit = st.room(box ? 1 : text.size());
-  Unit* uo = firstUnit;
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
   bool alone = st.alone;
   uint32_t u16 = st.utf16, chars = st.chars;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        c = 0xFFFD;
-      }
+  size_t made = 0;
+  if (box) {
+    // A box stands for its text as one unit: the characters only count.
+    while (p != end) {
+      const char32_t c = nextCodePoint(p, end);
+      alone = alone && cache.info(c, bold).alone;
+      o = putUtf8(o, c);
+      u16 += c > 0xFFFF ? 2 : 1;
+      ++chars;
     }
-    const GlyphInfo g = cache.info(c, bold);
-    alone = alone && g.alone;
-    const auto start8 = static_cast<uint32_t>(at + static_cast<size_t>(o - bytes));
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (c >> 6));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *o++ = static_cast<char>(0xE0 | (c >> 12));
-      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *o++ = static_cast<char>(0xF0 | (c >> 18));
-      *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    const uint32_t end16 = u16 + (c > 0xFFFF ? 2 : 1);
-    if (!box) {
+  } else {
+    const double size = font.pointSize > 0 ? font.pointSize : 0;
+    const auto at8 = static_cast<uint32_t>(at);
+    Unit* const firstUnit = st.room(text.size());
+    Unit* uo = firstUnit;
+    while (p != end) {
+      const char32_t c = nextCodePoint(p, end);
+      const GlyphInfo g = cache.info(c, bold);
+      alone = alone && g.alone;
+      const uint32_t start8 = at8 + static_cast<uint32_t>(o - bytes);
+      o = putUtf8(o, c);
+      const uint32_t end16 = u16 + (c > 0xFFFF ? 2 : 1);
       uo->start8 = start8;
-      uo->end8 = static_cast<uint32_t>(at + static_cast<size_t>(o - bytes));
+      uo->end8 = at8 + static_cast<uint32_t>(o - bytes);
       uo->start16 = u16;
       uo->end16 = end16;
       uo->run = runIndex;
@@ -934,16 +1033,17 @@ void RunBuilder::add(std::u16string_view text, const Font& font, double kern, co
       uo->hard = g.hard;
       uo->box = false;
       ++uo;
+      u16 = end16;
+      ++chars;
     }
-    u16 = end16;
-    ++chars;
+    made = static_cast<size_t>(uo - firstUnit);
   }
-  utf8_.append(bytes, static_cast<size_t>(o - bytes));
+  utf8_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(o - bytes));
   run.end8 = static_cast<uint32_t>(utf8_.size());
   st.alone = alone;
   st.utf16 = u16;
   st.chars = chars;
-  st.unitCount += static_cast<size_t>(uo - firstUnit);
+  st.unitCount += made;
   if (box) {
     if (run.end8 == run.start8) return;
     Unit u{};
@@ -956,7 +1056,7 @@ void RunBuilder::add(std::u16string_view text, const Font& font, double kern, co
     u.run = runIndex;
     u.advance = std::max(0.0, box->width);
     u.box = u.clusterStart = u.breakBefore = true;
-    *uo = u;
+    *st.room(1) = u;
     ++st.unitCount;
   }
 }

@@ -370,14 +370,22 @@ size_t bytesOf(const Prepared& p) {
   return sizeof(Prepared) + p.blockSize;
 }
 
-// The text laid out at `width`, no more than `maxLines` lines of it (0: all).
+// The text laid out at `width`, no more than `maxLines` lines of it (0: all), or more: the whole text
+// laid out serves every limit (lines break the same whatever the limit, and a view that shows N lines
+// lays out N + 2 only to know whether text is left over), so a description measured whole is not laid
+// out again to be drawn. A layout that ended before its limit is the whole text's and is kept as that.
 std::shared_ptr<const Prepared> prepare(const std::string& textUtf8, const CTTextStyleModel& style,
                                         double width, size_t maxLines = 0) {
   static PreparedCache cache;
-  const PreparedCache::Key key{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width), maxLines};
+  const PreparedCache::Key whole{hashBytes(textUtf8.data(), textUtf8.size()), styleId(style, width), 0};
+  PreparedCache::Key key = whole;
+  key.lines = maxLines;
   if (auto hit = cache.find(key)) return hit;
+  if (maxLines != 0) {
+    if (auto hit = cache.find(whole)) return hit;
+  }
   auto prepared = prepareUncached(textUtf8, style, width, maxLines);
-  cache.insert(key, prepared, bytesOf(*prepared));
+  cache.insert(prepared->lines.size() < maxLines ? whole : key, prepared, bytesOf(*prepared));
   return prepared;
 }
 

@@ -187,12 +187,16 @@ TEST(TextLayout, HeightOnlyMeasureMatchesBoundingRect) {
       "e\xCC\x81 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD\xE4\xB8\xAD\r\n\xFF\xC3z supercalifragilistic",
       "   ",
       "x",
+      "\n\nx\n",
+      "a b  c   d    e     f      g       h        i         j",
+      "[微笑]今天去海边拍了日落，太美了 #{旅行:12} <at>小鱼儿</at> 13812345678 hi@example.com 第3天",
+      "vlog 跑步打卡，一起坚持！！\n\n下雨天适合在家看电影\t推荐一部老片子",
   };
   for (const Font& f : {Font::systemFont(13)}) {
     const double lh = text::lineHeight(f);
     for (const auto& t : texts) {
       for (double width : {1.0, 23.0, 61.5, 97.0, 149.5, 2000.0}) {
-        for (double height : {0.0, 2 * lh, 3 * lh + 7}) {
+        for (double height : {0.0, lh, 2 * lh, 3 * lh + 7, 6 * lh + 20}) {
           for (double spacing : {0.0, 4.0}) {
             for (WrapMode mode : {WrapMode::LineBreak, WrapMode::Grapheme}) {
               EXPECT_DOUBLE_EQ(text::boundingHeight(t, {width, height}, f, spacing, mode),

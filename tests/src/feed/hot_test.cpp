@@ -305,7 +305,13 @@ TEST_F(HotTest, CardSizesFollowTheCoverAndTheDescription) {
                 {"0", "300", HotCollectionViewCell::kMissingCoverRatio},
                 {"", "300", HotCollectionViewCell::kMissingCoverRatio},
                 {"abc", "", HotCollectionViewCell::kMissingCoverRatio},
-                {"400", "0", 0}};
+                {"400", "0", 0},
+                // Read as numbers are read anywhere: leading space, trailing text, exponents, zeros.
+                {" 400", "300px", 0.75},
+                {"4e2", "0300", 0.75},
+                {"540", "960.5", 960.5 / 540},
+                {"-400", "300", HotCollectionViewCell::kMissingCoverRatio},
+                {"1000000000000000000000", "5e20", 0.5}};
   for (const Ratio& k : ratios) {
     HotModel model;
     model.cover_width = k.width;

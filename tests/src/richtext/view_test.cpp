@@ -1,6 +1,7 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +291,60 @@ TEST_F(RichTextViewTest, AnEllipsisShowsExactlyWhenTextIsLeftOver) {
         EXPECT_EQ(texts.size() - (ellipsis ? 1 : 0), shown) << shown << " " << slack << " " << written;
         EXPECT_EQ(ellipsis, written > shown) << shown << " " << slack << " " << written;
       }
+    }
+  }
+}
+
+// A description measured whole is drawn from that layout, and one drawn first is measured from the
+// layout drawn when that holds the whole text: either way it draws and measures as from a layout of its
+// own. Two styles that draw these texts alike (they differ in a colour no span here has) keep the
+// layouts apart in the cache: one is measured and drawn in turn, the other only once, fresh.
+TEST_F(RichTextViewTest, AMeasuredTextDrawsAsAFreshOneAndTheOtherWayRound) {
+  auto shared = CTTextStyleModel::cardStyle();
+  auto fresh = CTTextStyleModel::cardStyle();
+  fresh->keyColor = gfx::Color{0, 0.5, 0, 1};
+  const double width = 375.0 / 2 - 26;
+  auto dump = [](const gfx::RecordingContext& ctx) {
+    std::vector<std::string> out;
+    for (const auto& c : ctx.commands()) {
+      std::ostringstream o;
+      o << static_cast<int>(c.kind) << " " << c.text << " " << c.imageName << " " << c.from.x << ","
+        << c.from.y << " " << c.rect.x() << "," << c.rect.y() << "," << c.rect.width() << ","
+        << c.rect.height() << " " << c.color.r << "," << c.color.g << "," << c.color.b;
+      out.push_back(o.str());
+    }
+    return out;
+  };
+  auto draw = [&](const std::shared_ptr<CTTextStyleModel>& style, const std::string& t, double height) {
+    auto v = std::make_shared<CTTextDisplayView>(gfx::Rect(0, 0, width, height));
+    v->setStyleModel(style);
+    v->setText(t);
+    gfx::RecordingContext ctx;
+    v->drawRect(ctx, v->bounds());
+    return dump(ctx);
+  };
+  auto measure = [&](const std::shared_ptr<CTTextStyleModel>& style, const std::string& t) {
+    return CTTextDisplayView::getRowHeightWithText(t, {width, DBL_MAX}, *style);
+  };
+  const std::string texts[] = {
+      "今天去海边拍了日落，太美了[微笑] #{旅行:12} <at>小鱼儿</at> 快来看这个视频！周末和朋友们一起去爬山，"
+      "空气特别好 http://www.velmor.cn/v/1 第3天 缓存之一",
+      "短的[可爱] 缓存之二",
+  };
+  for (const auto& t : texts) {
+    for (double height : {32.0, 42.0}) {
+      SCOPED_TRACE(t + " in " + std::to_string(height));
+      // Measured, then drawn.
+      const std::string first = t + " " + std::to_string(height) + "a";
+      const double measured = measure(shared, first);
+      EXPECT_EQ(draw(shared, first, height), draw(fresh, first, height));
+      EXPECT_EQ(measured, measure(fresh, first));
+      // Drawn, then measured (and drawn again).
+      const std::string second = t + " " + std::to_string(height) + "b";
+      const auto drawn = draw(shared, second, height);
+      EXPECT_EQ(measure(shared, second), measure(fresh, second));
+      EXPECT_EQ(drawn, draw(fresh, second, height));
+      EXPECT_EQ(draw(shared, second, height), drawn);
     }
   }
 }
