@@ -25,15 +25,17 @@
 #   at a time, that is done once per group. Files compiled together share one scope, so names at file
 #   scope, in an anonymous namespace too, must differ between the files of a folder; the test build
 #   (scripts/test) compiles every file alone, which is quicker to rebuild after a one-file change.
-#   Run time is unchanged: bench/'s programs ran the same instructions within 0.05% (callgrind) and
+#   Run time is unchanged: bench/'s programs ran the same instructions within 0.1% (callgrind) and
 #   the start-up loads the same libraries (the shell's desktop files are a group of their own, so the
 #   app does not link SDL2 through them).
 #   The first build of the app and devserver, measured as
 #     rm -rf build/m && scripts/release-build build/m &&
 #     CCACHE_DISABLE=1 /usr/bin/time cmake --build build/m -j4 --target velmor velmor-devserver
-#   (user + system time): 43 CPU-minutes with GCC, 20 with clang on a loaded machine (12.4 on a
-#   quieter one), 5.3 with unity builds. Before them, the app's library was half of it, the
-#   platform's layers a quarter, the devserver, the shell and the two modules the rest.
+#   (user + system time): 43 CPU-minutes with GCC; with clang 20 on a loaded machine and 8.5 on a
+#   quieter one, where unity builds take 5.5 (2 minutes 46 seconds at -j2). The CPU time grows with
+#   the machine's load. Before unity builds the app's library was 46% of it, the platform's user
+#   interface 14%, the devserver 9%, the other layers and modules the rest; after, the app's library
+#   is 49% (166 s), the devserver 11%, the user interface 11%.
 # - -O2, the optimisation the app was built with before; the markup parser (src/richtext's
 #   MarkupScanner.cpp and CTTextRun.cpp, src/CMakeLists.txt) at -O3: with clang's -O2 the parse of
 #   bench/richtext_bench (BM_Parse128KBParseOnly) ran 6-7% more instructions than with GCC's, with
