@@ -24,7 +24,7 @@
 #   built position-independent, with other flags) the whole of the platform's headers. Compiled eight
 #   at a time, that is done once per group. Files compiled together share one scope, so names at file
 #   scope, in an anonymous namespace too, must differ between the files of a folder; the test build
-#   (scripts/test) compiles every file alone, which is quicker to rebuild after a one-file change.
+#   (scripts/test) groups them the same way, so CI finds a clash.
 #   Run time is unchanged: bench/'s programs ran the same instructions within 0.1% (callgrind) and
 #   the start-up loads the same libraries (the shell's desktop files are a group of their own, so the
 #   app does not link SDL2 through them).

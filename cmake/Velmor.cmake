@@ -82,13 +82,10 @@ endfunction()
 # per group instead of once per file. Groups follow the folders (sorted, VELMOR_UNITY_SIZE files each),
 # so a new file moves files between groups of its own folder only. Files compiled together share one
 # scope: names at file scope (in an anonymous namespace too) must differ between the files of a folder.
-# VELMOR_UNITY=OFF compiles every file on its own.
-if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT VELMOR_SANITIZE)
-  set(velmor_unity_default ON)
-else()
-  set(velmor_unity_default OFF)
-endif()
-option(VELMOR_UNITY "Compile the files of a folder together, a few at a time" ${velmor_unity_default})
+# The test build (scripts/test) groups its files the same way, so the tests run the code as the app is
+# built and a clash between two files fails CI, not only the release build. VELMOR_UNITY=OFF compiles
+# every file on its own (quicker to rebuild after a one-file change while working on a folder).
+option(VELMOR_UNITY "Compile the files of a folder together, a few at a time" ON)
 set(VELMOR_UNITY_SIZE 8 CACHE STRING "Files per unity group (VELMOR_UNITY)")
 # velmor_unity(<target> <root> <sources>...): the target's sources grouped by their folder under <root>
 # (<root> ALL: together, whatever their folder; GROUP:<name>: together, in groups named <name>). A
