@@ -115,7 +115,8 @@ TEST(SharedList, CopiesShareItemsButNeverSeeAnotherCopysChanges) {
   EXPECT_TRUE(d.extends(b));
   b.append({"y"});  // d appended there first
   EXPECT_EQ(std::vector<std::string>(b.begin(), b.end()), (std::vector<std::string>{"1", "2", "3", "y"}));
-  EXPECT_EQ(std::vector<std::string>(d.begin(), d.end()), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(std::vector<std::string>(d.begin(), d.end()),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
   b = SharedList<std::string>(std::vector<std::string>{"1", "2", "3"});
 
   SharedList<std::string> c = b;
