@@ -1,6 +1,7 @@
 #include "src/model/ListReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include <simdjson.h>
@@ -26,25 +27,34 @@ bool hasSurrogateEscape(std::string_view bytes) {
   return false;
 }
 
+// A whole number's decimal digits, as std::to_string writes them, into `text` in place.
+template <class N>
+void assignNumber(std::string& text, N n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  text = std::string(digits, end);
+}
+
 // "%@" of a scalar, as base::describe shows it; false for null, objects and arrays.
 bool scalarText(dom::element value, std::string& text) {
   switch (value.type()) {
     case dom::element_type::STRING: {
       std::string_view s;
       if (value.get_string().get(s)) return false;
-      text.assign(s);
+      // Made afresh and moved in: quicker than assign's path for a field still empty.
+      text = std::string(s);
       return true;
     }
     case dom::element_type::INT64: {
       int64_t n = 0;
       if (value.get_int64().get(n)) return false;
-      text = std::to_string(n);
+      assignNumber(text, n);
       return true;
     }
     case dom::element_type::UINT64: {
       uint64_t n = 0;
       if (value.get_uint64().get(n)) return false;
-      text = std::to_string(n);
+      assignNumber(text, n);
       return true;
     }
     case dom::element_type::DOUBLE: {
@@ -81,7 +91,7 @@ bool lastValue(dom::object object, std::string_view key, dom::element& value) {
 
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
                    void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
-                   void (*setField)(void* out, size_t field, std::string&& text)) {
+                   std::string& (*field)(void* out, size_t f)) {
   if (hasSurrogateEscape(bytes)) return false;
   // One parser per thread keeps its buffers from reply to reply.
   thread_local dom::parser parser;
@@ -105,17 +115,22 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
     dom::object item;
     if (entry.get_object().get(item)) continue;
     addItem(out);
-    for (dom::key_value_pair field : item) {
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].key != field.key) continue;
-        if (!scalarText(field.value, text)) {
-          text.clear();
-        } else if (fields[f].kind == FieldKind::Number && field.value.is_string()) {
-          text = numberFromText(text);
-        }
-        setField(out, f, std::move(text));
-        text = std::string();
-        break;
+    // Items bring their keys in the same order, mostly the order of `fields`: the search for a key
+    // starts after the field found last.
+    size_t next = 0;
+    for (dom::key_value_pair kv : item) {
+      const size_t n = fields.size();
+      size_t f = next;
+      size_t tried = 0;
+      for (; tried < n; ++tried, f = f + 1 == n ? 0 : f + 1)
+        if (fields[f].key == kv.key) break;
+      if (tried == n) continue;
+      next = f + 1 == n ? 0 : f + 1;
+      std::string& target = field(out, f);
+      if (!scalarText(kv.value, target)) {
+        target.clear();
+      } else if (fields[f].kind == FieldKind::Number && kv.value.is_string()) {
+        target = numberFromText(target);
       }
     }
   }

@@ -31,11 +31,12 @@ struct ListFieldSpec {
   FieldKind kind;
 };
 // The untyped core: `reserve(out, n)` is told how many items the array holds at most, then for each
-// object item of the array under `key`, `addItem(out)` starts a model and `setField(out, f, text)`
-// fills its field number f (a key sent twice: the last one counts).
+// object item of the array under `key`, `addItem(out)` starts a model and `field(out, f)` gives its
+// field number f, which the reader fills in place (a key sent twice: the last one counts). The keys
+// of `fields` are distinct.
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
                    void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
-                   void (*setField)(void* out, size_t field, std::string&& text));
+                   std::string& (*field)(void* out, size_t f));
 }  // namespace detail
 
 // The models of the array under `key` of a successful reply, as mapListAt maps them from the parsed
@@ -54,9 +55,9 @@ std::optional<std::vector<M>> readListReply(std::string_view bytes, std::string_
   const bool ok = detail::readListReply(
       bytes, key, specs, &out, [](void* o, size_t n) { static_cast<Out*>(o)->models.reserve(n); },
       [](void* o) { static_cast<Out*>(o)->models.emplace_back(); },
-      [](void* o, size_t f, std::string&& text) {
+      [](void* o, size_t f) -> std::string& {
         auto& self = *static_cast<Out*>(o);
-        self.models.back().*(self.fields[f].member) = std::move(text);
+        return self.models.back().*(self.fields[f].member);
       });
   if (!ok) return std::nullopt;
   return std::move(out.models);

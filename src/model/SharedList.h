@@ -24,7 +24,7 @@ class SharedList {
 
   SharedList() = default;
   SharedList(std::vector<T> items) {  // NOLINT: a list of items is a SharedList
-    for (auto& item : items) push_back(std::move(item));
+    append(std::move(items));
   }
 
   size_t size() const { return size_; }
@@ -52,7 +52,13 @@ class SharedList {
     ++size_;
   }
   void append(std::vector<T> items) {
-    for (auto& item : items) push_back(std::move(item));
+    if (items.empty()) return;
+    if (!store_ || store_->size() != size_) own();
+    // Moved straight into place (items are large: no stop on the way).
+    for (auto& item : items) {
+      store_->push_back(std::move(item));
+      ++size_;
+    }
   }
 
   // True when this list is `other` with items after it (or the same items): the items `other` holds

@@ -43,6 +43,11 @@ TEST(ListReader, ReadsWhatTheGeneralWayReadsAndLeavesTheRestToIt) {
             "author_id":" 42 ","author_name":false,"author_avatar":-1.5e-3,"is_concern":"1.50",
             "cover_width":"123456789012345678901234","cover_hieght":"12abc"}]})",
        Vouches::Yes},
+      {"keys in another order, unknown keys among them",
+       R"({"status":1,"video_list":[
+           {"cover_hieght":960,"x":1,"video_id":7,"play_nums":"3","author_id":2,"video_url":"u","video_id":8},
+           {"video_describe":"d","video_cover":"c","cover_width":540,"is_concern":0,"author_name":"n"}]})",
+       Vouches::Yes},
       {"entries that are not objects are skipped",
        R"({"status":"1","video_list":[1,"x",null,[],{"video_id":3},{}]})", Vouches::Yes},
       {"a key sent twice: the last counts",
@@ -103,6 +108,16 @@ TEST(SharedList, CopiesShareItemsButNeverSeeAnotherCopysChanges) {
   EXPECT_EQ(std::vector<std::string>(a.begin(), a.end()), (std::vector<std::string>{"1", "2", "x"}));
   EXPECT_EQ(std::vector<std::string>(b.begin(), b.end()), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_FALSE(a.extends(b));
+
+  SharedList<std::string> d = b;
+  d.append({"4", "5"});  // in place after b's items, as push_back
+  EXPECT_EQ(&d[0], first);
+  EXPECT_TRUE(d.extends(b));
+  b.append({"y"});  // d appended there first
+  EXPECT_EQ(std::vector<std::string>(b.begin(), b.end()), (std::vector<std::string>{"1", "2", "3", "y"}));
+  EXPECT_EQ(std::vector<std::string>(d.begin(), d.end()),
+            (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  b = SharedList<std::string>(std::vector<std::string>{"1", "2", "3"});
 
   SharedList<std::string> c = b;
   c.mutableAt(0) = "changed";  // a change is c's alone
