@@ -76,6 +76,20 @@ int64_t integerValueOfText(std::string_view s) {
 }
 
 double doubleValueOfText(std::string_view s) {
+  // Whole numbers (most numbers sent as text), read without a copy: up to 15 digits, exactly what
+  // strtod makes of them.
+  if (!s.empty() && s.size() <= 15) {
+    int64_t whole = 0;
+    bool digits = true;
+    for (char c : s) {
+      if (c < '0' || c > '9') {
+        digits = false;
+        break;
+      }
+      whole = whole * 10 + (c - '0');
+    }
+    if (digits) return static_cast<double>(whole);
+  }
   std::string tmp(s);
   char* end = nullptr;
   double d = std::strtod(tmp.c_str(), &end);

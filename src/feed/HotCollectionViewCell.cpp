@@ -1,10 +1,8 @@
 #include "src/feed/HotCollectionViewCell.h"
 
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -22,18 +20,6 @@ namespace {
 const gfx::Color kNameGrey = gfx::Color::rgb(82, 82, 82);
 const gfx::Color kPlainGrey = gfx::Color::rgb(98, 98, 98);
 constexpr double kAvatar = 36;
-
-// A stored cover size as base::doubleValueOfText reads it. Sizes are whole numbers, read here without
-// the general number reader (a card's sizes are read each time it is measured).
-double storedSize(std::string_view text) {
-  if (text.empty() || text.size() > 15) return base::doubleValueOfText(text);
-  int64_t v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return base::doubleValueOfText(text);
-    v = v * 10 + (c - '0');
-  }
-  return static_cast<double>(v);
-}
 }  // namespace
 
 HotCollectionViewCell::HotCollectionViewCell() {
@@ -84,8 +70,8 @@ void HotCollectionViewCell::build() {
 }
 
 double HotCollectionViewCell::coverRatio(const HotModel& model) {
-  const double w = storedSize(model.cover_width);
-  const double h = storedSize(model.cover_hieght);
+  const double w = base::doubleValueOfText(model.cover_width);
+  const double h = base::doubleValueOfText(model.cover_hieght);
   const double r = h / w;
   if (!(w > 0) || !std::isfinite(r) || r < 0) return kMissingCoverRatio;
   return r;
