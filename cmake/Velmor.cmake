@@ -246,7 +246,9 @@ function(velmor_glob_tests layer folder)
     if(VELMOR_TEST_EACH_CASE)
       gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${layer})
     else()
-      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 --gtest_shuffle)
+      # Every case is printed (not only failures), with the order's seed: a run that ends in the
+      # timeout still shows which case it was in and how to run that order again.
+      add_test(NAME ${target} COMMAND ${target} --gtest_shuffle)
       set_tests_properties(${target} PROPERTIES LABELS ${layer})
     endif()
   endif()
