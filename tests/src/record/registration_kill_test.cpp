@@ -2,10 +2,6 @@
 // random moments, and checks what the task list holds after it: every task is at least as far as the
 // process reported it, never back (an accepted video never owes its registration again, a sent one is
 // never forgotten), and at most one step further. VELMOR_KILL_ROUNDS runs more rounds than CI's few.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -13,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/Folders.h"
+#include "platform/base/UserDefaults.h"
 #include "platform/services/RecordingKit.h"
 #include "src/record/VideoRegistration.h"
 #include "support/Fixture.h"
+#include "support/KillChild.h"
 
 namespace velmor {
 namespace {
@@ -30,9 +29,37 @@ long long progressOf(const services::UploadTask& t) {
   return 4 * std::atoll(t.taskId().c_str()) + static_cast<long long>(VideoRegistration::state(t));
 }
 
-class RegistrationKillTest : public testsupport::ScriptedServerTest {};
+class RegistrationKillTest : public testsupport::ScriptedServerTest {
+ protected:
+  // The process killed: publishes in `folder` until then, reporting each task's progress before and
+  // after each step of its registration.
+  [[noreturn]] void publish(const std::filesystem::path& folder) {
+    base::Folders::setRoot(folder);
+    base::UserDefaults::resetStandard();
+    services::RecordingKit::reset();
+    const std::string video = (folder / "clip.mp4").string();
+    auto& queue = services::RecordingKit::shared().uploads();
+    for (;;) {
+      auto task = queue.createTask(video, "");
+      queue.start(task, {});
+      server->respondJson(*server->findPending("/v/upload"), {{"id", "r" + task->taskId()}});
+      runUntilIdle();
+      api::AddVideoFields fields;
+      fields.description = task->taskId();
+      VideoRegistration::prepare(*task, fields);
+      testsupport::reportToParent(progressOf(*task));
+      VideoRegistration::send(task);
+      testsupport::reportToParent(progressOf(*task));
+      server->respondJson(*server->findPending("addVideo"), {{"status", "1"}});
+      runUntilIdle();
+      testsupport::reportToParent(progressOf(*task));
+      if (queue.tasks().size() > 20) queue.remove(queue.tasks().front());  // keeps each save small
+    }
+  }
+};
 
 TEST_F(RegistrationKillTest, EveryTaskKeepsHowFarItsRegistrationCameAfterAKill) {
+  if (auto folder = testsupport::killChildHome(home())) publish(*folder);
   std::mt19937 rng(49);
   const std::string video = (home() / "clip.mp4").string();
   std::ofstream(video) << "VIDEO";
@@ -43,44 +70,8 @@ TEST_F(RegistrationKillTest, EveryTaskKeepsHowFarItsRegistrationCameAfterAKill) 
     long long before = 0;
     for (const auto& t : services::RecordingKit::shared().uploads().tasks())
       before = std::max(before, std::atoll(t->taskId().c_str()));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      auto report = [fd = fds[1]](long long n) {
-        if (::write(fd, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) ::_exit(3);
-      };
-      auto& queue = services::RecordingKit::shared().uploads();
-      for (;;) {
-        auto task = queue.createTask(video, "");
-        queue.start(task, {});
-        server->respondJson(*server->findPending("/v/upload"), {{"id", "r" + task->taskId()}});
-        runUntilIdle();
-        api::AddVideoFields fields;
-        fields.description = task->taskId();
-        VideoRegistration::prepare(*task, fields);
-        report(progressOf(*task));
-        VideoRegistration::send(task);
-        report(progressOf(*task));
-        server->respondJson(*server->findPending("addVideo"), {{"status", "1"}});
-        runUntilIdle();
-        report(progressOf(*task));
-        if (queue.tasks().size() > 20) queue.remove(queue.tasks().front());  // keeps each save small
-      }
-    }
-    ::close(fds[1]);
-    long long last = 0, n = 0;
-    for (int i = 0; i < 1 + 3 * (round % 4) && ::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);
-         ++i)
-      last = n;
-    ::usleep(std::uniform_int_distribution<int>(0, 3000)(rng));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) last = n;
-    ::close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the publisher stopped before it was killed";
+    const long long last = testsupport::runChildAndKill(home(), rng, 1 + 3 * (round % 4));
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     services::RecordingKit::reset();
     auto& after = services::RecordingKit::shared().uploads();
