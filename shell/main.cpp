@@ -42,6 +42,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/DemoViewController.h"
 #include "src/net/Config.h"
+#include "src/richtext/CTTextEmojiUtil.h"
 
 namespace {
 
@@ -227,6 +228,9 @@ int main(int argc, char** argv) {
   // before the loading starts, and the main thread's text layout makes its thread_locals first.
   text::measureWidth("0", text::Font::systemFont(12));
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  // The emoji table is read on a thread of its own from here (launchApp would start that too, but only
+  // once the loading below is under way).
+  velmor::CTTextEmojiUtil::startLoading();
   std::promise<void> launchedPromise, laidOutPromise;
   std::shared_future<void> launchedFuture = launchedPromise.get_future().share();
   std::shared_future<void> laidOutFuture = laidOutPromise.get_future().share();
