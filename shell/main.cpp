@@ -116,6 +116,13 @@ ui::Button* buttonTitled(ui::View& v, const std::string& title) {
 }
 
 bool shoot(const std::string& path) {
+  // A frame first: what it meets for the first time and reads off the main thread (emoji pictures) is
+  // in by the shot, as a window shows it a frame later.
+  if (auto* w = ui::Application::shared().keyWindow()) {
+    shell::renderView(*w, 2);
+    base::RunLoop::main().runUntil(
+        [] { return velmor::CTTextEmojiUtil::shareInstance().pendingImages() == 0; }, 2);
+  }
   if (!shell::writeScreenshot(path, 2)) {
     std::fprintf(stderr, "velmor: could not write %s\n", path.c_str());
     return false;
