@@ -6,7 +6,9 @@
 // cards, flat after the first screens.
 //
 // RSS belongs to the process, so each run needs a process of its own: memory_rss.sh beside this file
-// runs it a few times and prints min and median.
+// runs it a few times and prints min and median. The program is linked as the app is (bench/
+// CMakeLists.txt) and loads what the app loads at start. MEMORY_BENCH_SMAPS=FILE writes the process's
+// mappings (/proc/self/smaps) at the end to FILE, to see what is resident.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
@@ -98,6 +101,9 @@ class HotFeedSession {
     ui::Application::reset();
     ui::Application::shared().setScreenSize({375, 667});
     services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
+    // The network library as the app has it: loaded and set up at start (shell/main.cpp), though the
+    // pages and pictures come from the scripted server here.
+    net::CurlTransport::load();
     server_ = std::make_shared<net::ScriptedTransport>();
     net::HttpClient::setTransport(server_);
     for (int i = 0; i < 16; ++i) covers_.push_back(photoJpeg(540, 960, i));
@@ -235,6 +241,17 @@ void BM_HotFeedResidentMemory(benchmark::State& state) {
     state.counters["file_p50_MB"] = statusMB("RssFile");
     state.counters["MB_per_page_10to50"] = (after[kPages] - after[10]) / (kPages - 10);
     state.counters["pages"] = session.pagesServed();
+    // MEMORY_BENCH_SMAPS=file: the mappings as they stand at the end, to see what is resident.
+    if (const char* out = std::getenv("MEMORY_BENCH_SMAPS")) {
+      if (FILE* in = std::fopen("/proc/self/smaps", "r")) {
+        if (FILE* to = std::fopen(out, "w")) {
+          char buf[4096];
+          for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) std::fwrite(buf, 1, n, to);
+          std::fclose(to);
+        }
+        std::fclose(in);
+      }
+    }
   }
 }
 BENCHMARK(BM_HotFeedResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
