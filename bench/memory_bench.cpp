@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
@@ -182,6 +184,31 @@ class HotFeedSession {
     serve();
   }
 
+  // Scrolls the waterfall back by `screens` screens, a screen's third at a time, drawing each step
+  // without letting a picture arrive, and adds to `shownEmpty` the covers that came on screen showing
+  // their placeholder: pictures the memory cache no longer had. Then lets them load.
+  void scrollBack(double screens, std::set<std::string>& shownEmpty) {
+    auto* cv = waterfall();
+    if (!cv) return;
+    auto& loader = services::ImageLoader::shared();
+    const gfx::Rect screen = ui::Application::shared().screenBounds();
+    const double to = std::max(0.0, cv->contentOffset().y - screens * screen.size.height);
+    for (;;) {
+      drawFrame();
+      for (auto* view : cv->descendants<ui::ImageView>()) {
+        const std::string url = loader.currentURL(*view);
+        if (url.find("/cover") == std::string::npos || !view->isVisibleOnScreen()) continue;
+        const gfx::Rect at = view->convertRectToView(view->bounds(), nullptr);
+        const bool onScreen = at.origin.y < screen.size.height && at.origin.y + at.size.height > 0;
+        if (onScreen && !(view->image() && view->image()->hasDisplayPixels())) shownEmpty.insert(url);
+      }
+      const double y = cv->contentOffset().y;
+      if (y <= to) break;
+      cv->setContentOffset({cv->contentOffset().x, std::max(to, y - 220)});
+    }
+    serve();
+  }
+
   int pagesServed() const { return nextPage_ - 1; }
 
  private:
@@ -252,6 +279,13 @@ void BM_HotFeedResidentMemory(benchmark::State& state) {
         std::fclose(in);
       }
     }
+    // What the bound on pictures in memory costs a person scrolling back: covers that showed their
+    // placeholder (until read again from disk) within one screen back, and within three.
+    std::set<std::string> shownEmpty;
+    session.scrollBack(1, shownEmpty);
+    state.counters["placeholders_back_1_screen"] = static_cast<double>(shownEmpty.size());
+    session.scrollBack(2, shownEmpty);
+    state.counters["placeholders_back_3_screens"] = static_cast<double>(shownEmpty.size());
   }
 }
 BENCHMARK(BM_HotFeedResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
