@@ -6,7 +6,9 @@
 // cards, flat after the first screens.
 //
 // RSS belongs to the process, so each run needs a process of its own: memory_rss.sh beside this file
-// runs it a few times and prints min and median.
+// runs it a few times and prints min and median. The program is linked as the app is (bench/
+// CMakeLists.txt) and loads what the app loads at start. MEMORY_BENCH_SMAPS=FILE writes the process's
+// mappings (/proc/self/smaps) at the end to FILE, to see what is resident.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,11 +28,13 @@
 #include "platform/graphics/CairoContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Jpeg.h"
+#include "platform/net/CurlTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ImageLoader.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Window.h"
 #include "shell/Renderer.h"
 #include "src/app/AppDelegate.h"
@@ -98,6 +103,9 @@ class HotFeedSession {
     ui::Application::reset();
     ui::Application::shared().setScreenSize({375, 667});
     services::Analytics::shared().setSink(std::make_shared<services::RecordingAnalyticsSink>());
+    // The network library as the app has it: loaded and set up at start (shell/main.cpp), though the
+    // pages and pictures come from the scripted server here.
+    net::CurlTransport::load();
     server_ = std::make_shared<net::ScriptedTransport>();
     net::HttpClient::setTransport(server_);
     for (int i = 0; i < 16; ++i) covers_.push_back(photoJpeg(540, 960, i));
@@ -176,6 +184,31 @@ class HotFeedSession {
     serve();
   }
 
+  // Scrolls the waterfall back by `screens` screens, a screen's third at a time, drawing each step
+  // without letting a picture arrive, and adds to `shownEmpty` the covers that came on screen showing
+  // their placeholder: pictures the memory cache no longer had. Then lets them load.
+  void scrollBack(double screens, std::set<std::string>& shownEmpty) {
+    auto* cv = waterfall();
+    if (!cv) return;
+    auto& loader = services::ImageLoader::shared();
+    const gfx::Rect screen = ui::Application::shared().screenBounds();
+    const double to = std::max(0.0, cv->contentOffset().y - screens * screen.size.height);
+    for (;;) {
+      drawFrame();
+      for (auto* view : cv->descendants<ui::ImageView>()) {
+        const std::string url = loader.currentURL(*view);
+        if (url.find("/cover") == std::string::npos || !view->isVisibleOnScreen()) continue;
+        const gfx::Rect at = view->convertRectToView(view->bounds(), nullptr);
+        const bool onScreen = at.origin.y < screen.size.height && at.origin.y + at.size.height > 0;
+        if (onScreen && !(view->image() && view->image()->hasDisplayPixels())) shownEmpty.insert(url);
+      }
+      const double y = cv->contentOffset().y;
+      if (y <= to) break;
+      cv->setContentOffset({cv->contentOffset().x, std::max(to, y - 220)});
+    }
+    serve();
+  }
+
   int pagesServed() const { return nextPage_ - 1; }
 
  private:
@@ -235,6 +268,24 @@ void BM_HotFeedResidentMemory(benchmark::State& state) {
     state.counters["file_p50_MB"] = statusMB("RssFile");
     state.counters["MB_per_page_10to50"] = (after[kPages] - after[10]) / (kPages - 10);
     state.counters["pages"] = session.pagesServed();
+    // MEMORY_BENCH_SMAPS=file: the mappings as they stand at the end, to see what is resident.
+    if (const char* out = std::getenv("MEMORY_BENCH_SMAPS")) {
+      if (FILE* in = std::fopen("/proc/self/smaps", "r")) {
+        if (FILE* to = std::fopen(out, "w")) {
+          char buf[4096];
+          for (size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) std::fwrite(buf, 1, n, to);
+          std::fclose(to);
+        }
+        std::fclose(in);
+      }
+    }
+    // What the bound on pictures in memory costs a person scrolling back: covers that showed their
+    // placeholder (until read again from disk) within one screen back, and within three.
+    std::set<std::string> shownEmpty;
+    session.scrollBack(1, shownEmpty);
+    state.counters["placeholders_back_1_screen"] = static_cast<double>(shownEmpty.size());
+    session.scrollBack(2, shownEmpty);
+    state.counters["placeholders_back_3_screens"] = static_cast<double>(shownEmpty.size());
   }
 }
 BENCHMARK(BM_HotFeedResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs memory_bench in fresh processes (resident memory belongs to a process) and prints min and
-# median of each counter. Usage: bench/memory_rss.sh [path/to/memory_bench] [runs]
+# median of each counter: resident memory, and the covers shown as placeholders scrolling back.
+# Usage: bench/memory_rss.sh [path/to/memory_bench] [runs]
 set -eu
 bench=${1:-build/release/bench/memory_bench}
 runs=${2:-5}
@@ -12,7 +13,7 @@ while [ "$i" -lt "$runs" ]; do
     python3 -c 'import json,sys
 b = json.load(sys.stdin)["benchmarks"][0]
 for k, v in b.items():
-    if k.endswith("_MB") or k.startswith("MB_"):
+    if k.endswith("_MB") or k.startswith("MB_") or k.startswith("placeholders_"):
         print(k, v)' >>"$out"
   i=$((i + 1))
 done

@@ -101,7 +101,7 @@ namespace {
 // (a screen, its views). Only the main loop owns it (RunLoop::hold), so it is let go on the main
 // thread whether the reply comes, never comes, or comes after the loop has gone.
 struct Pending {
-  Completion completion;
+  BodyCompletion completion;
   std::function<void(long long, long long)> progress;
   std::string path;
   base::RunLoop* loop = nullptr;  // the loop holding it; used only on that loop's thread
@@ -128,8 +128,7 @@ struct Ticket {
     const bool ok = response->failure.empty() && response->status >= 200 && response->status < 300;
     if (ok) {
       // The body is handed over, not copied: a reply may be megabytes.
-      const std::optional<std::string> data(std::move(response->body));
-      completion(nullptr, data);
+      completion(nullptr, std::optional<std::string>(std::move(response->body)));
       return;
     }
     Error error;
@@ -151,6 +150,15 @@ struct Ticket {
 }  // namespace
 
 void HttpClient::send(Request request, Completion completion) {
+  BodyCompletion taking;
+  if (completion)
+    taking = [completion = std::move(completion)](const Error* error, std::optional<std::string> data) {
+      completion(error, data);
+    };
+  sendTakingBody(std::move(request), std::move(taking));
+}
+
+void HttpClient::sendTakingBody(Request request, BodyCompletion completion) {
   base::RunLoop& loop = base::RunLoop::main();
   auto pending = std::make_shared<Pending>();
   pending->completion = std::move(completion);

@@ -91,6 +91,8 @@ struct Error {
 
 // Runs on the main loop, exactly once. `data` is set only on a 2xx status; `error` only without it.
 using Completion = std::function<void(const Error* error, const std::optional<std::string>& data)>;
+// The same, for a caller that keeps the bytes (a picture's decode): they are its own, moved in.
+using BodyCompletion = std::function<void(const Error* error, std::optional<std::string> data)>;
 
 class Transport {
  public:
@@ -103,6 +105,8 @@ class Transport {
 class HttpClient {
  public:
   static void send(Request request, Completion completion);
+  // As send, with the reply's bytes handed to the completion to keep, never copied.
+  static void sendTakingBody(Request request, BodyCompletion completion);
   static void get(const std::string& url, const Fields& fields, Completion completion);
   static void postForm(const std::string& url, const Fields& fields, Completion completion);
   static void postMultipart(const std::string& url, const Fields& fields, std::vector<FilePart> files,

@@ -54,6 +54,20 @@ std::pair<int, int> shownPixels(const ui::View& view, bool fillsBounds) {
   return {w, h};
 }
 
+// The memory cache's bound unless one is set: the pixels of two screens at the screen's scale, four
+// bytes each. A screen of covers in two columns holds up to six of them (those cut by its edges in
+// full), and a screen's scroll brings about three new ones: the bound keeps the pictures on the
+// screen and those of the screen just scrolled past, so a list scrolled back that far shows them
+// at once. Pictures further back are read again from the disk cache.
+size_t screenBound() {
+  const gfx::Size size = ui::Application::shared().screenSize();
+  const double scale = shownScale();
+  const double w = std::ceil(size.width * scale - 1e-6), h = std::ceil(size.height * scale - 1e-6);
+  // A screen of no size yet (or nonsense): as for a phone's of 375 x 667 points.
+  if (!(w >= 1 && h >= 1 && w <= 16384 && h <= 16384)) return 2 * (750u * 1334u * 4u);
+  return 2 * static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+}
+
 bool isHttpAddress(const std::string& url) {
   auto startsWith = [&](std::string_view prefix) {
     if (url.size() <= prefix.size()) return false;
@@ -149,6 +163,11 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     size_t cost = 0;
     Target madeFor;
   };
+  // A picture the bound let go of while a view still showed it.
+  struct LetGo {
+    std::weak_ptr<const gfx::Image> image;
+    Target madeFor;
+  };
 
   // Main-thread state.
   std::unordered_map<const ui::View*, ViewEntry> views;
@@ -156,12 +175,18 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   // Display-ready pictures: the one store of decoded pixels (the canvas paints from them as they are).
   std::unordered_map<std::string, CacheItem> cache;
   size_t cost = 0;
-  // About a hundred covers: the screen and the screens either side of it.
-  size_t limit = 16u << 20;
+  // Set by setMemoryLimit; otherwise screenBound().
+  std::optional<size_t> limit;
+  // Pictures let go of by the bound that views still held then, by address: while one of them still
+  // does, the picture is in memory anyway, and a view asking for it again (a cell reused for the card
+  // it showed) gets it back into the cache instead of a placeholder and a read from disk.
+  std::unordered_map<std::string, LetGo> letGo;
   uint64_t nextToken = 0;
   size_t sinceSweep = 0;
-  // Where the disk cache lives, worked out once (the main thread asks for it with every picture).
-  fs::path folder = base::Folders::cacheLocation() / "images";
+  // Where the disk cache lives, worked out once. Shared with the lookups and the workers, which make
+  // each picture's file path there, off the main thread.
+  std::shared_ptr<const fs::path> folder =
+      std::make_shared<const fs::path>(base::Folders::cacheLocation() / "images");
 
   // Shared with the worker: disk reads and writes against clearing.
   std::shared_ptr<std::mutex> diskMutex = std::make_shared<std::mutex>();
@@ -197,9 +222,22 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
 
   gfx::ImageRef cached(const std::string& url, Target wanted) {
     auto it = cache.find(url);
-    if (it == cache.end() || !serves(it->second.image, it->second.madeFor, wanted)) return nullptr;
+    if (it == cache.end()) return stillShown(url, wanted);
+    if (!serves(it->second.image, it->second.madeFor, wanted)) return nullptr;
     it->second.image->markUsed();
     return it->second.image;
+  }
+
+  // A picture the bound let go of that a view still holds: back into the cache, as one just used.
+  gfx::ImageRef stillShown(const std::string& url, Target wanted) {
+    auto it = letGo.find(url);
+    if (it == letGo.end()) return nullptr;
+    gfx::ImageRef image = it->second.image.lock();
+    const Target madeFor = it->second.madeFor;
+    letGo.erase(it);
+    if (!image || !serves(image, madeFor, wanted)) return nullptr;
+    store(url, image, madeFor);
+    return image;
   }
 
   void store(const std::string& url, const gfx::ImageRef& image, Target madeFor) {
@@ -208,6 +246,7 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
       cost -= it->second.cost;
       cache.erase(it);
     }
+    letGo.erase(url);
     const size_t c = image->byteCost() + 1;
     image->markUsed();
     cache[url] = {image, c, madeFor};
@@ -215,14 +254,21 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     trim();
   }
 
+  size_t bound() const { return limit ? *limit : screenBound(); }
+
   void trim() {
     // A bound in bytes: the pictures asked for or drawn longest ago go first (what is on the screen
     // is drawn on every frame), and a picture larger than the whole bound is shown but not kept.
-    while (cost > limit && !cache.empty()) {
+    std::erase_if(letGo, [](const auto& kv) { return kv.second.image.expired(); });
+    const size_t most = bound();
+    while (cost > most && !cache.empty()) {
       auto oldest = std::min_element(cache.begin(), cache.end(), [](const auto& a, const auto& b) {
         return a.second.image->lastUsed() < b.second.image->lastUsed();
       });
       cost -= oldest->second.cost;
+      // Only a picture someone else holds stays in memory; the cache's own reference is the other.
+      if (oldest->second.image.use_count() > 1)
+        letGo[oldest->first] = {oldest->second.image, oldest->second.madeFor};
       cache.erase(oldest);
     }
   }
@@ -274,7 +320,9 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
     // Not behind the disk mutex: a file removed meanwhile fails its read, which fetches it again.
-    lookups.post([weak, loop, file = folder / cacheFileName(url), url, target, files = ImageFiles::shared()] {
+    // The file's name is made here too: the main thread only hands over the address.
+    lookups.post([weak, loop, folder = folder, url, target, files = ImageFiles::shared()] {
+      fs::path file = *folder / cacheFileName(url);
       const bool there = files->exists(file);
       loop->post([weak, url, target, there, file = std::move(file)]() mutable {
         auto self = weak.lock();
@@ -324,25 +372,27 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
     request.url = url;
     request.kind = net::ReplyKind::Picture;
     request.budget = budget;
-    net::HttpClient::send(std::move(request),
-                          [weak, url, target](const net::Error*, const std::optional<std::string>& data) {
-                            auto self = weak.lock();
-                            if (!self) return;
-                            if (!data) {
-                              self->finish(url, nullptr, target);
-                              return;
-                            }
-                            self->decodeAndKeep(url, *data, target);
-                          });
+    // The reply's bytes (up to a picture's bound) go to the decode as they are, not copied.
+    net::HttpClient::sendTakingBody(std::move(request),
+                                    [weak, url, target](const net::Error*, std::optional<std::string> data) {
+                                      auto self = weak.lock();
+                                      if (!self) return;
+                                      if (!data) {
+                                        self->finish(url, nullptr, target);
+                                        return;
+                                      }
+                                      self->decodeAndKeep(url, std::move(*data), target);
+                                    });
   }
 
   void decodeAndKeep(const std::string& url, std::string bytes, Target target) {
     std::weak_ptr<Impl> weak = weak_from_this();
     auto loop = base::RunLoop::main().inbox();
-    worker.post([weak, loop, file = folder / cacheFileName(url), url, target, bytes = std::move(bytes),
+    worker.post([weak, loop, folder = folder, url, target, bytes = std::move(bytes),
                  files = ImageFiles::shared(), diskMutex = diskMutex, budget = budget] {
       gfx::ImageRef image = gfx::decodeForDisplay(bytes, target.width, target.height, 1.0, budget.get());
       if (image) {
+        const fs::path file = *folder / cacheFileName(url);
         std::lock_guard lock(*diskMutex);
         if (!files->write(file, bytes)) base::logWarning("image cache: a picture was not kept on disk");
       }
@@ -437,6 +487,7 @@ gfx::ImageRef ImageLoader::imageFromMemoryCache(const std::string& url) const {
 
 void ImageLoader::clearMemory() {
   impl_->cache.clear();
+  impl_->letGo.clear();
   impl_->cost = 0;
 }
 
@@ -453,7 +504,7 @@ uint64_t ImageLoader::diskCacheSize() const {
   std::lock_guard lock(*impl_->diskMutex);
   uint64_t total = 0;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(impl_->folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(*impl_->folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sizeError;
     if (it->is_regular_file(sizeError)) {
       auto n = it->file_size(sizeError);
@@ -466,15 +517,16 @@ uint64_t ImageLoader::diskCacheSize() const {
 void ImageLoader::clearDisk() {
   std::lock_guard lock(*impl_->diskMutex);
   std::error_code ec;
-  fs::remove_all(impl_->folder, ec);
+  fs::remove_all(*impl_->folder, ec);
   if (ec) base::logWarning("image cache: the disk cache could not be cleared completely");
 }
 
 fs::path ImageLoader::diskCacheFolder() const {
-  return impl_->folder;
+  return *impl_->folder;
 }
 void ImageLoader::setDiskCacheFolder(fs::path folder) {
-  impl_->folder = folder.empty() ? base::Folders::cacheLocation() / "images" : std::move(folder);
+  impl_->folder = std::make_shared<const fs::path>(folder.empty() ? base::Folders::cacheLocation() / "images"
+                                                                  : std::move(folder));
 }
 
 std::string ImageLoader::cacheFileName(const std::string& url) {

@@ -7,8 +7,8 @@
 // The memory cache is the one store of decoded pictures: each is made ready for the screen (display
 // pixels, see gfx::Image) at the size the view shows it at the screen's scale, which the canvas paints
 // from without a copy. Its bound favours what is on or near the screen: the pictures asked for or drawn
-// longest ago go first. A view larger than the picture kept gets one of its own size, and a picture
-// gone from memory is read again from the disk cache.
+// longest ago go first, within a bound of about two screens of pixels. A view larger than the picture
+// kept gets one of its own size, and a picture gone from memory is read again from the disk cache.
 //
 // The placeholder stays when the address is empty, not http(s), or fails. A view shows only the
 // picture of the address it was given last: a picture arriving for an earlier address is dropped.
@@ -58,8 +58,10 @@ class ImageLoader {
   // Memory cache.
   gfx::ImageRef imageFromMemoryCache(const std::string& url) const;
   void clearMemory();
-  // Pixel bytes held, and the bound (16 MB unless set) beyond which the least recently used or drawn
-  // pictures go.
+  // Pixel bytes held, and the bound beyond which the least recently used or drawn pictures go: unless
+  // set, the pixels of two screens at the screen's scale (about 8 MB for 375 x 667 points at 2), the
+  // pictures on the screen and those of the screen just scrolled past. A picture let go of while a
+  // view still shows it comes back to a view that asks for it again, without a read from disk.
   size_t memoryCost() const;
   void setMemoryLimit(size_t bytes);
 

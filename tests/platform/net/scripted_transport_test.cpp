@@ -77,6 +77,39 @@ TEST_F(ScriptedTransportTest, OnlyTwoHundredsCarryData) {
   }
 }
 
+// A caller that keeps a reply's bytes (a picture's decode) gets the very bytes the transport ended
+// with, not a copy of a reply that may be megabytes; a failure gives none.
+TEST_F(ScriptedTransportTest, SendTakingBodyHandsOverTheRepliesOwnBytes) {
+  std::optional<std::string> got;
+  const char* gotAt = nullptr;
+  int calls = 0;
+  auto keep = [&](const net::Error* error, std::optional<std::string> data) {
+    ++calls;
+    EXPECT_EQ(error == nullptr, data.has_value());
+    got = std::move(data);
+    gotAt = got ? got->data() : nullptr;
+  };
+  net::Request ok, refused;
+  ok.url = "http://h/cover.jpg";
+  refused.url = "http://h/gone.jpg";
+  net::HttpClient::sendTakingBody(ok, keep);
+  net::HttpClient::sendTakingBody(refused, keep);
+
+  std::string body(1 << 20, 'j');
+  const char* bodyAt = body.data();
+  ASSERT_TRUE(server->respondTo("cover", 200, std::move(body)));
+  runUntilIdle();
+  EXPECT_EQ(calls, 1);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->size(), 1u << 20);
+  EXPECT_EQ(gotAt, bodyAt);
+
+  ASSERT_TRUE(server->respondTo("gone", 404, "not here"));
+  runUntilIdle();
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(got.has_value());
+}
+
 TEST_F(ScriptedTransportTest, RespondToAnswersTheOldestMatchingRequest) {
   Outcome first, second;
   net::HttpClient::get("http://h/a.action", {}, record(first));

@@ -263,6 +263,7 @@ TEST_F(ImageLoaderTest, PicturesLeftUndrawnLongestGoFirstAndComeBackFromDisk) {
   EXPECT_EQ(loader->imageFromMemoryCache(urls[1]), nullptr);
   EXPECT_NE(loader->imageFromMemoryCache(urls[2]), nullptr);
 
+  views[1].reset();  // no view shows it any more: it is gone from memory
   auto again = imageView();
   loader->setImage(*again, urls[1], placeholder);
   EXPECT_EQ(again->image(), placeholder);
@@ -270,6 +271,65 @@ TEST_F(ImageLoaderTest, PicturesLeftUndrawnLongestGoFirstAndComeBackFromDisk) {
   ASSERT_NE(again->image(), placeholder);
   EXPECT_EQ(again->image()->pixelWidth(), 10);
   EXPECT_EQ(requestsFor(urls[1]), 1u);
+}
+
+// A picture the bound let go of while a view still shows it is in memory anyway: a view asking for it
+// again (a cell reused for the card it showed) gets it at once, back in the cache, with no read from
+// disk. Once no view holds it, it is read from disk again.
+TEST_F(ImageLoaderTest, APictureStillShownComesBackWithoutAReadFromDisk) {
+  auto files = std::make_shared<testsupport::OffMainThreadFiles>();
+  ImageFiles::setShared(files);
+  loader->setMemoryLimit(10 * 10 * 4 + 1);  // one picture
+  auto first = imageView(), second = imageView();
+  loader->setImage(*first, a, placeholder);
+  answer(a, 200, jpeg(10, 10));
+  loader->setImage(*second, b, placeholder);
+  answer(b, 200, jpeg(10, 10));
+  ASSERT_EQ(loader->imageFromMemoryCache(a), nullptr);
+  const gfx::ImageRef shown = first->image();
+
+  auto reused = imageView();
+  loader->setImage(*reused, a, placeholder);
+  EXPECT_EQ(reused->image(), shown);
+  EXPECT_EQ(loader->imageFromMemoryCache(a), shown);
+  EXPECT_LE(loader->memoryCost(), 10u * 10 * 4 + 1);
+  EXPECT_EQ(loader->pendingLoads(), 0u);
+
+  // b went in its turn; with no view left on it, asking again reads the disk.
+  second.reset();
+  settle();
+  const int readsBefore = files->reads;
+  auto third = imageView();
+  loader->setImage(*third, b, placeholder);
+  EXPECT_EQ(third->image(), placeholder);
+  settle();
+  EXPECT_NE(third->image(), placeholder);
+  EXPECT_EQ(files->reads, readsBefore + 1);
+  EXPECT_EQ(requestsFor(b), 1u);
+}
+
+// Unless set, the bound is two screens of pixels at the screen's scale, and follows the screen.
+TEST_F(ImageLoaderTest, TheBoundIsTwoScreensOfPixels) {
+  auto& app = ui::Application::shared();
+  app.setScreenSize({10, 11});
+  app.screenScale = 1;  // 2 x 10 x 11 x 4 bytes: two pictures of 10 x 10
+  std::vector<std::shared_ptr<ui::ImageView>> views;
+  const std::string urls[] = {"http://i/1", "http://i/2", "http://i/3"};
+  for (const auto& u : urls) {
+    views.push_back(std::make_shared<ui::ImageView>(gfx::Rect(0, 0, 10, 10)));
+    views.back()->setContentMode(ui::ContentMode::ScaleAspectFill);
+    loader->setImage(*views.back(), u, placeholder);
+    answer(u, 200, jpeg(10, 10));
+  }
+  EXPECT_EQ(loader->imageFromMemoryCache(urls[0]), nullptr);
+  EXPECT_NE(loader->imageFromMemoryCache(urls[2]), nullptr);
+  EXPECT_NE(loader->imageFromMemoryCache(urls[1]), nullptr);
+  EXPECT_LE(loader->memoryCost(), 2u * 10 * 11 * 4);
+
+  // A larger screen: the one let go of comes back and all three stay.
+  app.setScreenSize({20, 20});
+  loader->setImage(*views[0], urls[0], placeholder);
+  for (const auto& u : urls) EXPECT_NE(loader->imageFromMemoryCache(u), nullptr) << u;
 }
 
 // The disk cache is looked at, read, written and cleaned up on the loader's threads only, and the
