@@ -323,6 +323,8 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
        {face, f, 0, text::Box{60, 40, -8}},
        {face, f, 0, text::Box{2, 1, -1}},
        {u"y", f, 0, {}}},
+      // One text in several fonts and spacings: each run takes its own advances.
+      {{u"ab 中。", f, 0, {}}, {u"ab 中。", f, 0.7, {}}, {u"ab 中。", bold, 0, {}}, {u"ab 中。", f, 0, {}}},
       {},
   };
   auto toUtf8 = [](const std::u16string& s) {
