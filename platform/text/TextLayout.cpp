@@ -439,6 +439,51 @@ gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& fon
 
 namespace {
 
+// The advances of the plain characters of the first plane (a cluster of their own, neither white space
+// nor a hard break) in one font, size and spacing, as a unit takes them (advanceEm * size + kern),
+// by page of 256 and filled in from the glyph cache as characters are met; NaN where not (yet) known
+// or not plain. Each thread keeps the last few: a list lays out its descriptions in one style.
+class AdvanceTable {
+ public:
+  bool is(bool bold, double size, double kern) const {
+    return bold_ == bold && std::memcmp(&size_, &size, sizeof size) == 0 &&
+           std::memcmp(&kern_, &kern, sizeof kern) == 0;
+  }
+  void reset(bool bold, double size, double kern) {
+    bold_ = bold;
+    size_ = size;
+    kern_ = kern;
+    for (auto& page : pages_) page.reset();
+  }
+  // The page of `c` (below 0x10000), or nullptr.
+  const double* page(char32_t c) const { return pages_[c >> 8].get(); }
+  void learn(char32_t c, double advance) {
+    auto& page = pages_[c >> 8];
+    if (!page) {
+      page = std::make_unique_for_overwrite<double[]>(256);
+      std::fill_n(page.get(), 256, std::numeric_limits<double>::quiet_NaN());
+    }
+    page[c & 0xFF] = advance;
+  }
+
+  static AdvanceTable& of(bool bold, double size, double kern) {
+    thread_local AdvanceTable tables[4];
+    thread_local unsigned next = 0;
+    for (AdvanceTable& t : tables) {
+      if (t.used_ && t.is(bold, size, kern)) return t;
+    }
+    AdvanceTable& t = tables[next++ % 4];
+    t.reset(bold, size, kern);
+    t.used_ = true;
+    return t;
+  }
+
+ private:
+  bool used_ = false, bold_ = false;
+  double size_ = 0, kern_ = 0;
+  std::unique_ptr<double[]> pages_[256];
+};
+
 // plainLineCount for a text read as it goes, no further than its lines reach, without the scratch:
 // each character is a unit of its own (see makeCharUnits). Nothing when the text needs the full way:
 // a character that is not a cluster of its own, invalid bytes, or a line that must end at a line-break
@@ -458,6 +503,8 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
   const double limit = maxSize.width + kEpsilon;
   const double size = font.pointSize > 0 ? font.pointSize : 0;
   GlyphCache& cache = GlyphCache::shared();
+  // Plain characters (most of them) answer from the table, as g.advanceEm * size + 0 is the same.
+  AdvanceTable& table = AdvanceTable::of(font.bold, size, 0.0);
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int32_t>(utf8.size());
   size_t lines = 0;   // begun so far
@@ -468,12 +515,27 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
     UChar32 c = s[i];
     if (c < 0x80) {
       ++i;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < length && ((s[i + 1] ^ 0x80u) | (s[i + 2] ^ 0x80u)) < 0x40u &&
+               (c = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F)) >= 0x800 &&
+               (c < 0xD800 || c > 0xDFFF)) {
+      // Three bytes, well formed (most text past ASCII): as U8_NEXT reads them.
+      i += 3;
     } else {
+      c = s[i];
       U8_NEXT(s, i, length, c);
       if (c < 0) return std::nullopt;
     }
-    const GlyphInfo g = cache.info(static_cast<char32_t>(c), font.bold);
-    if (!g.alone) return std::nullopt;
+    bool space = false, hard = false;
+    const double* page = c < 0x10000 ? table.page(static_cast<char32_t>(c)) : nullptr;
+    double advance = page ? page[c & 0xFF] : std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(advance)) {
+      const GlyphInfo g = cache.info(static_cast<char32_t>(c), font.bold);
+      if (!g.alone) return std::nullopt;
+      space = g.space;
+      hard = g.hard;
+      advance = g.advanceEm * size;
+      if (c < 0x10000 && !space && !hard) table.learn(static_cast<char32_t>(c), advance + 0.0);
+    }
     if (!open) {
       if (lines == maxLines) break;
       ++lines;
@@ -481,12 +543,11 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
       empty = true;
       x = 0;
     }
-    if (g.hard) {
+    if (hard) {
       open = false;
       continue;
     }
-    const double advance = g.advanceEm * size;
-    if (!g.space && wrap && !empty && x + advance > limit) {
+    if (!space && wrap && !empty && x + advance > limit) {
       if (lines - 1 < exactLines) return std::nullopt;
       if (lines == maxLines) break;
       ++lines;
@@ -915,55 +976,6 @@ inline char32_t nextCodePoint(const char16_t*& p, const char16_t* end) {
   }
   return c;
 }
-
-}  // namespace
-
-namespace {
-
-// The advances of the plain characters of the first plane (a cluster of their own, neither white space
-// nor a hard break) in one font, size and spacing, as a unit takes them (advanceEm * size + kern),
-// by page of 256 and filled in from the glyph cache as characters are met; NaN where not (yet) known
-// or not plain. Each thread keeps the last few: a list lays out its descriptions in one style.
-class AdvanceTable {
- public:
-  bool is(bool bold, double size, double kern) const {
-    return bold_ == bold && std::memcmp(&size_, &size, sizeof size) == 0 &&
-           std::memcmp(&kern_, &kern, sizeof kern) == 0;
-  }
-  void reset(bool bold, double size, double kern) {
-    bold_ = bold;
-    size_ = size;
-    kern_ = kern;
-    for (auto& page : pages_) page.reset();
-  }
-  // The page of `c` (below 0x10000), or nullptr.
-  const double* page(char32_t c) const { return pages_[c >> 8].get(); }
-  void learn(char32_t c, double advance) {
-    auto& page = pages_[c >> 8];
-    if (!page) {
-      page = std::make_unique_for_overwrite<double[]>(256);
-      std::fill_n(page.get(), 256, std::numeric_limits<double>::quiet_NaN());
-    }
-    page[c & 0xFF] = advance;
-  }
-
-  static AdvanceTable& of(bool bold, double size, double kern) {
-    thread_local AdvanceTable tables[4];
-    thread_local unsigned next = 0;
-    for (AdvanceTable& t : tables) {
-      if (t.used_ && t.is(bold, size, kern)) return t;
-    }
-    AdvanceTable& t = tables[next++ % 4];
-    t.reset(bold, size, kern);
-    t.used_ = true;
-    return t;
-  }
-
- private:
-  bool used_ = false, bold_ = false;
-  double size_ = 0, kern_ = 0;
-  std::unique_ptr<double[]> pages_[256];
-};
 
 }  // namespace
 

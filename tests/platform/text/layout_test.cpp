@@ -191,8 +191,10 @@ TEST(TextLayout, HeightOnlyMeasureMatchesBoundingRect) {
       "a b  c   d    e     f      g       h        i         j",
       "[微笑]今天去海边拍了日落，太美了 #{旅行:12} <at>小鱼儿</at> 13812345678 hi@example.com 第3天",
       "vlog 跑步打卡，一起坚持！！\n\n下雨天适合在家看电影\t推荐一部老片子",
+      // Three-byte forms that are not characters: overlong, a surrogate, cut short.
+      "\xE0\x80\x80 中\xED\xA0\x80文 \xE4\xB8",
   };
-  for (const Font& f : {Font::systemFont(13)}) {
+  for (const Font& f : {Font::systemFont(13), Font::boldSystemFont(13)}) {
     const double lh = text::lineHeight(f);
     for (const auto& t : texts) {
       for (double width : {1.0, 23.0, 61.5, 97.0, 149.5, 2000.0}) {
