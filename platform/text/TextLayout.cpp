@@ -1028,25 +1028,45 @@ void RunBuilder::shape() const {
     const auto runIndex = static_cast<uint32_t>(r);
     if (alone && p != end) {
       if (!table || !table->is(bold, size, kern)) table = &AdvanceTable::of(bold, size, kern);
-      while (p != end) {
-        const char32_t unit = *p;
-        const auto start16 = static_cast<uint32_t>(p - text);
-        u->start8 = static_cast<uint32_t>(o - first8);
-        u->start16 = start16;
-        u->run = runIndex;
-        u->box = false;
-        if (unit - 0xD800 >= 0x800) {
-          const double* page = table->page(unit);
-          const double advance = page ? page[unit & 0xFF] : std::numeric_limits<double>::quiet_NaN();
-          if (advance == advance) {
-            u->advance = advance;
-            u->space = u->hard = false;
-            ++u;
-            ++p;
-            o = putUtf8(o, unit);
-            continue;
+      const AdvanceTable& plain = *table;
+      auto* const o8 = reinterpret_cast<unsigned char*>(o);
+      auto* w = o8;
+      const auto base8 = static_cast<uint32_t>(o - first8);
+      for (;;) {
+        // Plain characters of the first plane, as most are: from the table, written straight out.
+        while (p != end) {
+          const char32_t c = *p;
+          if (c - 0xD800 < 0x800) break;
+          const double* page = plain.page(c);
+          if (!page) break;
+          const double advance = page[c & 0xFF];
+          if (std::isnan(advance)) break;
+          u->advance = advance;
+          u->start8 = base8 + static_cast<uint32_t>(w - o8);
+          u->start16 = static_cast<uint32_t>(p - text);
+          u->run = runIndex;
+          u->space = u->hard = u->box = false;
+          ++u;
+          ++p;
+          if (c < 0x80) {
+            *w++ = static_cast<unsigned char>(c);
+          } else if (c < 0x800) {
+            w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            w += 2;
+          } else {
+            w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            w += 3;
           }
         }
+        if (p == end) break;
+        // Any other: looked up in the glyph cache, and learnt when plain.
+        u->start8 = base8 + static_cast<uint32_t>(w - o8);
+        u->start16 = static_cast<uint32_t>(p - text);
+        u->run = runIndex;
+        u->box = false;
         const char32_t c = nextCodePoint(p, end);
         const GlyphInfo g = cache.info(c, bold);
         const double advance = g.hard ? 0 : g.advanceEm * size + kern;
@@ -1054,13 +1074,14 @@ void RunBuilder::shape() const {
         u->space = g.space;
         u->hard = g.hard;
         ++u;
-        o = putUtf8(o, c);
+        w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
         if (!g.alone) {
           alone = false;
           break;
         }
         if (c < 0x10000 && !g.space && !g.hard) table->learn(c, advance);
       }
+      o = reinterpret_cast<char*>(w);
     }
     // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
     while (p != end) o = putUtf8(o, nextCodePoint(p, end));
