@@ -348,8 +348,8 @@ std::shared_ptr<velmor::HotCell> hotPage(bool onScreen) {
   return page;
 }
 
-// A page of replies while the list grows: the reply mapped and its cards measured, the cards appended
-// to the feed's list, and the page that shows the list refreshed with it (its item heights, the
+// A page of replies while the list grows: the reply mapped, the cards appended to the feed's list, and
+// the page that shows the list refreshed with it (the new cards measured, their item heights, the
 // waterfall; on screen also the cards in view). Arguments: the page number (the pages before it were
 // handled already) and whether the page is on screen, scrolled to the end of the pages before it as
 // after a pull-up. Should stay flat from page 1 to page 400 (the 40 pages from there on).
@@ -357,16 +357,12 @@ void BM_HotPageAsTheListGrows(benchmark::State& state) {
   const int64_t pageNo = state.range(0);
   const bool onScreen = state.range(1) != 0;
   PageWorld world;
-  std::vector<velmor::HotModel> loaded;
-  for (int64_t p = 1; p < pageNo; ++p) {
-    auto cards = cardsOf(replyBody(1000000 + p));
-    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
-    loaded.insert(loaded.end(), cards.begin(), cards.end());
-  }
+  // The list and the page as they are before the first timed page arrives, the list appended to page
+  // by page as the feed does; each timed page adds to them, as pull-ups do (a fixed number of
+  // iterations keeps the pages near the one asked for).
+  velmor::HotList list;
+  for (int64_t p = 1; p < pageNo; ++p) list.append(cardsOf(replyBody(1000000 + p)));
   auto page = hotPage(onScreen);
-  // The list and the page as they are before the first timed page arrives; each timed page adds to
-  // them, as pull-ups do (a fixed number of iterations keeps the pages near the one asked for).
-  velmor::HotList list(loaded);
   page->refreshUI(list);
   int64_t iteration = 0;
   for (auto _ : state) {
@@ -379,9 +375,7 @@ void BM_HotPageAsTheListGrows(benchmark::State& state) {
       cv.layoutIfNeeded();
     }
     state.ResumeTiming();
-    auto cards = cardsOf(body);
-    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
-    list.append(std::move(cards));
+    list.append(cardsOf(body));
     page->refreshUI(list);
     page->collection->layoutIfNeeded();
     benchmark::DoNotOptimize(page->layout->collectionViewContentSize().height);
@@ -394,25 +388,18 @@ BENCHMARK(BM_HotPageAsTheListGrows)
     ->Unit(benchmark::kMicrosecond);
 
 // A page of a real feed arriving while the list grows (see BM_HotPageAsTheListGrows, whose pages
-// repeat ten short descriptions and a few picture addresses): the reply read and its cards measured,
-// appended, the page refreshed (on screen also the cards in view, asking for their own pictures), and
-// each new description laid out as its card's view lays it out, never met before. Target: 100 us at
-// any page number, on screen.
+// repeat ten short descriptions and a few picture addresses): the reply read, its cards appended, the
+// page refreshed (the new cards measured; on screen also the cards in view, asking for their own
+// pictures), and each new description laid out as its card's view lays it out, never met before.
+// Target: 100 us at any page number, on screen.
 void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
   const int64_t pageNo = state.range(0);
   const bool onScreen = state.range(1) != 0;
   const auto style = velmor::CTTextStyleModel::cardStyle();
   PageWorld world;
-  std::vector<velmor::HotModel> loaded;
-  for (int64_t p = 1; p < pageNo; ++p) {
-    auto cards = cardsOf(realReplyBody(p));
-    for (auto& card : cards) {
-      benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
-      loaded.push_back(std::move(card));
-    }
-  }
+  velmor::HotList list;
+  for (int64_t p = 1; p < pageNo; ++p) list.append(cardsOf(realReplyBody(p)));
   auto page = hotPage(onScreen);
-  velmor::HotList list(std::move(loaded));
   page->refreshUI(list);
   int64_t next = pageNo;
   for (auto _ : state) {
@@ -425,10 +412,8 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
       cv.layoutIfNeeded();
     }
     state.ResumeTiming();
-    auto cards = cardsOf(body);
     const size_t first = list.size();
-    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
-    list.append(std::move(cards));
+    list.append(cardsOf(body));
     page->refreshUI(list);
     page->collection->layoutIfNeeded();
     for (size_t i = first; i < list.size(); ++i) {
@@ -458,9 +443,7 @@ void BM_HotFirstPageOnAFreshPage(benchmark::State& state) {
     auto page = hotPage(onScreen);
     velmor::HotList list;
     state.ResumeTiming();
-    auto cards = cardsOf(body);
-    for (const auto& card : cards) benchmark::DoNotOptimize(velmor::HotCollectionViewCell::metrics(card, W));
-    list.append(std::move(cards));
+    list.append(cardsOf(body));
     page->refreshUI(list);
     page->collection->layoutIfNeeded();
     benchmark::DoNotOptimize(page->layout->collectionViewContentSize().height);

@@ -42,6 +42,7 @@
 #include "src/app/AppDelegate.h"
 #include "src/app/DemoViewController.h"
 #include "src/net/Config.h"
+#include "src/richtext/CTTextEmojiUtil.h"
 
 namespace {
 
@@ -115,6 +116,13 @@ ui::Button* buttonTitled(ui::View& v, const std::string& title) {
 }
 
 bool shoot(const std::string& path) {
+  // A frame first: what it meets for the first time and reads off the main thread (emoji pictures) is
+  // in by the shot, as a window shows it a frame later.
+  if (auto* w = ui::Application::shared().keyWindow()) {
+    shell::renderView(*w, 2);
+    base::RunLoop::main().runUntil(
+        [] { return velmor::CTTextEmojiUtil::shareInstance().pendingImages() == 0; }, 2);
+  }
   if (!shell::writeScreenshot(path, 2)) {
     std::fprintf(stderr, "velmor: could not write %s\n", path.c_str());
     return false;
@@ -227,6 +235,9 @@ int main(int argc, char** argv) {
   // before the loading starts, and the main thread's text layout makes its thread_locals first.
   text::measureWidth("0", text::Font::systemFont(12));
   gfx::Image::setResourceFolder(VELMOR_RESOURCES_DIR "/images");
+  // The emoji table is read on a thread of its own from here (launchApp would start that too, but only
+  // once the loading below is under way).
+  velmor::CTTextEmojiUtil::startLoading();
   std::promise<void> launchedPromise, laidOutPromise;
   std::shared_future<void> launchedFuture = launchedPromise.get_future().share();
   std::shared_future<void> laidOutFuture = laidOutPromise.get_future().share();

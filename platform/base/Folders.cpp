@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <vector>
@@ -116,7 +118,34 @@ void removeStaleTemporaries(const fs::path& path) {
   for (const auto& p : stale) fs::remove(p, ec);
 }
 
+namespace {
+struct ReadWatchSlot {
+  std::atomic<bool> set{false};  // reads without a watch take no lock
+  std::mutex mutex;
+  std::shared_ptr<const FileReadWatch> watch;
+};
+ReadWatchSlot& readWatchSlot() {
+  static ReadWatchSlot* slot = new ReadWatchSlot();  // never destroyed: files are read during exit
+  return *slot;
+}
+}  // namespace
+
+void setFileReadWatch(FileReadWatch watch) {
+  auto& slot = readWatchSlot();
+  std::lock_guard lock(slot.mutex);
+  slot.watch = watch ? std::make_shared<const FileReadWatch>(std::move(watch)) : nullptr;
+  slot.set = slot.watch != nullptr;
+}
+
 std::optional<std::string> readFile(const fs::path& path) {
+  if (auto& slot = readWatchSlot(); slot.set.load(std::memory_order_relaxed)) {
+    std::shared_ptr<const FileReadWatch> watch;
+    {
+      std::lock_guard lock(slot.mutex);
+      watch = slot.watch;
+    }
+    if (watch) (*watch)(path);
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;

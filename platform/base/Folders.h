@@ -4,6 +4,8 @@
 // them at a temporary folder with setRoot().
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,5 +29,10 @@ bool writeFileAtomically(const std::filesystem::path& path, const std::string& b
 // mid-save (a finished write leaves none). Call it before the first write, when nothing is saving.
 void removeStaleTemporaries(const std::filesystem::path& path);
 std::optional<std::string> readFile(const std::filesystem::path& path);
+
+// Tests: `watch` is called with every path readFile is asked for, on the reading thread, before the
+// read (which thread reads what). Any thread; an empty function removes it.
+using FileReadWatch = std::function<void(const std::filesystem::path&)>;
+void setFileReadWatch(FileReadWatch watch);
 
 }  // namespace base

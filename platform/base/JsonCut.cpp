@@ -78,6 +78,8 @@ bool isJsonSpace(char c) {
 
 std::optional<std::string> cutLongStrings(std::string_view json, std::span<const std::string_view> keys,
                                           size_t keepBytes) {
+  // No value's text is longer than the whole: a reply that short has nothing to cut, and is not read.
+  if (json.size() <= keepBytes) return std::nullopt;
   // Where the text of a value starts and ends: [from, to) is what the cut leaves out.
   std::vector<std::pair<size_t, size_t>> cuts;
   const auto* bytes = reinterpret_cast<const unsigned char*>(json.data());

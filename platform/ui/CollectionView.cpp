@@ -297,6 +297,7 @@ void CollectionView::insertItems(const std::vector<IndexPath>& items) {
   auto keep = weak_from_this().lock();
   // The inserted rows of each section, in order; the new counts must be the old ones and those.
   std::vector<std::vector<int>> inserted(counts_.size());
+  if (inserted.size() == 1) inserted[0].reserve(items.size());  // a single section has them all
   for (const IndexPath& ip : items) {
     if (ip.section < 0 || static_cast<size_t>(ip.section) >= counts_.size() || ip.row < 0) {
       reloadData();
@@ -333,13 +334,19 @@ void CollectionView::insertItems(const std::vector<IndexPath>& items) {
     }
     return IndexPath::forItem(row, ip.section);
   };
+  // Items added after every shown and selected one (a page more at the end) move nothing.
+  const auto stays = [&](const IndexPath& ip) { return moved(ip) == ip; };
   auto& shown = cells_.cells();
-  auto before = std::move(shown);
-  shown.clear();
-  for (auto& [ip, cell] : before) shown.emplace(moved(ip), std::move(cell));
-  std::set<IndexPath> selected;
-  for (const IndexPath& ip : selected_) selected.insert(moved(ip));
-  selected_ = std::move(selected);
+  if (!std::all_of(shown.begin(), shown.end(), [&](const auto& entry) { return stays(entry.first); })) {
+    auto before = std::move(shown);
+    shown.clear();
+    for (auto& [ip, cell] : before) shown.emplace(moved(ip), std::move(cell));
+  }
+  if (!std::all_of(selected_.begin(), selected_.end(), stays)) {
+    std::set<IndexPath> selected;
+    for (const IndexPath& ip : selected_) selected.insert(moved(ip));
+    selected_ = std::move(selected);
+  }
   counts_ = std::move(counts);
   prepared_ = false;
   ensurePrepared();
@@ -359,14 +366,22 @@ void CollectionView::reloadDuringTile() {
 }
 
 std::vector<std::pair<IndexPath, Rect>> CollectionView::wantedIn(const Rect& vis) {
-  // In index-path order, one frame per item, whatever order the layout answers in.
-  std::map<IndexPath, Rect> want;
-  if (!vis.isEmpty()) {
-    for (auto& a : layout_->layoutAttributesForElementsInRect(vis)) {
-      if (validItem(a.indexPath)) want[a.indexPath] = a.frame;
-    }
+  // In index-path order, one frame per item (the last one the layout gives for it), whatever order
+  // the layout answers in.
+  std::vector<std::pair<IndexPath, Rect>> want;
+  if (vis.isEmpty()) return want;
+  for (auto& a : layout_->layoutAttributesForElementsInRect(vis)) {
+    if (validItem(a.indexPath)) want.emplace_back(a.indexPath, a.frame);
   }
-  return {want.begin(), want.end()};
+  const auto byItem = [](const auto& a, const auto& b) { return a.first < b.first; };
+  if (!std::is_sorted(want.begin(), want.end(), byItem)) std::stable_sort(want.begin(), want.end(), byItem);
+  size_t kept = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (i + 1 < want.size() && want[i + 1].first == want[i].first) continue;
+    want[kept++] = want[i];
+  }
+  want.resize(kept);
+  return want;
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellFromDataSource(const IndexPath& ip) {

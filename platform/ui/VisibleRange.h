@@ -18,10 +18,10 @@
 //   void placeDecorations(const Rect& visible);              // after a pass that settled
 //   void finishTile();                                        // the same, once the bounds are stored
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,13 +130,17 @@ class VisibleRange {
       }
       const Rect vis = owner.bounds();
       const auto want = owner.wantedIn(vis);
-      std::set<IndexPath> wanted;
-      for (const auto& [ip, frame] : want) wanted.insert(ip);
+      // In order (as the owner gives them): looked up by binary search.
+      const auto wanted = [&want](const IndexPath& ip) {
+        auto it = std::lower_bound(want.begin(), want.end(), ip,
+                                   [](const auto& w, const IndexPath& p) { return w.first < p; });
+        return it != want.end() && it->first == ip;
+      };
 
       // Items that left go first, so that their cells are the ones dequeued next.
       std::vector<std::pair<IndexPath, std::shared_ptr<Cell>>> leaving;
       for (auto& [ip, cell] : cells_) {
-        if (!wanted.count(ip)) leaving.emplace_back(ip, cell);
+        if (!wanted(ip)) leaving.emplace_back(ip, cell);
       }
       for (auto& [ip, cell] : leaving) {
         cells_.erase(ip);

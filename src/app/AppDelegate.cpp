@@ -9,6 +9,7 @@
 #include "src/net/Config.h"
 #include "src/net/Session.h"
 #include "src/record/VideoRegistration.h"
+#include "src/richtext/CTTextEmojiUtil.h"
 
 namespace velmor {
 
@@ -47,6 +48,9 @@ void AppDelegate::applicationWillTerminate(ui::Application&) {
 }
 
 std::shared_ptr<AppDelegate> launchApp() {
+  // The emoji table is read off the main thread while the first screens are built and their first
+  // pages asked for: the first description parsed finds it in.
+  CTTextEmojiUtil::startLoading();
   registerScenes();
   auto delegate = std::make_shared<AppDelegate>();
   ui::Application::shared().launch(delegate, storyboard::kMain);

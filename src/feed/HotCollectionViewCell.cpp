@@ -118,10 +118,8 @@ void HotCollectionViewCell::refresh(const HotModel& model) {
   const double w = W / 2 - 10;
   auto& content = *contentView();
 
-  // A reused card still holds the description of its last item.
-  for (auto* old : content.descendants<CTTextDisplayView>()) {
-    if (old->superview() == &content) old->removeFromSuperview();
-  }
+  // A reused card still holds the description of its last item (refresh alone adds one).
+  if (textView_ && textView_->superview() == &content) textView_->removeFromSuperview();
   textView_.reset();
 
   const HotCardMetrics m = metrics(model, W);

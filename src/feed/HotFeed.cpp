@@ -134,10 +134,8 @@ void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket
 
 void HotFeed::applyHotCards(long typeId, const PageRequest& r, const CacheTicket& ticket,
                             std::vector<HotModel> items) {
-  // Each card is measured once, here: the measure travels with the card into the list, the cache
-  // and every page that shows it.
-  const double W = ui::Application::shared().screenSize().width;
-  for (const auto& item : items) HotCollectionViewCell::metrics(item, W);
+  // A card is measured once, by the first page that shows it (HotCell::refreshUI): the measure
+  // travels with the card into the list, the cache and every page that shows it later.
   // The cache, the list and the pages that show them share the cards: nothing is copied.
   if (r.replacesList()) {
     const HotList firstPage(std::move(items));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include <simdjson.h>
@@ -27,22 +30,34 @@ bool hasSurrogateEscape(std::string_view bytes) {
   return false;
 }
 
+// `text` made anew from `args`: for a field still empty (as a model's fields are when read), quicker
+// than an assignment, which first looks at what the field holds.
+template <class... Args>
+void remake(std::string& text, Args&&... args) {
+  std::destroy_at(&text);
+  try {
+    std::construct_at(&text, std::forward<Args>(args)...);
+  } catch (...) {
+    std::construct_at(&text);  // out of memory: the field is left empty, never unmade
+    throw;
+  }
+}
+
 // A whole number's decimal digits, as std::to_string writes them, into `text` in place.
 template <class N>
 void assignNumber(std::string& text, N n) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  text = std::string(digits, end);
+  remake(text, digits, end);
 }
 
 // "%@" of a scalar, as base::describe shows it; false for null, objects and arrays.
-bool scalarText(dom::element value, std::string& text) {
+inline bool scalarText(dom::element value, std::string& text) {
   switch (value.type()) {
     case dom::element_type::STRING: {
       std::string_view s;
       if (value.get_string().get(s)) return false;
-      // Made afresh and moved in: quicker than assign's path for a field still empty.
-      text = std::string(s);
+      remake(text, s);
       return true;
     }
     case dom::element_type::INT64: {
@@ -74,6 +89,19 @@ bool scalarText(dom::element value, std::string& text) {
   }
 }
 
+// Whether two keys are the same. Keys are short: one of eight to sixteen bytes is compared by its
+// first and its last eight (they overlap when shorter), without a call to compare memory.
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() < 8 || a.size() > 16) return a == b;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&a1, a.data() + a.size() - 8, 8);
+  std::memcpy(&b1, b.data() + b.size() - 8, 8);
+  return a0 == b0 && a1 == b1;
+}
+
 // The value of the last `key` of an object (a key sent twice: the last one counts, as in the parsed
 // reply).
 bool lastValue(dom::object object, std::string_view key, dom::element& value) {
@@ -90,8 +118,7 @@ bool lastValue(dom::object object, std::string_view key, dom::element& value) {
 }  // namespace
 
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
-                   void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
-                   std::string& (*field)(void* out, size_t f)) {
+                   void* out, void (*reserve)(void* out, size_t n), void* (*addItem)(void* out)) {
   if (hasSurrogateEscape(bytes)) return false;
   // One parser per thread keeps its buffers from reply to reply.
   thread_local dom::parser parser;
@@ -114,7 +141,7 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
   for (dom::element entry : items) {
     dom::object item;
     if (entry.get_object().get(item)) continue;
-    addItem(out);
+    auto* model = static_cast<char*>(addItem(out));
     // Items bring their keys in the same order, mostly the order of `fields`: the search for a key
     // starts after the field found last.
     size_t next = 0;
@@ -123,10 +150,10 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
       size_t f = next;
       size_t tried = 0;
       for (; tried < n; ++tried, f = f + 1 == n ? 0 : f + 1)
-        if (fields[f].key == kv.key) break;
+        if (sameKey(fields[f].key, kv.key)) break;
       if (tried == n) continue;
       next = f + 1 == n ? 0 : f + 1;
-      std::string& target = field(out, f);
+      auto& target = *reinterpret_cast<std::string*>(model + fields[f].offset);
       if (!scalarText(kv.value, target)) {
         target.clear();
       } else if (fields[f].kind == FieldKind::Number && kv.value.is_string()) {

@@ -29,14 +29,14 @@ namespace detail {
 struct ListFieldSpec {
   std::string_view key;
   FieldKind kind;
+  size_t offset;  // where the field's std::string lies in a model, in bytes from the model's start
 };
 // The untyped core: `reserve(out, n)` is told how many items the array holds at most, then for each
-// object item of the array under `key`, `addItem(out)` starts a model and `field(out, f)` gives its
-// field number f, which the reader fills in place (a key sent twice: the last one counts). The keys
-// of `fields` are distinct.
+// object item of the array under `key`, `addItem(out)` starts a model and gives its address, and the
+// reader fills the fields of `fields` in place, each at its offset (a key sent twice: the last one
+// counts). The keys of `fields` are distinct.
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
-                   void* out, void (*reserve)(void* out, size_t n), void (*addItem)(void* out),
-                   std::string& (*field)(void* out, size_t f));
+                   void* out, void (*reserve)(void* out, size_t n), void* (*addItem)(void* out));
 }  // namespace detail
 
 // The models of the array under `key` of a successful reply, as mapListAt maps them from the parsed
@@ -45,22 +45,20 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
 template <class M>
 std::optional<std::vector<M>> readListReply(std::string_view bytes, std::string_view key,
                                             std::span<const ModelField<M>> fields) {
+  // Each field by its place in a model, so that the reader fills it without a call per field.
   std::vector<detail::ListFieldSpec> specs;
   specs.reserve(fields.size());
-  for (const auto& f : fields) specs.push_back({f.key, f.kind});
-  struct Out {
-    std::vector<M> models;
-    std::span<const ModelField<M>> fields;
-  } out{{}, fields};
+  const M probe{};
+  const auto* base = reinterpret_cast<const char*>(&probe);
+  for (const auto& f : fields)
+    specs.push_back(
+        {f.key, f.kind, static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) - base)});
+  std::vector<M> models;
   const bool ok = detail::readListReply(
-      bytes, key, specs, &out, [](void* o, size_t n) { static_cast<Out*>(o)->models.reserve(n); },
-      [](void* o) { static_cast<Out*>(o)->models.emplace_back(); },
-      [](void* o, size_t f) -> std::string& {
-        auto& self = *static_cast<Out*>(o);
-        return self.models.back().*(self.fields[f].member);
-      });
+      bytes, key, specs, &models, [](void* o, size_t n) { static_cast<std::vector<M>*>(o)->reserve(n); },
+      [](void* o) -> void* { return &static_cast<std::vector<M>*>(o)->emplace_back(); });
   if (!ok) return std::nullopt;
-  return std::move(out.models);
+  return models;
 }
 
 }  // namespace velmor

@@ -130,7 +130,11 @@ std::optional<std::vector<HotModel>> readHotModels(std::string_view bytes, std::
   const auto cut = withLongDescriptionsCut(bytes);
   auto models = readListReply<HotModel>(cut ? std::string_view(*cut) : bytes, key, kHotFields);
   if (models)
-    for (auto& m : *models) m.video_describe = boundedDescription(std::move(m.video_describe));
+    for (auto& m : *models) {
+      // Fewer bytes than the bound has units: as it is, without a move through the bound.
+      if (m.video_describe.size() > kMaxDescriptionUnits)
+        m.video_describe = boundedDescription(std::move(m.video_describe));
+    }
   return models;
 }
 

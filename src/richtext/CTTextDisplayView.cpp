@@ -587,7 +587,10 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       if (letter == 'F') {
         // The image name is the identity up to its "(": "F:smile".
         std::string name(id.substr(0, id.find('(')));
-        gfx::ImageRef image = CTTextEmojiUtil::shareInstance().imageNamed(name);
+        // Only a draw asks: a picture not in memory yet is read off the main thread, then this view
+        // draws again.
+        gfx::ImageRef image =
+            context ? CTTextEmojiUtil::shareInstance().imageNamed(name, weak_from_this()) : nullptr;
         if (startsWith(id, "F:hyperlink") || startsWith(id, "F:video") || startsWith(id, "F:photo")) {
           gfx::Size sz = style.tagImgSize;
           double y = baseline - style.faceOffset + (pitch - sz.height) / 2;

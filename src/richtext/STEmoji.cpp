@@ -39,19 +39,23 @@ STEmoji section(unsigned type, const char* title, const char* key) {
 }  // namespace
 
 std::shared_ptr<const base::Json> STEmoji::Generate::emojis() {
+  static const auto empty = std::make_shared<const base::Json>(base::Json::object());
   auto& s = slot();
-  std::lock_guard lock(s.mutex);
+  std::unique_lock lock(s.mutex);
+  if (s.path.empty()) {
+    // The shipped file: read once with the code table, off the main thread.
+    lock.unlock();
+    const auto& doc = CTTextEmojiUtil::shareInstance().document();
+    return doc ? doc : empty;
+  }
   if (s.json) return s.json;
-  const std::filesystem::path path =
-      s.path.empty() ? CTTextEmojiUtil::resourceFolder() / "emoji.json" : s.path;
-  if (auto bytes = base::readFile(path)) {
+  if (auto bytes = base::readFile(s.path)) {
     base::Json doc = base::parseJson(*bytes);
     if (doc.is_object()) {
       s.json = std::make_shared<const base::Json>(std::move(doc));
       return s.json;
     }
   }
-  static const auto empty = std::make_shared<const base::Json>(base::Json::object());
   return empty;
 }
 

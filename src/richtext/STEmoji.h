@@ -19,7 +19,8 @@ class STEmoji {
 
   // The class operations that build the sections from the resource.
   struct Generate {
-    // The resource's JSON object; kept for the process after the first good read, read again on every
+    // The resource's JSON object. The shipped one comes with the shared emoji table (read once, off the
+    // main thread); one set by setResourcePath is kept after its first good read and read again on every
     // call until then. A missing or unreadable file gives an empty object (every section empty).
     static std::shared_ptr<const base::Json> emojis();
     static STEmoji peopleEmoji();

@@ -130,5 +130,47 @@ TEST(SharedList, CopiesShareItemsButNeverSeeAnotherCopysChanges) {
   EXPECT_EQ(c[0], "changed");  // the items live on with the copies that hold them
 }
 
+// Pages appended whole and single items pushed between them, as a feed grows: every item is found by
+// its index and in order, and stays where it was put.
+TEST(SharedList, FindsEveryItemOfManyAppendsWhereItWasPut) {
+  SharedList<std::string> list;
+  std::vector<std::string> expected;
+  std::vector<const std::string*> places;
+  int next = 0;
+  const auto page = [&](size_t n, size_t spare) {
+    std::vector<std::string> items;
+    items.reserve(n + spare);  // a list with room left: pushes may go into it in place
+    for (size_t i = 0; i < n; ++i) items.push_back(std::to_string(next++));
+    expected.insert(expected.end(), items.begin(), items.end());
+    list.append(std::move(items));
+  };
+  const auto one = [&] {
+    expected.push_back(std::to_string(next++));
+    list.push_back(expected.back());
+  };
+  for (int round = 0; round < 30; ++round) {
+    page(static_cast<size_t>(round % 4) * 7, static_cast<size_t>(round % 3));
+    for (int k = 0; k < round % 5; ++k) one();
+    for (size_t i = places.size(); i < list.size(); ++i) places.push_back(&list[i]);
+  }
+  ASSERT_EQ(list.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(list.begin(), list.end()), expected);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(list[i], expected[i]) << i;
+    EXPECT_EQ(&list[i], places[i]) << i;
+  }
+  EXPECT_EQ(list.front(), expected.front());
+  EXPECT_EQ(list.back(), expected.back());
+
+  // A copy that sees fewer items ends where it ends, and its own change copies only what it sees.
+  SharedList<std::string> shorter = list;
+  list.push_back("after");
+  EXPECT_EQ(std::vector<std::string>(shorter.begin(), shorter.end()), expected);
+  shorter.mutableAt(expected.size() / 2) = "changed";
+  EXPECT_EQ(list[expected.size() / 2], expected[expected.size() / 2]);
+  EXPECT_EQ(shorter.size(), expected.size());
+  EXPECT_EQ(shorter[expected.size() - 1], expected.back());
+}
+
 }  // namespace
 }  // namespace velmor

@@ -13,11 +13,13 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "src/richtext/CTTextEmojiUtil.h"
 #include "src/richtext/STEmoji.h"
 #include "src/richtext/STEmojiCollectionView.h"
 #include "src/richtext/STEmojiKeyboard.h"
 #include "src/richtext/STEmojiView.h"
 #include "support/Fixture.h"
+#include "support/OffMainThreadFiles.h"
 
 namespace {
 
@@ -65,6 +67,19 @@ TEST_F(EmojiResourceTest, ShippedTableHasFiveTitledSectionsOfTexts) {
   }
   EXPECT_EQ(total, 240u);
   EXPECT_EQ(all[0].emojis.front(), "😄");
+}
+
+// The keyboard's sections come from the one read of the shipped file that gives the code table, made
+// on the emoji thread: a keyboard built on the main thread reads nothing itself.
+TEST_F(EmojiResourceTest, ShippedSectionsComeWithTheCodeTableReadOffTheMainThread) {
+  testsupport::OffMainThreadReads reads(velmor::CTTextEmojiUtil::resourceFolder());
+  velmor::CTTextEmojiUtil::resetShared();
+  auto k = STEmojiKeyboard::make(gfx::Size{40, 38});
+  size_t cells = 0;
+  for (auto& section : k->emojiPageView()->sectionViews()) cells += section->subviews().size();
+  EXPECT_EQ(cells, 240u);
+  EXPECT_FALSE(velmor::CTTextEmojiUtil::shareInstance().emojis()->empty());
+  EXPECT_EQ(reads.reads(), 1);
 }
 
 TEST_F(EmojiResourceTest, MissingCorruptOrOddResourcesGiveEmptyTitledSectionsAndSkipNonText) {

@@ -14,6 +14,7 @@
 #include "src/richtext/CTTextEmojiUtil.h"
 #include "src/richtext/CTTextStyleModel.h"
 #include "support/Fixture.h"
+#include "support/OffMainThreadFiles.h"
 #include "tests/src/richtext/odd_texts.h"
 
 namespace {
@@ -43,6 +44,12 @@ class RichTextViewTest : public testsupport::PlatformTest {
   gfx::Point onLine(int line, double x) const {
     const auto& s = *view->styleModel();
     return {x, (line + 0.5) * (text::fontMetrics(s.font).lineHeight + s.lineSpace)};
+  }
+  // Until the emoji pictures asked for are in and the views waiting for them are told.
+  void waitForEmoji() {
+    ASSERT_TRUE(
+        loop().runUntil([] { return velmor::CTTextEmojiUtil::shareInstance().pendingImages() == 0; }, 10));
+    runUntilIdle();
   }
 
   std::shared_ptr<CTTextDisplayView> view;
@@ -203,8 +210,16 @@ TEST_F(RichTextViewTest, SpanOverTwoLinesHighlightsBothAndAnswersOnItsLastRun) {
 }
 
 TEST_F(RichTextViewTest, DrawsTextRunsEmojiImagesAndTheHighlight) {
+  velmor::CTTextEmojiUtil::resetShared();  // no picture in memory
   view->setText("你好 <at>Tom</at> [微笑] http://a.cn");
   gfx::RecordingContext ctx;
+  view->drawRect(ctx, view->bounds());
+  // The picture is read and decoded off the main thread: a blank until it is in, then a redraw.
+  EXPECT_TRUE(ctx.commands(gfx::DrawCommand::Kind::DrawImage).empty());
+  const auto generation = view->displayGeneration();
+  waitForEmoji();
+  EXPECT_GT(view->displayGeneration(), generation);
+  ctx.clear();
   view->drawRect(ctx, view->bounds());
   std::string drawn;
   for (const auto& t : ctx.texts()) drawn += t;
@@ -331,6 +346,9 @@ TEST_F(RichTextViewTest, AMeasuredTextDrawsAsAFreshOneAndTheOtherWayRound) {
       "空气特别好 http://www.velmor.cn/v/1 第3天 缓存之一",
       "短的[可爱] 缓存之二",
   };
+  // The emoji pictures in memory first, so that every draw below has them.
+  for (const auto& t : texts) draw(shared, t, 42.0);
+  waitForEmoji();
   for (const auto& t : texts) {
     for (double height : {32.0, 42.0}) {
       SCOPED_TRACE(t + " in " + std::to_string(height));
@@ -398,6 +416,49 @@ TEST(EmojiTableTest, MissingOrCorruptFileGivesAnEmptyTable) {
     std::ofstream(dir.path() / "emoji.json") << bytes;
     EXPECT_TRUE(velmor::CTTextEmojiUtil(dir.path() / "emoji.json").emojis()->empty()) << bytes;
   }
+}
+
+// Emoji pictures are read and decoded off the main thread, once each: one that is missing or cannot be
+// decoded stays blank and is not looked for again, and a name that would leave the folder is never
+// looked for. Every view that drew while a picture was on its way is told to draw again.
+TEST_F(RichTextViewTest, EmojiPicturesAreReadOnceOffTheMainThreadAndABadOneStaysBlank) {
+  testsupport::TempDir dir;
+  std::filesystem::copy_file(velmor::CTTextEmojiUtil::resourceFolder() / "smile.png",
+                             dir.path() / "smile.png");
+  std::ofstream(dir.path() / "bad.png") << "not a picture";
+  std::ofstream(dir.path() / "emoji.json") << R"({"codes": {"[微笑]": "smile"}})";
+  testsupport::OffMainThreadReads reads(dir.path());
+  reads.hold();  // everything asked below is still on its way until released
+  velmor::CTTextEmojiUtil util(dir.path() / "emoji.json");
+  auto other = std::make_shared<CTTextDisplayView>(gfx::Rect(0, 0, 10, 10));
+  const auto generations = [&] { return std::pair{view->displayGeneration(), other->displayGeneration()}; };
+  const auto before = generations();
+
+  const char* pictures[] = {"smile", "F:bad", "missing"};
+  for (const char* name : pictures) EXPECT_EQ(util.imageNamed(name, view), nullptr) << name;
+  EXPECT_EQ(util.imageNamed("F:smile", other), nullptr);  // the same picture, already on its way
+  for (const char* name : {"", "F:", "..", "../emoji/smile", "F:../smile", "a/b", "/etc/passwd"})
+    EXPECT_EQ(util.imageNamed(name, view), nullptr) << name;
+  EXPECT_EQ(util.pendingImages(), 3u);
+  reads.release();
+  EXPECT_EQ(util.emojis()->size(), 1u);
+  ASSERT_TRUE(loop().runUntil([&] { return util.pendingImages() == 0; }, 10));
+  runUntilIdle();
+  EXPECT_GT(view->displayGeneration(), before.first);
+  EXPECT_GT(other->displayGeneration(), before.second);
+  EXPECT_EQ(reads.reads(), 4);  // the table and the three pictures
+
+  const auto now = generations();
+  auto smile = util.imageNamed("smile", view);
+  ASSERT_NE(smile, nullptr);
+  EXPECT_EQ(smile, util.imageNamed("F:smile"));
+  EXPECT_EQ(smile->name(), "F:smile");
+  EXPECT_EQ(smile->size(), (gfx::Size{22, 22}));
+  for (const char* name : {"bad", "missing"}) EXPECT_EQ(util.imageNamed(name, view), nullptr) << name;
+  EXPECT_EQ(util.pendingImages(), 0u);
+  runUntilIdle();
+  EXPECT_EQ(reads.reads(), 4);
+  EXPECT_EQ(generations(), now);  // nothing new to draw
 }
 
 // Odd descriptions from the server measure, draw and take touches without crashing.
