@@ -43,10 +43,15 @@ uint64_t describeHash(std::string_view s) {
     a = fold(a ^ w0, 0xA0761D6478BD642Full);
     b = fold(b ^ w1, 0xE7037ED1A0B428DBull);
   }
+  // The last sixteen bytes (read again in part, or fewer in a shorter text).
   uint64_t w0 = 0, w1 = 0;
-  const size_t rest = n - i;
-  std::memcpy(&w0, p + i, rest < 8 ? rest : 8);
-  if (rest > 8) std::memcpy(&w1, p + i + 8, rest - 8);
+  if (n >= 16) {
+    std::memcpy(&w0, p + n - 16, 8);
+    std::memcpy(&w1, p + n - 8, 8);
+  } else {
+    std::memcpy(&w0, p, n < 8 ? n : 8);
+    if (n > 8) std::memcpy(&w1, p + 8, n - 8);
+  }
   a = fold(a ^ w0, 0x8EBC6AF09C88C6E3ull);
   b = fold(b ^ w1, 0x589965CC75374CC3ull);
   return fold(a ^ 0x1D8E4E27C47D124Full, b ^ 0x9E3779B97F4A7C15ull);
