@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__clang__) || defined(__GNUC__))
+#include <tmmintrin.h>
+#define VELMOR_UTF16_SSSE3 1
+#endif
 
 namespace base {
 
@@ -67,6 +71,53 @@ void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+#if defined(VELMOR_UTF16_SSSE3)
+// What threeByteBlocks decoded (`bytes`, four characters each twelve), and from where in the bytes a
+// block that starts no later could not pass either (`stop`): the caller decodes one by one till then.
+struct Blocks {
+  size_t bytes, stop;
+};
+
+// Three-byte characters four at a time (twelve bytes, read sixteen at a time): stops before the first
+// block that is not four well-formed ones (a lead byte 1110xxxx with two continuation bytes, no
+// overlong form, no surrogate), which the caller decodes one by one as before.
+__attribute__((target("ssse3"))) Blocks threeByteBlocks(const char* s, size_t n, char16_t* o) {
+  // The bytes of each character, last first, into a 32-bit lane of its own: c2 c1 lead 0.
+  const __m128i spread = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
+  const __m128i kinds = _mm_setr_epi8(-16, -64, -64, -16, -64, -64, -16, -64, -64, -16, -64, -64, 0, 0, 0, 0);
+  const __m128i wanted =
+      _mm_setr_epi8(-32, -128, -128, -32, -128, -128, -32, -128, -128, -32, -128, -128, 0, 0, 0, 0);
+  const __m128i low16 = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i six = _mm_set1_epi32(0x3F), sixAt8 = _mm_set1_epi32(0x3F00),
+                fourAt16 = _mm_set1_epi32(0x0F0000);
+  const __m128i belowMin = _mm_set1_epi32(0x800), surrogateLow = _mm_set1_epi32(0xD7FF),
+                surrogateEnd = _mm_set1_epi32(0xE000);
+  size_t i = 0;
+  for (; i + 16 <= n; i += 12, o += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned kind =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, kinds), wanted)));
+    // A byte of the wrong kind fails every block over it that starts a multiple of three bytes away.
+    if (kind != 0xFFFF) return {i, i + static_cast<size_t>(__builtin_ctz(~kind))};
+    const __m128i lanes = _mm_shuffle_epi8(bytes, spread);
+    const __m128i v =
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(lanes, six), _mm_srli_epi32(_mm_and_si128(lanes, sixAt8), 2)),
+                     _mm_srli_epi32(_mm_and_si128(lanes, fourAt16), 4));
+    const __m128i bad =
+        _mm_or_si128(_mm_cmplt_epi32(v, belowMin),
+                     _mm_and_si128(_mm_cmpgt_epi32(v, surrogateLow), _mm_cmplt_epi32(v, surrogateEnd)));
+    const unsigned badLanes = static_cast<unsigned>(_mm_movemask_epi8(bad));
+    if (badLanes != 0) return {i, i + 3 * (static_cast<size_t>(__builtin_ctz(badLanes)) / 4)};
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_shuffle_epi8(v, low16));
+  }
+  return {i, n};
+}
+
+bool hasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
 }  // namespace
 
 std::u16string toUtf16(std::string_view s) {
@@ -82,6 +133,10 @@ void assignUtf16(std::u16string& out, std::string_view s) {
   if (room.size() < n) room.resize(n);
   char16_t* const first = room.data();
   char16_t* o = first;
+#if defined(VELMOR_UTF16_SSSE3)
+  const bool ssse3 = hasSsse3();
+  size_t blocksFrom = 0;  // no block of three-byte characters passes before
+#endif
   for (size_t i = 0; i < n;) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
@@ -109,6 +164,17 @@ void assignUtf16(std::u16string& out, std::string_view s) {
       continue;
     }
     // Most text past ASCII is three bytes a character (CJK): well-formed ones decoded here.
+#if defined(VELMOR_UTF16_SSSE3)
+    if ((c & 0xF0) == 0xE0 && i >= blocksFrom && i + 16 <= n && ssse3) {
+      const Blocks b = threeByteBlocks(s.data() + i, n - i, o);
+      blocksFrom = i + b.stop + 1;
+      if (b.bytes != 0) {
+        o += b.bytes / 3;
+        i += b.bytes;
+        continue;
+      }
+    }
+#endif
     if ((c & 0xF0) == 0xE0 && i + 2 < n) {
       const unsigned char b1 = static_cast<unsigned char>(s[i + 1]),
                           b2 = static_cast<unsigned char>(s[i + 2]);

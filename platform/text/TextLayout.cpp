@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -438,6 +439,51 @@ gfx::Size boundingRect(std::string_view utf8, gfx::Size maxSize, const Font& fon
 
 namespace {
 
+// The advances of the plain characters of the first plane (a cluster of their own, neither white space
+// nor a hard break) in one font, size and spacing, as a unit takes them (advanceEm * size + kern),
+// by page of 256 and filled in from the glyph cache as characters are met; NaN where not (yet) known
+// or not plain. Each thread keeps the last few: a list lays out its descriptions in one style.
+class AdvanceTable {
+ public:
+  bool is(bool bold, double size, double kern) const {
+    return bold_ == bold && std::memcmp(&size_, &size, sizeof size) == 0 &&
+           std::memcmp(&kern_, &kern, sizeof kern) == 0;
+  }
+  void reset(bool bold, double size, double kern) {
+    bold_ = bold;
+    size_ = size;
+    kern_ = kern;
+    for (auto& page : pages_) page.reset();
+  }
+  // The page of `c` (below 0x10000), or nullptr.
+  const double* page(char32_t c) const { return pages_[c >> 8].get(); }
+  void learn(char32_t c, double advance) {
+    auto& page = pages_[c >> 8];
+    if (!page) {
+      page = std::make_unique_for_overwrite<double[]>(256);
+      std::fill_n(page.get(), 256, std::numeric_limits<double>::quiet_NaN());
+    }
+    page[c & 0xFF] = advance;
+  }
+
+  static AdvanceTable& of(bool bold, double size, double kern) {
+    thread_local AdvanceTable tables[4];
+    thread_local unsigned next = 0;
+    for (AdvanceTable& t : tables) {
+      if (t.used_ && t.is(bold, size, kern)) return t;
+    }
+    AdvanceTable& t = tables[next++ % 4];
+    t.reset(bold, size, kern);
+    t.used_ = true;
+    return t;
+  }
+
+ private:
+  bool used_ = false, bold_ = false;
+  double size_ = 0, kern_ = 0;
+  std::unique_ptr<double[]> pages_[256];
+};
+
 // plainLineCount for a text read as it goes, no further than its lines reach, without the scratch:
 // each character is a unit of its own (see makeCharUnits). Nothing when the text needs the full way:
 // a character that is not a cluster of its own, invalid bytes, or a line that must end at a line-break
@@ -457,6 +503,8 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
   const double limit = maxSize.width + kEpsilon;
   const double size = font.pointSize > 0 ? font.pointSize : 0;
   GlyphCache& cache = GlyphCache::shared();
+  // Plain characters (most of them) answer from the table, as g.advanceEm * size + 0 is the same.
+  AdvanceTable& table = AdvanceTable::of(font.bold, size, 0.0);
   const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
   const auto length = static_cast<int32_t>(utf8.size());
   size_t lines = 0;   // begun so far
@@ -467,12 +515,27 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
     UChar32 c = s[i];
     if (c < 0x80) {
       ++i;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < length && ((s[i + 1] ^ 0x80u) | (s[i + 2] ^ 0x80u)) < 0x40u &&
+               (c = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F)) >= 0x800 &&
+               (c < 0xD800 || c > 0xDFFF)) {
+      // Three bytes, well formed (most text past ASCII): as U8_NEXT reads them.
+      i += 3;
     } else {
+      c = s[i];
       U8_NEXT(s, i, length, c);
       if (c < 0) return std::nullopt;
     }
-    const GlyphInfo g = cache.info(static_cast<char32_t>(c), font.bold);
-    if (!g.alone) return std::nullopt;
+    bool space = false, hard = false;
+    const double* page = c < 0x10000 ? table.page(static_cast<char32_t>(c)) : nullptr;
+    double advance = page ? page[c & 0xFF] : std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(advance)) {
+      const GlyphInfo g = cache.info(static_cast<char32_t>(c), font.bold);
+      if (!g.alone) return std::nullopt;
+      space = g.space;
+      hard = g.hard;
+      advance = g.advanceEm * size;
+      if (c < 0x10000 && !space && !hard) table.learn(static_cast<char32_t>(c), advance + 0.0);
+    }
     if (!open) {
       if (lines == maxLines) break;
       ++lines;
@@ -480,12 +543,11 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
       empty = true;
       x = 0;
     }
-    if (g.hard) {
+    if (hard) {
       open = false;
       continue;
     }
-    const double advance = g.advanceEm * size;
-    if (!g.space && wrap && !empty && x + advance > limit) {
+    if (!space && wrap && !empty && x + advance > limit) {
       if (lines - 1 < exactLines) return std::nullopt;
       if (lines == maxLines) break;
       ++lines;
@@ -810,6 +872,7 @@ struct BuiltRun {
   double kern = 0;
   std::optional<Box> box;
   uint32_t start8 = 0, end8 = 0;
+  uint32_t start16 = 0, end16 = 0;
 };
 
 bool textless(const BuiltRun& r) {
@@ -821,108 +884,23 @@ const std::optional<Box>& boxOf(const BuiltRun& r) {
 
 }  // namespace
 
-// placeUnits for units that may each start a line (every character a cluster of its own, broken
-// by grapheme, boxes included): a line ends at a hard break or before the first unit that would
-// overflow, so lines and fragments come out of one pass over the units, the same as placeUnits gives.
-void placeCharUnits(const std::vector<BuiltRun>& runs, const Unit* units, size_t n, gfx::Size maxSize,
-                    double lineSpacing, size_t maxLines, RunScratch& scratch, RunLayout& out) {
-  std::vector<Metrics>& runMetrics = scratch.runMetrics;
-  measureRuns(runs, runMetrics);
-  const double maxWidth = maxSize.width, maxHeight = maxSize.height;
-  const bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
-  // Without wrapping nothing overflows.
-  const double limit = wrap ? maxWidth + kEpsilon : std::numeric_limits<double>::infinity();
-  double top = 0, bottom = 0, width = 0;
-  size_t i = 0;
-  while (i < n && (maxLines == 0 || out.lines.size() < maxLines)) {
-    const size_t firstFragment = out.fragments.size();
-    double x = 0, lineEnd = 0;
-    size_t j = i;
-    uint32_t run = units[i].run;
-    size_t fragmentStart = i;
-    double fragmentX = 0;
-    auto closeFragment = [&](size_t end) {
-      Fragment& f = out.fragments.emplace_back();
-      f.run = run;
-      f.line = out.lines.size();
-      f.x = fragmentX;
-      f.isBox = units[fragmentStart].box;
-      f.utf8 = {units[fragmentStart].start8, units[end - 1].end8};
-      f.utf16 = {units[fragmentStart].start16, units[end - 1].end16};
-      f.width = x - fragmentX;
-    };
-    while (j < n) {
-      const Unit& u = units[j];
-      // The width first: it is what holds most characters on the line.
-      if (x + u.advance > limit && !u.space && !u.hard && j > i) break;
-      if (u.run != run) {
-        closeFragment(j);
-        run = u.run;
-        fragmentStart = j;
-        fragmentX = x;
-      }
-      x += u.advance;
-      ++j;
-      if (u.hard) break;
-      if (!u.space) lineEnd = x;
-    }
-    closeFragment(j);
-    const Metrics m = spanMetrics(runs, runMetrics, units, i, j);
-    const double next = bottom + (out.lines.empty() ? 0 : lineSpacing) + (m.ascent - m.descent + m.leading);
-    if (!out.lines.empty() && limited(maxHeight) && next > maxHeight + kEpsilon) {
-      out.fragments.resize(firstFragment);
-      break;
-    }
-    bottom = next;
-    RunLine& line = out.lines.emplace_back();
-    line.utf8 = {units[i].start8, units[j - 1].end8};
-    line.utf16 = {units[i].start16, units[j - 1].end16};
-    line.width = lineEnd;
-    line.top = top;
-    line.ascent = m.ascent;
-    line.descent = m.descent;
-    line.height = m.ascent - m.descent + m.leading;
-    line.baseline = top + m.ascent;
-    line.firstFragment = firstFragment;
-    line.fragmentCount = out.fragments.size() - firstFragment;
-    width = std::max(width, line.width);
-    top += line.height + lineSpacing;
-    i = j;
-  }
-  out.size = {width, top - lineSpacing};
-}
+// A piece of the text as the builder places it when every character stands alone: one character of
+// a text run, or a whole box run. It ends where the next one starts (the last, where the text ends).
+struct BuiltUnit {
+  double advance;
+  uint32_t start8, start16;
+  uint32_t run;
+  bool space, hard, box;
+};
 
 struct RunBuilder::State {
-  std::vector<BuiltRun> runs;
-  // The units as layoutRuns makes them when every character stands alone (one per character, a box
-  // one per run), made while the text is read; `alone` says whether they may be used. Only what
-  // placeCharUnits reads is filled in: each is a cluster that may start a line, and no glyphs are
-  // placed from them.
-  std::unique_ptr<Unit[]> units;
-  size_t unitCount = 0, unitCapacity = 0;
-  std::unique_ptr<char8_t[]> bytes;  // one run's UTF-8 on its way to the text
-  size_t byteCapacity = 0;
+  std::vector<BuiltRun> runs;  // start16/end16 set as they are added; start8/end8 by shape()
+  std::u16string text;         // every run's text, one after another
+  bool shaped = true;          // utf8_ and the runs' UTF-8 offsets are those of `text`
+  // The units as shape() makes them (a sentinel after the last), while every character stands alone.
+  std::vector<BuiltUnit> units;
+  size_t unitCount = 0;
   bool alone = true;
-  uint32_t chars = 0, utf16 = 0;
-
-  // Where `more` units may be written after the others.
-  Unit* room(size_t more) {
-    if (unitCount + more > unitCapacity) {
-      const size_t capacity = std::max(unitCount + more, 2 * unitCapacity);
-      auto grown = std::make_unique_for_overwrite<Unit[]>(capacity);
-      std::copy(units.get(), units.get() + unitCount, grown.get());
-      units = std::move(grown);
-      unitCapacity = capacity;
-    }
-    return units.get() + unitCount;
-  }
-  char8_t* byteRoom(size_t n) {
-    if (n > byteCapacity) {
-      byteCapacity = std::max(n, 2 * byteCapacity);
-      bytes = std::make_unique_for_overwrite<char8_t[]>(byteCapacity);
-    }
-    return bytes.get();
-  }
 };
 
 RunBuilder::RunBuilder() : s_(std::make_unique<State>()) {}
@@ -931,9 +909,10 @@ RunBuilder::~RunBuilder() = default;
 void RunBuilder::clear() {
   utf8_.clear();
   s_->runs.clear();
+  s_->text.clear();
   s_->unitCount = 0;
+  s_->shaped = true;
   s_->alone = true;
-  s_->chars = s_->utf16 = 0;
 }
 
 void RunBuilder::addText(std::u16string_view text, const Font& font, double kern) {
@@ -944,30 +923,47 @@ void RunBuilder::addBox(std::u16string_view standsFor, const Font& font, const B
   add(standsFor, font, 0, &box);
 }
 
+// The runs are only taken down here; they are read once, when the text or its layout is asked for.
+void RunBuilder::add(std::u16string_view text, const Font& font, double kern, const Box* box) {
+  State& st = *s_;
+  BuiltRun& run = st.runs.emplace_back();
+  run.font = font;
+  run.kern = kern;
+  if (box) run.box = *box;
+  run.start16 = static_cast<uint32_t>(st.text.size());
+  st.text.append(text);
+  run.end16 = static_cast<uint32_t>(st.text.size());
+  st.shaped = false;
+}
+
+const std::string& RunBuilder::utf8() const {
+  shape();
+  return utf8_;
+}
+
 namespace {
 
-// Writes the UTF-8 of `c` at `o`; returns where it ends. Written through char8_t, which aliases
-// nothing else, so that the units written beside it stay in registers.
-inline char8_t* putUtf8(char8_t* o, char32_t c) {
+// Writes the UTF-8 of `c` at `o`; returns where it ends.
+inline char* putUtf8(char* o, char32_t c) {
   if (c < 0x80) {
-    *o = static_cast<char8_t>(c);
+    *o = static_cast<char>(c);
     return o + 1;
   }
   if (c < 0x800) {
-    o[0] = static_cast<char8_t>(0xC0 | (c >> 6));
-    o[1] = static_cast<char8_t>(0x80 | (c & 0x3F));
+    o[0] = static_cast<char>(0xC0 | (c >> 6));
+    o[1] = static_cast<char>(0x80 | (c & 0x3F));
     return o + 2;
   }
   if (c < 0x10000) {
-    o[0] = static_cast<char8_t>(0xE0 | (c >> 12));
-    o[1] = static_cast<char8_t>(0x80 | ((c >> 6) & 0x3F));
-    o[2] = static_cast<char8_t>(0x80 | (c & 0x3F));
+    o[0] = static_cast<char>(0xE0 | (c >> 12));
+    o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o[2] = static_cast<char>(0x80 | (c & 0x3F));
     return o + 3;
   }
-  o[0] = static_cast<char8_t>(0xF0 | (c >> 18));
-  o[1] = static_cast<char8_t>(0x80 | ((c >> 12) & 0x3F));
-  o[2] = static_cast<char8_t>(0x80 | ((c >> 6) & 0x3F));
-  o[3] = static_cast<char8_t>(0x80 | (c & 0x3F));
+  o[0] = static_cast<char>(0xF0 | (c >> 18));
+  o[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  o[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  o[3] = static_cast<char>(0x80 | (c & 0x3F));
   return o + 4;
 }
 
@@ -983,83 +979,208 @@ inline char32_t nextCodePoint(const char16_t*& p, const char16_t* end) {
 
 }  // namespace
 
-void RunBuilder::add(std::u16string_view text, const Font& font, double kern, const Box* box) {
+// Turns the text into UTF-8 and, while every character stands alone, into units, in one pass: each
+// character is looked up once, a plain one of the first plane in the run's advance table.
+void RunBuilder::shape() const {
   State& st = *s_;
-  const auto runIndex = static_cast<uint32_t>(st.runs.size());
-  BuiltRun& run = st.runs.emplace_back();
-  run.font = font;
-  run.kern = kern;
-  if (box) run.box = *box;
-  const size_t at = utf8_.size();
-  run.start8 = static_cast<uint32_t>(at);
-  const uint32_t start16 = st.utf16, firstChar = st.chars;
-  char8_t* const bytes = st.byteRoom(text.size() * 3);
-  char8_t* o = bytes;
+  if (st.shaped) return;
+  st.shaped = true;
   GlyphCache& cache = GlyphCache::shared();
-  const bool bold = font.bold;
-  const char16_t* p = text.data();
-  const char16_t* const end = p + text.size();
-  bool alone = st.alone;
-  uint32_t u16 = st.utf16, chars = st.chars;
-  size_t made = 0;
-  if (box) {
-    // A box stands for its text as one unit: the characters only count.
-    while (p != end) {
-      const char32_t c = nextCodePoint(p, end);
-      alone = alone && cache.info(c, bold).alone;
-      o = putUtf8(o, c);
-      u16 += c > 0xFFFF ? 2 : 1;
-      ++chars;
+  const size_t n16 = st.text.size();
+  utf8_.resize(3 * n16);  // at most three bytes a unit
+  char* const first8 = utf8_.data();
+  char* o = first8;
+  std::vector<BuiltUnit>& units = st.units;
+  if (units.size() < n16 + 1) units.resize(n16 + 1);
+  BuiltUnit* u = units.data();
+  bool alone = true;
+  const char16_t* const text = st.text.data();
+  AdvanceTable* table = nullptr;
+  for (size_t r = 0; r < st.runs.size(); ++r) {
+    BuiltRun& run = st.runs[r];
+    run.start8 = static_cast<uint32_t>(o - first8);
+    const char16_t* p = text + run.start16;
+    const char16_t* const end = text + run.end16;
+    const bool bold = run.font.bold;
+    if (run.box) {
+      // A box stands for its text as one unit: the characters only count.
+      if (p == end) {
+        run.end8 = run.start8;
+        continue;
+      }
+      while (p != end) {
+        const char32_t c = nextCodePoint(p, end);
+        alone = alone && cache.info(c, bold).alone;
+        o = putUtf8(o, c);
+      }
+      *u++ = {std::max(0.0, run.box->width),
+              run.start8,
+              run.start16,
+              static_cast<uint32_t>(r),
+              false,
+              false,
+              true};
+      run.end8 = static_cast<uint32_t>(o - first8);
+      continue;
     }
-  } else {
-    const double size = font.pointSize > 0 ? font.pointSize : 0;
-    const auto at8 = static_cast<uint32_t>(at);
-    Unit* const firstUnit = st.room(text.size());
-    Unit* uo = firstUnit;
-    while (p != end) {
-      const char32_t c = nextCodePoint(p, end);
-      const GlyphInfo g = cache.info(c, bold);
-      alone = alone && g.alone;
-      const uint32_t start8 = at8 + static_cast<uint32_t>(o - bytes);
-      o = putUtf8(o, c);
-      const uint32_t end16 = u16 + (c > 0xFFFF ? 2 : 1);
-      uo->start8 = start8;
-      uo->end8 = at8 + static_cast<uint32_t>(o - bytes);
-      uo->start16 = u16;
-      uo->end16 = end16;
-      uo->run = runIndex;
-      uo->advance = g.hard ? 0 : g.advanceEm * size + kern;
-      uo->space = g.space;
-      uo->hard = g.hard;
-      uo->box = false;
-      ++uo;
-      u16 = end16;
-      ++chars;
+    const double size = run.font.pointSize > 0 ? run.font.pointSize : 0;
+    const double kern = run.kern;
+    const auto runIndex = static_cast<uint32_t>(r);
+    if (alone && p != end) {
+      if (!table || !table->is(bold, size, kern)) table = &AdvanceTable::of(bold, size, kern);
+      const AdvanceTable& plain = *table;
+      auto* const o8 = reinterpret_cast<unsigned char*>(o);
+      auto* w = o8;
+      const auto base8 = static_cast<uint32_t>(o - first8);
+      for (;;) {
+        // Plain characters of the first plane, as most are: from the table, written straight out.
+        while (p != end) {
+          const char32_t c = *p;
+          if (c - 0xD800 < 0x800) break;
+          const double* page = plain.page(c);
+          if (!page) break;
+          const double advance = page[c & 0xFF];
+          if (std::isnan(advance)) break;
+          u->advance = advance;
+          u->start8 = base8 + static_cast<uint32_t>(w - o8);
+          u->start16 = static_cast<uint32_t>(p - text);
+          u->run = runIndex;
+          u->space = u->hard = u->box = false;
+          ++u;
+          ++p;
+          if (c < 0x80) {
+            *w++ = static_cast<unsigned char>(c);
+          } else if (c < 0x800) {
+            w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+            w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            w += 2;
+          } else {
+            w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+            w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            w += 3;
+          }
+        }
+        if (p == end) break;
+        // Any other: looked up in the glyph cache, and learnt when plain.
+        u->start8 = base8 + static_cast<uint32_t>(w - o8);
+        u->start16 = static_cast<uint32_t>(p - text);
+        u->run = runIndex;
+        u->box = false;
+        const char32_t c = nextCodePoint(p, end);
+        const GlyphInfo g = cache.info(c, bold);
+        const double advance = g.hard ? 0 : g.advanceEm * size + kern;
+        u->advance = advance;
+        u->space = g.space;
+        u->hard = g.hard;
+        ++u;
+        w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
+        if (!g.alone) {
+          alone = false;
+          break;
+        }
+        if (c < 0x10000 && !g.space && !g.hard) table->learn(c, advance);
+      }
+      o = reinterpret_cast<char*>(w);
     }
-    made = static_cast<size_t>(uo - firstUnit);
+    // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
+    while (p != end) o = putUtf8(o, nextCodePoint(p, end));
+    run.end8 = static_cast<uint32_t>(o - first8);
   }
-  utf8_.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(o - bytes));
-  run.end8 = static_cast<uint32_t>(utf8_.size());
+  const auto n8 = static_cast<size_t>(o - first8);
+  utf8_.resize(n8);
   st.alone = alone;
-  st.utf16 = u16;
-  st.chars = chars;
-  st.unitCount += made;
-  if (box) {
-    if (run.end8 == run.start8) return;
-    Unit u{};
-    u.start8 = run.start8;
-    u.end8 = run.end8;
-    u.start16 = start16;
-    u.end16 = u16;
-    u.firstChar = firstChar;
-    u.charCount = 0;
-    u.run = runIndex;
-    u.advance = std::max(0.0, box->width);
-    u.box = u.clusterStart = u.breakBefore = true;
-    *st.room(1) = u;
-    ++st.unitCount;
+  st.unitCount = 0;
+  if (alone) {
+    *u = {0, static_cast<uint32_t>(n8), static_cast<uint32_t>(n16), 0, false, false, false};
+    st.unitCount = static_cast<size_t>(u - units.data());
   }
 }
+
+namespace {
+
+// placeUnits for the builder's units, which may each start a line (every character a cluster of its
+// own, broken by grapheme, boxes included): a line ends at a hard break or before the first unit that
+// would overflow, so lines and fragments come out of one pass over the units, the same as placeUnits
+// gives.
+void placeBuiltUnits(const std::vector<BuiltRun>& runs, const BuiltUnit* units, size_t n, gfx::Size maxSize,
+                     double lineSpacing, size_t maxLines, std::vector<Metrics>& runMetrics, RunLayout& out) {
+  measureRuns(runs, runMetrics);
+  const double maxWidth = maxSize.width, maxHeight = maxSize.height;
+  const bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
+  // Without wrapping nothing overflows.
+  const double limit = wrap ? maxWidth + kEpsilon : std::numeric_limits<double>::infinity();
+  const bool heightLimited = limited(maxHeight);
+  double top = 0, bottom = 0, width = 0;
+  size_t i = 0;
+  while (i < n && (maxLines == 0 || out.lines.size() < maxLines)) {
+    const size_t firstFragment = out.fragments.size();
+    const size_t lineIndex = out.lines.size();
+    double x = 0, lineEnd = 0;
+    size_t j = i;
+    uint32_t run = units[i].run;
+    size_t fragmentStart = i;
+    double fragmentX = 0;
+    auto closeFragment = [&](size_t end) {
+      Fragment& f = out.fragments.emplace_back();
+      f.run = run;
+      f.line = lineIndex;
+      f.x = fragmentX;
+      f.isBox = units[fragmentStart].box;
+      f.utf8 = {units[fragmentStart].start8, units[end].start8};
+      f.utf16 = {units[fragmentStart].start16, units[end].start16};
+      f.width = x - fragmentX;
+    };
+    while (j < n) {
+      const BuiltUnit& u = units[j];
+      if (x + u.advance > limit && !u.space && !u.hard && j > i) break;
+      if (u.run != run) {
+        closeFragment(j);
+        run = u.run;
+        fragmentStart = j;
+        fragmentX = x;
+      }
+      x += u.advance;
+      ++j;
+      if (u.hard) break;
+      if (!u.space) lineEnd = x;
+    }
+    closeFragment(j);
+    // The line's metrics: the tallest of its runs that hold text (see spanMetrics).
+    const uint32_t from = units[i].run, to = units[j - 1].run;
+    Metrics m = runMetrics[from];
+    for (uint32_t r = from + 1; r <= to; ++r) {
+      if (textless(runs[r])) continue;
+      const Metrics& o = runMetrics[r];
+      m.ascent = std::max(m.ascent, o.ascent);
+      m.descent = std::min(m.descent, o.descent);
+      m.leading = std::max(m.leading, o.leading);
+    }
+    const double next = bottom + (lineIndex == 0 ? 0 : lineSpacing) + (m.ascent - m.descent + m.leading);
+    if (lineIndex > 0 && heightLimited && next > maxHeight + kEpsilon) {
+      out.fragments.resize(firstFragment);
+      break;
+    }
+    bottom = next;
+    RunLine& line = out.lines.emplace_back();
+    line.utf8 = {units[i].start8, units[j].start8};
+    line.utf16 = {units[i].start16, units[j].start16};
+    line.width = lineEnd;
+    line.top = top;
+    line.ascent = m.ascent;
+    line.descent = m.descent;
+    line.height = m.ascent - m.descent + m.leading;
+    line.baseline = top + m.ascent;
+    line.firstFragment = firstFragment;
+    line.fragmentCount = out.fragments.size() - firstFragment;
+    width = std::max(width, line.width);
+    top += line.height + lineSpacing;
+    i = j;
+  }
+  out.size = {width, top - lineSpacing};
+}
+
+}  // namespace
 
 RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs) const {
   RunLayout out;
@@ -1069,6 +1190,7 @@ RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mod
 
 void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs,
                         size_t maxLines) const {
+  shape();
   const State& st = *s_;
   out.lines.clear();
   out.fragments.clear();
@@ -1088,7 +1210,8 @@ void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, W
     return;
   }
   if (st.unitCount == 0) return;
-  placeCharUnits(st.runs, st.units.get(), st.unitCount, maxSize, lineSpacing, maxLines, runScratch(), out);
+  placeBuiltUnits(st.runs, st.units.data(), st.unitCount, maxSize, lineSpacing, maxLines,
+                  runScratch().runMetrics, out);
 }
 
 }  // namespace text

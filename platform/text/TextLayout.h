@@ -137,10 +137,11 @@ struct RunLayout {
 RunLayout layoutRuns(const std::vector<LayoutRun>& runs, gfx::Size maxSize, double lineSpacing = 0,
                      WrapMode mode = WrapMode::Grapheme, bool withGlyphs = true, size_t maxLines = 0);
 
-// The runs of layoutRuns given one at a time in UTF-16, for text that comes in UTF-16: each is turned
-// into UTF-8 (an unpaired surrogate reads as U+FFFD) and looked up in the fonts in one pass. layout()
-// gives what layoutRuns gives for the same runs in UTF-8; utf8() is their text, one after another.
-// Keep one and clear() it between texts: its buffers are reused.
+// The runs of layoutRuns given one at a time in UTF-16, for text that comes in UTF-16: they are kept as
+// given, then turned into UTF-8 (an unpaired surrogate reads as U+FFFD) and looked up in the fonts in
+// one pass over the whole text when its layout or its UTF-8 is first asked for. layout() gives what
+// layoutRuns gives for the same runs in UTF-8; utf8() is their text, one after another. Keep one per
+// thread and clear() it between texts: its buffers are reused.
 class RunBuilder {
  public:
   RunBuilder();
@@ -153,7 +154,7 @@ class RunBuilder {
   // A box standing in place of `standsFor`.
   void addBox(std::u16string_view standsFor, const Font& font, const Box& box);
 
-  const std::string& utf8() const { return utf8_; }
+  const std::string& utf8() const;
   RunLayout layout(gfx::Size maxSize, double lineSpacing = 0, WrapMode mode = WrapMode::Grapheme,
                    bool withGlyphs = true) const;
   // The same into `out`, whose buffers are reused; `maxLines` as layoutRuns takes it.
@@ -164,8 +165,10 @@ class RunBuilder {
 
  private:
   void add(std::u16string_view text, const Font& font, double kern, const Box* box);
+  // Makes utf8_ and the units of the runs added since it last ran.
+  void shape() const;
 
-  std::string utf8_;
+  mutable std::string utf8_;
   std::unique_ptr<State> s_;
 };
 

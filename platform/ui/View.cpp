@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
 
 #include "platform/base/RunLoop.h"
 #include "platform/ui/Gesture.h"
@@ -222,8 +225,28 @@ void View::layoutIfNeeded() {
     needsLayout_ = false;
     layoutSubviews();
   }
-  auto copy = subviews_;
-  for (auto& s : copy) s->layoutIfNeeded();
+  // The subviews as they are now, each held until the end, whatever their layouts add or remove: the
+  // usual few on the stack, more in a copy.
+  const size_t n = subviews_.size();
+  if (n == 0) return;
+  constexpr size_t kOnStack = 16;
+  if (n > kOnStack) {
+    auto copy = subviews_;
+    for (auto& s : copy) s->layoutIfNeeded();
+    return;
+  }
+  struct Held {
+    alignas(std::shared_ptr<View>) std::byte room[kOnStack * sizeof(std::shared_ptr<View>)];
+    size_t count = 0;
+    std::shared_ptr<View>* at(size_t i) {
+      return std::launder(reinterpret_cast<std::shared_ptr<View>*>(room)) + i;
+    }
+    ~Held() {
+      for (size_t i = 0; i < count; ++i) std::destroy_at(at(i));
+    }
+  } held;
+  for (; held.count < n; ++held.count) std::construct_at(held.at(held.count), subviews_[held.count]);
+  for (size_t i = 0; i < n; ++i) (*held.at(i))->layoutIfNeeded();
 }
 
 void View::sizeToFit() {

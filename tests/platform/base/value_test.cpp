@@ -85,6 +85,96 @@ TEST(Utf16Test, DecodesLongAsciiRunsAndReplacesBadBytes) {
   for (const auto& c : cases) EXPECT_EQ(base::toUtf16(c.utf8), c.utf16) << c.utf8;
 }
 
+// Code point by code point, as UTF-8 is defined: a byte that does not start a well-formed sequence
+// (shortest form, no surrogate, at most U+10FFFF) is one U+FFFD and the next byte starts again.
+std::u16string referenceUtf16(std::string_view s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80                ? 0
+                     : c >= 0xC0 && c < 0xE0 ? 1
+                     : c >= 0xE0 && c < 0xF0 ? 2
+                     : c >= 0xF0 && c < 0xF8 ? 3
+                                             : 9;
+    char32_t cp = n == 0 ? c : n == 1 ? c & 0x1F : n == 2 ? c & 0x0F : c & 0x07;
+    bool ok = n != 9 && i + n < s.size();
+    for (size_t k = 1; ok && k <= n; ++k) {
+      ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= least[n] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    if (!ok) {
+      out += u'\uFFFD';
+      ++i;
+    } else if (cp >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      i += n + 1;
+    } else {
+      out += static_cast<char16_t>(cp);
+      i += n + 1;
+    }
+  }
+  return out;
+}
+
+// Runs of three-byte characters are decoded several at a time: a bad sequence at any place of such a
+// run, and the smallest and largest three-byte characters, give what one by one would.
+TEST(Utf16Test, ThreeByteRunsDecodeAsOneByOne) {
+  const std::string run = "中文字幕好看的视频今天天气真好";  // 15 characters, 45 bytes
+  const std::string edges[] = {
+      "\xE0\xA0\x80",  // U+0800, the smallest
+      "\xEF\xBF\xBF",  // U+FFFF, the largest
+      "\xED\x9F\xBF",  // U+D7FF, below the surrogates
+      "\xEE\x80\x80",  // U+E000, above them
+  };
+  const std::string bad[] = {
+      "\xE0\x80\x80",      // overlong
+      "\xE0\x9F\xBF",      // overlong, the largest
+      "\xED\xA0\x80",      // surrogate, the first
+      "\xED\xBF\xBF",      // surrogate, the last
+      "\xE4\xB8",          // cut short
+      "\xE4\x38\xAD",      // not a continuation byte
+      "\xE4\xB8\xED",      // nor this
+      "\xF0\x9F\x98\x80",  // four bytes
+      "\xC3\xA9",          // two
+      "\x80",              // stray
+      "a",
+  };
+  std::vector<std::string> inputs;
+  for (const auto& e : edges) {
+    for (size_t at = 0; at <= 6; ++at) inputs.push_back(e + run.substr(0, 3 * at) + e + run + e);
+  }
+  for (const auto& b : bad) {
+    // At every character's place in a run, and at every byte's place after it.
+    for (size_t at = 0; at <= run.size(); ++at)
+      inputs.push_back(run.substr(0, at) + b + run.substr(at) + run);
+  }
+  // Sixteen bytes or fewer left: the tail is decoded one by one.
+  for (size_t len = 0; len <= run.size(); len += 3) inputs.push_back(run.substr(0, len));
+  for (const auto& in : inputs) {
+    std::u16string out = u"old";
+    base::assignUtf16(out, in);
+    EXPECT_EQ(out, referenceUtf16(in)) << testing::PrintToString(in);
+  }
+  // Long ones, mixed: ASCII, two-, three- and four-byte characters and bad bytes, pseudo-random.
+  const std::string pieces[] = {"a",    " ",    "中",           "文",           "\xEF\xBC\x8C",
+                                "é",    "😀",    "\xED\xA0\x80", "\xE0\x80\x80", "\xE4\xB8",
+                                "\x80", "\xFF", "\xEF\xBF\xBF"};
+  uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::string in;
+    for (int k = 0; k < 60; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      // Mostly CJK, so that long runs form.
+      const uint32_t r = (seed >> 16) % 40;
+      in += r < 30 ? pieces[2 + r % 2] : pieces[r % std::size(pieces)];
+    }
+    EXPECT_EQ(base::toUtf16(in), referenceUtf16(in)) << testing::PrintToString(in);
+  }
+}
+
 using UserDefaultsTest = testsupport::PlatformTest;
 
 TEST_F(UserDefaultsTest, WritesAtomicallyAndReloads) {

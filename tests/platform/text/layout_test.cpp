@@ -191,8 +191,10 @@ TEST(TextLayout, HeightOnlyMeasureMatchesBoundingRect) {
       "a b  c   d    e     f      g       h        i         j",
       "[微笑]今天去海边拍了日落，太美了 #{旅行:12} <at>小鱼儿</at> 13812345678 hi@example.com 第3天",
       "vlog 跑步打卡，一起坚持！！\n\n下雨天适合在家看电影\t推荐一部老片子",
+      // Three-byte forms that are not characters: overlong, a surrogate, cut short.
+      "\xE0\x80\x80 中\xED\xA0\x80文 \xE4\xB8",
   };
-  for (const Font& f : {Font::systemFont(13)}) {
+  for (const Font& f : {Font::systemFont(13), Font::boldSystemFont(13)}) {
     const double lh = text::lineHeight(f);
     for (const auto& t : texts) {
       for (double width : {1.0, 23.0, 61.5, 97.0, 149.5, 2000.0}) {
@@ -323,6 +325,8 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
        {face, f, 0, text::Box{60, 40, -8}},
        {face, f, 0, text::Box{2, 1, -1}},
        {u"y", f, 0, {}}},
+      // One text in several fonts and spacings: each run takes its own advances.
+      {{u"ab 中。", f, 0, {}}, {u"ab 中。", f, 0.7, {}}, {u"ab 中。", bold, 0, {}}, {u"ab 中。", f, 0, {}}},
       {},
   };
   auto toUtf8 = [](const std::u16string& s) {
@@ -369,31 +373,36 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
     for (WrapMode mode : {WrapMode::Grapheme, WrapMode::LineBreak}) {
       for (bool glyphs : {false, true}) {
         for (gfx::Size size : {gfx::Size{0, 0}, gfx::Size{37, 0}, gfx::Size{90, 0}, gfx::Size{90, 40}}) {
-          SCOPED_TRACE(testing::Message()
-                       << "case " << c << ", width " << size.width << ", height " << size.height
-                       << (mode == WrapMode::Grapheme ? ", grapheme" : "") << (glyphs ? ", glyphs" : ""));
-          const auto want = text::layoutRuns(runs, size, 3, mode, glyphs);
-          const auto got = builder.layout(size, 3, mode, glyphs);
-          ASSERT_EQ(got.lines.size(), want.lines.size());
-          ASSERT_EQ(got.fragments.size(), want.fragments.size());
-          EXPECT_EQ(got.size.width, want.size.width);
-          EXPECT_EQ(got.size.height, want.size.height);
-          for (size_t i = 0; i < want.lines.size(); ++i) {
-            const auto &g = got.lines[i], &w = want.lines[i];
-            EXPECT_EQ(g.utf8, w.utf8);
-            EXPECT_EQ(g.utf16, w.utf16);
-            EXPECT_EQ(std::tie(g.width, g.top, g.baseline, g.ascent, g.descent, g.height),
-                      std::tie(w.width, w.top, w.baseline, w.ascent, w.descent, w.height));
-            EXPECT_EQ(std::tie(g.firstFragment, g.fragmentCount), std::tie(w.firstFragment, w.fragmentCount));
-          }
-          for (size_t i = 0; i < want.fragments.size(); ++i) {
-            const auto &g = got.fragments[i], &w = want.fragments[i];
-            EXPECT_EQ(std::tie(g.run, g.line, g.utf8, g.utf16, g.x, g.width, g.isBox),
-                      std::tie(w.run, w.line, w.utf8, w.utf16, w.x, w.width, w.isBox));
-            ASSERT_EQ(g.glyphs.size(), w.glyphs.size());
-            for (size_t k = 0; k < w.glyphs.size(); ++k) {
-              EXPECT_EQ(std::tie(g.glyphs[k].glyph, g.glyphs[k].face, g.glyphs[k].x, g.glyphs[k].offset8),
-                        std::tie(w.glyphs[k].glyph, w.glyphs[k].face, w.glyphs[k].x, w.glyphs[k].offset8));
+          for (size_t maxLines : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message()
+                         << "case " << c << ", width " << size.width << ", height " << size.height
+                         << ", at most " << maxLines << " lines"
+                         << (mode == WrapMode::Grapheme ? ", grapheme" : "") << (glyphs ? ", glyphs" : ""));
+            const auto want = text::layoutRuns(runs, size, 3, mode, glyphs, maxLines);
+            text::RunLayout got;
+            builder.layout(got, size, 3, mode, glyphs, maxLines);
+            ASSERT_EQ(got.lines.size(), want.lines.size());
+            ASSERT_EQ(got.fragments.size(), want.fragments.size());
+            EXPECT_EQ(got.size.width, want.size.width);
+            EXPECT_EQ(got.size.height, want.size.height);
+            for (size_t i = 0; i < want.lines.size(); ++i) {
+              const auto &g = got.lines[i], &w = want.lines[i];
+              EXPECT_EQ(g.utf8, w.utf8);
+              EXPECT_EQ(g.utf16, w.utf16);
+              EXPECT_EQ(std::tie(g.width, g.top, g.baseline, g.ascent, g.descent, g.height),
+                        std::tie(w.width, w.top, w.baseline, w.ascent, w.descent, w.height));
+              EXPECT_EQ(std::tie(g.firstFragment, g.fragmentCount),
+                        std::tie(w.firstFragment, w.fragmentCount));
+            }
+            for (size_t i = 0; i < want.fragments.size(); ++i) {
+              const auto &g = got.fragments[i], &w = want.fragments[i];
+              EXPECT_EQ(std::tie(g.run, g.line, g.utf8, g.utf16, g.x, g.width, g.isBox),
+                        std::tie(w.run, w.line, w.utf8, w.utf16, w.x, w.width, w.isBox));
+              ASSERT_EQ(g.glyphs.size(), w.glyphs.size());
+              for (size_t k = 0; k < w.glyphs.size(); ++k) {
+                EXPECT_EQ(std::tie(g.glyphs[k].glyph, g.glyphs[k].face, g.glyphs[k].x, g.glyphs[k].offset8),
+                          std::tie(w.glyphs[k].glyph, w.glyphs[k].face, w.glyphs[k].x, w.glyphs[k].offset8));
+              }
             }
           }
         }

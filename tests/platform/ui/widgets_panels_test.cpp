@@ -1,3 +1,5 @@
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,46 @@ struct Answers : AlertViewDelegate, ActionSheetDelegate {
 };
 
 using PanelTest = testsupport::PlatformTest;
+
+// A layout pass reaches every subview a view had when its own layout was done, and only those, even
+// when one of their layouts removes a later one (the pass holds it till the end) or adds another; on
+// the stack for a few subviews and in a copy for many.
+TEST_F(PanelTest, ALayoutPassReachesTheSubviewsItStartedWith) {
+  struct Probe : View {
+    std::function<void()> onLayout;
+    int layouts = 0;
+    void layoutSubviews() override {
+      ++layouts;
+      if (onLayout) onLayout();
+    }
+  };
+  for (size_t count : {3, 16, 17, 40}) {
+    auto parent = std::make_shared<View>();
+    std::vector<std::weak_ptr<Probe>> children;
+    for (size_t i = 0; i < count; ++i) {
+      auto child = std::make_shared<Probe>();
+      child->setNeedsLayout();
+      parent->addSubview(child);
+      children.push_back(child);
+    }
+    auto added = std::make_shared<Probe>();
+    added->setNeedsLayout();
+    children[0].lock()->onLayout = [&] {
+      children[1].lock()->removeFromSuperview();  // its last owner but the pass
+      parent->addSubview(added);
+    };
+    children[1].lock()->onLayout = [&] { EXPECT_EQ(children[1].lock()->superview(), nullptr); };
+    parent->layoutIfNeeded();
+    EXPECT_TRUE(children[1].expired()) << count;
+    for (size_t i = 0; i < count; ++i) {
+      if (i != 1) EXPECT_EQ(children[i].lock()->layouts, 1) << count << " " << i;
+    }
+    EXPECT_EQ(added->layouts, 0) << count;
+    parent->layoutIfNeeded();
+    EXPECT_EQ(added->layouts, 1) << count;
+    EXPECT_EQ(children[0].lock()->layouts, 1) << count;
+  }
+}
 
 TEST_F(PanelTest, AlertButtonsReachTheDelegateAndTheCallback) {
   auto window = std::make_shared<Window>(Application::shared().screenBounds());

@@ -328,6 +328,20 @@ TEST_F(HotTest, CardSizesFollowTheCoverAndTheDescription) {
   EXPECT_GT(t, 0);
   EXPECT_DOUBLE_EQ(HotCollectionViewCell::metrics(model, W).itemHeight,
                    HotCollectionViewCell::metricsFor(false, t, 0.75, W).itemHeight);
+
+  // The card keeps its measure, but a description edited in place (to one of the same length) is
+  // measured again.
+  auto measureOf = [&](const std::string& d) {
+    return ToolClassController::setTitle(d, {W / 2 - 26, 44}, 13);
+  };
+  const std::string oneLine = "好好好好好好好好";           // 24 bytes
+  const std::string twoLines = "mmmmmmmmmmmmmmmmmmmmmmmm";  // 24 bytes
+  ASSERT_NE(measureOf(oneLine), measureOf(twoLines));
+  for (const std::string& d : {oneLine, twoLines, oneLine}) {
+    model.video_describe = d;
+    EXPECT_DOUBLE_EQ(HotCollectionViewCell::metrics(model, W).t, measureOf(d)) << d;
+    EXPECT_DOUBLE_EQ(HotCollectionViewCell::metrics(model, W).t, measureOf(d)) << d;
+  }
 }
 
 TEST_F(HotTest, TheWaterfallFillsTheShortestColumn) {
