@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -15,6 +12,7 @@
 #include "platform/base/Log.h"
 #include "platform/base/MemoryBudget.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Workers.h"
 #include "platform/graphics/BudgetedDecode.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/net/HttpClient.h"
@@ -81,58 +79,6 @@ bool isHttpAddress(const std::string& url) {
   return startsWith("http://") || startsWith("https://");
 }
 
-// Background threads for disk reads, decoding and disk writes: with a few, a slow picture holds up
-// one thread, never the pictures behind it; with one, jobs run in the order they were posted.
-class Worker {
- public:
-  explicit Worker(size_t threads) : maxThreads_(threads) {}
-
-  ~Worker() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_all();
-    for (auto& t : threads_) {
-      if (t.joinable()) t.join();
-    }
-  }
-
-  void post(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-      // Another thread only when every one there is busy.
-      if (threads_.size() < maxThreads_ && idle_ == 0) threads_.emplace_back([this] { run(); });
-    }
-    cv_.notify_one();
-  }
-
- private:
-  void run() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        ++idle_;
-        cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
-        --idle_;
-        if (stop_) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-
-  const size_t maxThreads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  bool stop_ = false;
-  size_t idle_ = 0;
-  std::vector<std::thread> threads_;
-};
 
 }  // namespace
 
@@ -193,10 +139,10 @@ struct ImageLoader::Impl : std::enable_shared_from_this<Impl> {
   // Shared with the worker and the transfers (see kLoadingBudget).
   std::shared_ptr<base::MemoryBudget> budget = std::make_shared<base::MemoryBudget>(kLoadingBudget);
   // Reads, decodes and writes.
-  Worker worker{3};
+  base::Workers worker{3};
   // Looks for pictures in the disk cache, one after another, so the answers come back to the main
   // loop in the order they were asked for.
-  Worker lookups{1};
+  base::Workers lookups{1};
 
   // The workers are joined after this: a decode waiting for the budget (held by transfers that may
   // take a minute to time out, or by other decodes) gives up rather than hold up the going.

@@ -678,8 +678,8 @@ void measureRuns(const Runs& runs, std::vector<Metrics>& runMetrics) {
 
 // Units come in run order, so a line holds every run between its first and last unit's that has
 // units (an empty run has none); each is taken once.
-template <class Runs>
-Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, const Unit* units, size_t first,
+template <class Runs, class Units>
+Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, const Units* units, size_t first,
                     size_t end) {
   const uint32_t from = units[first].run, to = units[end - 1].run;
   Metrics m = runMetrics[from];
@@ -1146,16 +1146,7 @@ void placeBuiltUnits(const std::vector<BuiltRun>& runs, const BuiltUnit* units, 
       if (!u.space) lineEnd = x;
     }
     closeFragment(j);
-    // The line's metrics: the tallest of its runs that hold text (see spanMetrics).
-    const uint32_t from = units[i].run, to = units[j - 1].run;
-    Metrics m = runMetrics[from];
-    for (uint32_t r = from + 1; r <= to; ++r) {
-      if (textless(runs[r])) continue;
-      const Metrics& o = runMetrics[r];
-      m.ascent = std::max(m.ascent, o.ascent);
-      m.descent = std::min(m.descent, o.descent);
-      m.leading = std::max(m.leading, o.leading);
-    }
+    const Metrics m = spanMetrics(runs, runMetrics, units, i, j);
     const double next = bottom + (lineIndex == 0 ? 0 : lineSpacing) + (m.ascent - m.descent + m.leading);
     if (lineIndex > 0 && heightLimited && next > maxHeight + kEpsilon) {
       out.fragments.resize(firstFragment);

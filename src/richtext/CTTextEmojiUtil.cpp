@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/base/RunLoop.h"
+#include "platform/base/Workers.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/View.h"
 
@@ -20,43 +18,12 @@ namespace velmor {
 namespace {
 
 // The one thread that reads emoji files, in the order they were asked for: the table first, then
-// the pictures as views first draw them.
-class EmojiThread {
- public:
-  static EmojiThread& shared() {
-    // Never destroyed: a read may still be under way while the process exits.
-    static EmojiThread* t = new EmojiThread();
-    return *t;
-  }
-
-  void post(std::function<void()> job) {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(job));
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-    }
-    cv_.notify_one();
-  }
-
- private:
-  void run() {
-    for (;;) {
-      std::function<void()> job;
-      {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return !jobs_.empty(); });
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
-      }
-      job();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  std::thread thread_;
-};
+// the pictures as views first draw them. Never destroyed: a read may still be under way while the
+// process exits.
+base::Workers& emojiThread() {
+  static base::Workers* t = new base::Workers(1);
+  return *t;
+}
 
 struct SharedSlot {
   std::mutex mutex;
@@ -117,7 +84,7 @@ CTTextEmojiUtil::CTTextEmojiUtil(const std::filesystem::path& file)
     : folder_(file.parent_path()), pictures_(std::make_shared<Pictures>()) {
   auto promise = std::make_shared<std::promise<Loaded>>();
   loaded_ = promise->get_future().share();
-  EmojiThread::shared().post([promise, file] {
+  emojiThread().post([promise, file] {
     Loaded loaded;
     EmojiTable table;
     if (auto bytes = base::readFile(file)) {
@@ -174,7 +141,7 @@ gfx::ImageRef CTTextEmojiUtil::imageNamed(const std::string& name,
     if (!first) return nullptr;  // already on its way
     ++pictures_->pending;
   }
-  EmojiThread::shared().post([pictures = pictures_, folder = folder_, plain] {
+  emojiThread().post([pictures = pictures_, folder = folder_, plain] {
     gfx::ImageRef image = readPicture(folder, plain);
     std::vector<Pictures::Waiter> waiters;
     {
