@@ -55,6 +55,13 @@ class ImageLoaderTest : public testsupport::PlatformTest {
   void settle(size_t remaining = 0) {
     ASSERT_TRUE(loop().runUntil([&] { return loader->pendingLoads() <= remaining; }, 5.0));
   }
+  // Drops `view` and waits until nothing holds the picture it showed: the worker that decoded it lets
+  // go of its own reference when its job ends, which can be a moment after the picture was delivered.
+  void dropView(std::shared_ptr<ui::ImageView>& view) {
+    std::weak_ptr<const gfx::Image> shown = view->image();
+    view.reset();
+    ASSERT_TRUE(loop().runUntil([&] { return shown.expired(); }, 5.0));
+  }
   size_t requestsFor(const std::string& url) const {
     size_t n = 0;
     for (size_t i = 0; i < server->count(); ++i) n += server->request(i).url == url;
@@ -263,7 +270,7 @@ TEST_F(ImageLoaderTest, PicturesLeftUndrawnLongestGoFirstAndComeBackFromDisk) {
   EXPECT_EQ(loader->imageFromMemoryCache(urls[1]), nullptr);
   EXPECT_NE(loader->imageFromMemoryCache(urls[2]), nullptr);
 
-  views[1].reset();  // no view shows it any more: it is gone from memory
+  dropView(views[1]);  // no view shows it any more: it is gone from memory
   auto again = imageView();
   loader->setImage(*again, urls[1], placeholder);
   EXPECT_EQ(again->image(), placeholder);
@@ -296,7 +303,7 @@ TEST_F(ImageLoaderTest, APictureStillShownComesBackWithoutAReadFromDisk) {
   EXPECT_EQ(loader->pendingLoads(), 0u);
 
   // b went in its turn; with no view left on it, asking again reads the disk.
-  second.reset();
+  dropView(second);
   settle();
   const int readsBefore = files->reads;
   auto third = imageView();
