@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "platform/base/Hash.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/ImageLoader.h"
@@ -22,40 +22,6 @@ const gfx::Color kNameGrey = gfx::Color::rgb(82, 82, 82);
 const gfx::Color kPlainGrey = gfx::Color::rgb(98, 98, 98);
 constexpr double kAvatar = 36;
 
-// 128 bits of a 64 x 64-bit product, folded.
-inline uint64_t fold(uint64_t a, uint64_t b) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide r = static_cast<Wide>(a) * b;
-  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-// A 64-bit hash of a description, sixteen bytes a step in two lanes (about a third of the work of
-// std::hash): every card shown checks its kept measure with it, twice a page.
-uint64_t describeHash(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull + n;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t w0, w1;
-    std::memcpy(&w0, p + i, 8);
-    std::memcpy(&w1, p + i + 8, 8);
-    a = fold(a ^ w0, 0xA0761D6478BD642Full);
-    b = fold(b ^ w1, 0xE7037ED1A0B428DBull);
-  }
-  // The last sixteen bytes (read again in part, or fewer in a shorter text).
-  uint64_t w0 = 0, w1 = 0;
-  if (n >= 16) {
-    std::memcpy(&w0, p + n - 16, 8);
-    std::memcpy(&w1, p + n - 8, 8);
-  } else {
-    std::memcpy(&w0, p, n < 8 ? n : 8);
-    if (n > 8) std::memcpy(&w1, p + 8, n - 8);
-  }
-  a = fold(a ^ w0, 0x8EBC6AF09C88C6E3ull);
-  b = fold(b ^ w1, 0x589965CC75374CC3ull);
-  return fold(a ^ 0x1D8E4E27C47D124Full, b ^ 0x9E3779B97F4A7C15ull);
-}
 }  // namespace
 
 HotCollectionViewCell::HotCollectionViewCell() {
@@ -137,7 +103,7 @@ HotCardMetrics HotCollectionViewCell::metrics(const HotModel& model, double W) {
   if (!empty) {
     // Line breaking is the dear part: the card keeps its measure, and a page shown again (every
     // pull-up shows the whole list) only checks that the description is still the one measured.
-    const uint64_t hash = describeHash(model.video_describe);
+    const uint64_t hash = base::hash64(model.video_describe);
     auto& kept = model.measured;
     if (kept.width != W || kept.describeHash != hash) {
       kept.height = ToolClassController::setTitle(model.video_describe, {W / 2 - 26, 44}, 13);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Hash.h"
 #include "platform/base/UserDefaults.h"
 #include "platform/graphics/DrawContext.h"
 #include "platform/text/Fonts.h"
@@ -150,36 +151,8 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
   return out;
 }
 
-// 128 bits of a 64 x 64-bit product, folded: the mixing step of the hashes below.
-inline uint64_t fold(uint64_t a, uint64_t b) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide r = static_cast<Wide>(a) * b;
-  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
-}
-
-// Two independent 64-bit hashes of some bytes, eight at a time: one places an entry, and both must
-// match for a hit, so that a false hit is out of the question without keeping the text.
-struct Hash128 {
-  uint64_t place, check;
-  bool operator==(const Hash128&) const = default;
-};
-Hash128 hashBytes(const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint64_t a = 0x243F6A8885A308D3ull ^ n, b = 0x13198A2E03707344ull + n;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    a = fold(a ^ w, 0xA0761D6478BD642Full);
-    b = fold(b + w, 0xE7037ED1A0B428DBull);
-  }
-  uint64_t w = 0;
-  std::memcpy(&w, p + i, n - i);
-  a = fold(a ^ w, 0x8EBC6AF09C88C6E3ull);
-  b = fold(b + w, 0x589965CC75374CC3ull);
-  return {fold(a ^ 0x1D8E4E27C47D124Full, 0xA0761D6478BD642Full),
-          fold(b ^ 0x9E3779B97F4A7C15ull, 0xE7037ED1A0B428DBull)};
-}
+using base::Hash128;
+using base::hashBytes;
 
 // Every style field that changes the parse or the line breaks, and the width.
 struct StyleFields {
