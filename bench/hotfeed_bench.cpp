@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Value.h"
@@ -315,6 +316,14 @@ void BM_HotReplyColdDescriptionsLaidOut(benchmark::State& state) {
 }
 BENCHMARK(BM_HotReplyColdDescriptionsLaidOut)->Unit(benchmark::kMicrosecond);
 
+// The page faults the calling thread has taken so far. A fault on fresh memory costs more than the rest of
+// a page's work on some virtual machines, so the page benchmarks count them beside the time.
+double faultsSoFar() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // What a page of cards on screen needs besides the page: a main loop and a server that never answers
 // the pictures (the cards show their placeholders; every page asks for the same few addresses).
 class PageWorld {
@@ -365,8 +374,10 @@ void BM_HotPageAsTheListGrows(benchmark::State& state) {
   auto page = hotPage(onScreen);
   page->refreshUI(list);
   int64_t iteration = 0;
+  double faults = 0, faultsBefore = -1;
   for (auto _ : state) {
     state.PauseTiming();
+    if (faultsBefore >= 0) faults += faultsSoFar() - faultsBefore;
     const std::string body = replyBody(iteration++);
     if (onScreen) {
       auto& cv = *page->collection;
@@ -374,12 +385,15 @@ void BM_HotPageAsTheListGrows(benchmark::State& state) {
       cv.setContentOffset({0, end});
       cv.layoutIfNeeded();
     }
+    faultsBefore = faultsSoFar();
     state.ResumeTiming();
     list.append(cardsOf(body));
     page->refreshUI(list);
     page->collection->layoutIfNeeded();
     benchmark::DoNotOptimize(page->layout->collectionViewContentSize().height);
   }
+  faults += faultsSoFar() - faultsBefore;  // the last page
+  state.counters["faults_per_page"] = faults / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HotPageAsTheListGrows)
     ->ArgNames({"page", "on_screen"})
@@ -402,8 +416,10 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
   auto page = hotPage(onScreen);
   page->refreshUI(list);
   int64_t next = pageNo;
+  double faults = 0, faultsBefore = -1;
   for (auto _ : state) {
     state.PauseTiming();
+    if (faultsBefore >= 0) faults += faultsSoFar() - faultsBefore;
     const std::string body = realReplyBody(next++);
     if (onScreen) {
       auto& cv = *page->collection;
@@ -411,6 +427,7 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
       cv.setContentOffset({0, end});
       cv.layoutIfNeeded();
     }
+    faultsBefore = faultsSoFar();
     state.ResumeTiming();
     const size_t first = list.size();
     list.append(cardsOf(body));
@@ -424,6 +441,8 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(page->layout->collectionViewContentSize().height);
   }
+  faults += faultsSoFar() - faultsBefore;  // the last page
+  state.counters["faults_per_page"] = faults / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_HotRealPageAsTheListGrows)
     ->ArgNames({"page", "on_screen"})
