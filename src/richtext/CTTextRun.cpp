@@ -260,6 +260,11 @@ struct Doc {
   // Marks not yet applied (in order, not overlapping): the text is rebuilt only when a pass rewrites
   // it, or at the end, with every mark made since in the same walk.
   std::vector<Edit>& pending;
+  // The replacements of the rewrites in `pending`, when the last pass's rewrites wait there too.
+  std::u16string_view pendingPool;
+  // Rewrites wait with the marks instead of being applied: for the last pass, whose runs can be read
+  // straight from the text and the edits.
+  bool deferRewrites = false;
 
   // The text, the pieces and the keys live in buffers kept on this thread: parsing runs for every row
   // of a list.
@@ -492,14 +497,15 @@ bool meet(const std::vector<Edit>& a, const std::vector<Edit>& b) {
 // Applies the marks still pending.
 void flush(Doc& d) {
   if (d.pending.empty()) return;
-  applyEdits(d, d.pending, {});
+  applyEdits(d, d.pending, d.pendingPool);
   d.pending.clear();
+  d.pendingPool = {};
 }
 
 // Takes a pass's edits (in order, in the text as it is): marks wait with the others, so that passes
 // which leave the text as it is share one rebuild; a pass that rewrites the text has it rebuilt now,
-// for the next pass reads the new text. Edits that meet pending ones go after those are applied, as
-// passes one after the other would leave them.
+// for the next pass reads the new text (unless it is the last pass and rewrites are deferred). Edits
+// that meet pending ones go after those are applied, as passes one after the other would leave them.
 // `edits` is the pass's own buffer: marks are taken from it by swapping, not copied.
 void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
   if (edits.empty()) return;
@@ -514,11 +520,12 @@ void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
                [](const Edit& a, const Edit& b) { return a.location < b.location; });
     all = &merged;
   }
-  if (rewrites) {
+  if (rewrites && !d.deferRewrites) {
     applyEdits(d, *all, pool);
     d.pending.clear();
   } else {
     d.pending.swap(*all);
+    if (rewrites) d.pendingPool = pool;
   }
 }
 
@@ -945,7 +952,7 @@ namespace {
 // `regularResults`; the shift logs (when given) what the link and other passes rewrote.
 void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style,
                const Emojis& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
-               ShiftLog* otherShifts) {
+               ShiftLog* otherShifts, bool deferLast = false) {
   tagPass(d, regularResults, nullptr);
   tags = static_cast<ptrdiff_t>(regularResults.size());
   urlPass(d, regularResults, style, urlShifts);
@@ -953,6 +960,7 @@ void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleMode
   emailPass(d, regularResults, style);
   // The phone pass avoids the ranges as they were recorded.
   phonePass(d, regularResults, style);
+  d.deferRewrites = deferLast;
   otherPass(d, emojis, otherShifts);
 }
 
@@ -972,10 +980,59 @@ Emojis emojisFor(const std::shared_ptr<const CTTextRun::EmojiTable>& held,
   return {*table};
 }
 
+// A run of the parse as the view reads it: `text` with what `a` stands for.
+CTTextRun::ParsedRun parsedRun(const Doc& d, const Palette& palette, std::u16string_view text, const Attr& a) {
+  CTTextRun::ParsedRun run{text, palette.colors[a.color], a.underline, palette.boxes[a.box], false, {}, {}};
+  if (a.keys >= 0) {
+    run.span = true;
+    run.identity = d.identity(a.keys);
+    run.value = d.value(a.keys);
+  }
+  return run;
+}
+
+// The runs of a text still one piece, with every edit of the passes pending (marks, and the last
+// pass's rewrites), read straight from the text and the replacements instead of applying the edits
+// first: as applyEdits would leave the pieces. Each edit's piece differs from its neighbours (it has
+// keys of its own), so the pieces are the stretches between edits and the edits themselves; only an
+// empty replacement would join the stretches on either side of it into one piece, and such a text
+// (or one with edits that overlap, which the passes never leave) takes the general way: returns
+// false, having sent nothing.
+bool emitPending(const Doc& d, const Palette& palette, const std::function<void(const CTTextRun::ParsedRun&)>& each) {
+  if (d.pending.empty() || d.pieces.size() != 1) return false;
+  const std::u16string_view text(d.text);
+  const size_t n = text.size();
+  size_t pos = 0;
+  for (const Edit& e : d.pending) {
+    if (e.location < pos || e.end() > n || e.keys < 0) return false;
+    if (e.replace ? e.replacementLength == 0 : e.length == 0) return false;
+    pos = e.end();
+  }
+  const Attr base = d.pieces[0].attr;
+  pos = 0;
+  for (const Edit& e : d.pending) {
+    if (e.location > pos) each(parsedRun(d, palette, text.substr(pos, e.location - pos), base));
+    Attr a = base;
+    applyAttr(e, a);
+    each(parsedRun(d, palette,
+                   e.replace ? d.pendingPool.substr(e.replacementStart, e.replacementLength)
+                             : text.substr(e.location, e.length),
+                   a));
+    pos = e.end();
+  }
+  if (pos < n) each(parsedRun(d, palette, text.substr(pos), base));
+  return true;
+}
+
 }  // namespace
 
 void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
                           const std::function<void(const ParsedRun&)>& each) {
+  parseRunsOf(utf8, style, emojis, each, true);
+}
+
+void CTTextRun::parseRunsOf(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                            const std::function<void(const ParsedRun&)>& each, bool shortcuts) {
   if (utf8.empty()) return;
   Doc d;
   base::assignUtf16(d.text, utf8);
@@ -983,25 +1040,14 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   thread_local std::vector<Range> regular;
   regular.clear();
   ptrdiff_t tags = 0, links = 0;
-  allPasses(d, regular, style, emojisFor(nullptr, emojis), tags, links, nullptr, nullptr);
-  flush(d);
+  allPasses(d, regular, style, emojisFor(nullptr, emojis), tags, links, nullptr, nullptr, shortcuts);
   const Palette palette(style, style.textColor);
+  if (shortcuts && emitPending(d, palette, each)) return;
+  flush(d);
   const std::u16string_view text(d.text);
   size_t at = 0;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{{text.data() + at, p.length},
-                  palette.colors[p.attr.color],
-                  p.attr.underline,
-                  palette.boxes[p.attr.box],
-                  false,
-                  {},
-                  {}};
-    if (p.attr.keys >= 0) {
-      run.span = true;
-      run.identity = d.identity(p.attr.keys);
-      run.value = d.value(p.attr.keys);
-    }
-    each(run);
+    each(parsedRun(d, palette, text.substr(at, p.length), p.attr));
     at += p.length;
   }
 }

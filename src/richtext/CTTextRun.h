@@ -55,6 +55,9 @@ class CTTextRun {
   // order. For the view's layout, which reads the runs once.
   static void parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
                         const std::function<void(const ParsedRun&)>& each);
+  // parseRuns, with its shortcuts (`shortcuts`) or without: tests and the fuzzer compare the two.
+  static void parseRunsOf(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                          const std::function<void(const ParsedRun&)>& each, bool shortcuts);
 
   static void runsTagWithAttString(text::AttributedString& attString,
                                    std::vector<text::Range>& regularResults,
