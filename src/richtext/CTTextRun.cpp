@@ -566,10 +566,9 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
   commit(d, edits, pool);
 }
 
-// The marking passes: the text stays; each match gets the edit `mark` fills in, or none.
+// The marking passes: the text stays; each match of `found` gets the edit `mark` fills in, or none.
 template <class Mark>
-void markMatches(Doc& d, Pass p, Mark mark) {
-  const std::vector<Range>& found = findAll(p, d.text);
+void markMatches(Doc& d, const std::vector<Range>& found, Mark mark) {
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   edits.resize(found.size());
@@ -670,7 +669,7 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
 }
 
 void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
-  markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
+  markMatches(d, findAll(kEmail, d.text), [&](Range r, std::u16string_view text, Edit& e) {
     setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', text);
     regularResults.push_back(r);
     return true;
@@ -678,6 +677,8 @@ void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleMode
 }
 
 void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextStyleModel& style) {
+  const std::vector<Range>& found = findAll(kPhone, d.text);
+  if (found.empty()) return;
   // Sorted by location with the furthest end so far, the recorded ranges are tested in one sweep.
   thread_local std::vector<std::pair<size_t, size_t>> used;  // location, furthest end up to here
   used.clear();
@@ -687,7 +688,7 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   std::sort(used.begin(), used.end());
   for (size_t i = 1; i < used.size(); ++i) used[i].second = std::max(used[i].second, used[i - 1].second);
   size_t before = 0;  // ranges that start before the current match ends
-  markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
+  markMatches(d, found, [&](Range r, std::u16string_view text, Edit& e) {
     while (before < used.size() && used[before].first < r.end()) ++before;
     if (before > 0 && used[before - 1].second > r.location) return false;
     setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', text);
@@ -991,28 +992,49 @@ CTTextRun::ParsedRun parsedRun(const Doc& d, const Palette& palette, std::u16str
   return run;
 }
 
-// The runs of a text still one piece, with every edit of the passes pending (marks, and the last
-// pass's rewrites), read straight from the text and the replacements instead of applying the edits
-// first: as applyEdits would leave the pieces. Each edit's piece differs from its neighbours (it has
-// keys of its own), so the pieces are the stretches between edits and the edits themselves; only an
-// empty replacement would join the stretches on either side of it into one piece, and such a text
-// (or one with edits that overlap, which the passes never leave) takes the general way: returns
-// false, having sent nothing.
+// The runs of the text with every edit of the passes still pending (marks, and the last pass's
+// rewrites), read straight from the text, its pieces and the replacements instead of applying the
+// edits first: as applyEdits would leave the pieces. An edit's piece differs from its neighbours (it
+// has keys of its own) and so do two pieces side by side, so the runs are the pieces' stretches
+// between the edits and the edits themselves. A text where that does not hold (an edit over two
+// pieces, an empty replacement, which would join the stretches on either side of it, or edits that
+// overlap, which the passes never leave) takes the general way: returns false, having sent nothing.
 bool emitPending(const Doc& d, const Palette& palette, const std::function<void(const CTTextRun::ParsedRun&)>& each) {
-  if (d.pending.empty() || d.pieces.size() != 1) return false;
+  if (d.pending.empty() || d.pieces.empty()) return false;
   const std::u16string_view text(d.text);
   const size_t n = text.size();
+  const std::vector<Piece>& pieces = d.pieces;
+  size_t covered = 0;
+  for (const Piece& p : pieces) covered += p.length;
+  if (covered != n) return false;
+  // The piece `pi` covers [pieceEnd - its length, pieceEnd); `reach` moves it to the one holding `at`.
+  size_t pi = 0, pieceEnd = pieces.empty() ? 0 : pieces[0].length;
+  auto reach = [&](size_t at) {
+    while (pieceEnd <= at && pi + 1 < pieces.size()) pieceEnd += pieces[++pi].length;
+  };
   size_t pos = 0;
   for (const Edit& e : d.pending) {
     if (e.location < pos || e.end() > n || e.keys < 0) return false;
     if (e.replace ? e.replacementLength == 0 : e.length == 0) return false;
+    reach(e.location);
+    if (e.end() > pieceEnd) return false;
     pos = e.end();
   }
-  const Attr base = d.pieces[0].attr;
+  pi = 0;
+  pieceEnd = pieces[0].length;
   pos = 0;
+  auto stretchTo = [&](size_t to) {
+    while (pos < to) {
+      reach(pos);
+      const size_t end = std::min(to, pieceEnd);
+      each(parsedRun(d, palette, text.substr(pos, end - pos), pieces[pi].attr));
+      pos = end;
+    }
+  };
   for (const Edit& e : d.pending) {
-    if (e.location > pos) each(parsedRun(d, palette, text.substr(pos, e.location - pos), base));
-    Attr a = base;
+    stretchTo(e.location);
+    reach(e.location);
+    Attr a = pieces[pi].attr;
     applyAttr(e, a);
     each(parsedRun(d, palette,
                    e.replace ? d.pendingPool.substr(e.replacementStart, e.replacementLength)
@@ -1020,7 +1042,7 @@ bool emitPending(const Doc& d, const Palette& palette, const std::function<void(
                    a));
     pos = e.end();
   }
-  if (pos < n) each(parsedRun(d, palette, text.substr(pos), base));
+  stretchTo(n);
   return true;
 }
 

@@ -492,8 +492,11 @@ TEST_F(ParserTest, ParsedRunsAreTheSameTheShortWayAndTheGeneralWay) {
     SCOPED_TRACE(t);
     ASSERT_EQ(parsedRuns(t, *style, parser.emojis.get(), true), parsedRuns(t, *style, parser.emojis.get(), false));
   }
-  // Without a table no code is replaced.
-  for (const std::string& t : {std::string("a[smile]b #{c:1}"), std::string("[smile]")}) {
+  // Without a table no code is replaced, and a tag's marker stays: a mark may then run from the tag's
+  // label into the text after it, over two pieces.
+  for (const std::string& t : {std::string("a[smile]b #{c:1}"), std::string("[smile]"),
+                               std::string("<tag type='video' value='1'>12345</tag>678 <at>a</at>"),
+                               std::string("x<tag type='link' value='1'>http://a</tag>.cn/p #{b:2}")}) {
     SCOPED_TRACE(t);
     ASSERT_EQ(parsedRuns(t, *style, nullptr, true), parsedRuns(t, *style, nullptr, false));
   }
