@@ -108,7 +108,7 @@ char* putUtf8(char* o, std::u16string_view s) {
 
 // Writes a number in decimal at `o` (room for 20 digits); returns where it ends. Places in a
 // description mostly have one to three digits.
-char* putNumber(char* o, size_t v) {
+[[gnu::always_inline]] inline char* putNumber(char* o, size_t v) {
   if (v < 10) {
     *o = static_cast<char>('0' + v);
     return o + 1;
@@ -327,7 +327,6 @@ struct Doc {
     keyText.clear();
     spans.clear();
     pending.clear();
-    release();
   }
   // What a huge text needed is not kept for the rows after it.
   void release() {

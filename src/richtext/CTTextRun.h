@@ -43,7 +43,7 @@ class CTTextRun {
   // One run of a parsed description: what the attributed string would hold over `text`.
   struct ParsedRun {
     std::u16string_view text;
-    gfx::Color color;
+    const gfx::Color& color;
     bool underline = false;
     const std::optional<text::Placeholder>& placeholder;
     // A span's keys: its identity and value, as the attributed string would hold them.
