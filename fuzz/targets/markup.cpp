@@ -1,5 +1,6 @@
 // A description as the server may send it: parsed for markup, laid out, measured and drawn.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,30 @@ int fuzz_markup(const uint8_t* data, size_t size) {
   parser.runsWithAttString(s);
 
   auto style = velmor::CTTextStyleModel::rowStyle();
+  // The parse the view reads gives the same runs with its shortcuts as the general way does.
+  {
+    struct Run {
+      std::u16string text;
+      gfx::Color color;
+      bool underline;
+      std::optional<text::Placeholder> placeholder;
+      bool span;
+      std::string identity, value;
+      bool operator==(const Run&) const = default;
+    };
+    const auto* emojis = velmor::CTTextEmojiUtil::shareInstance().emojis().get();
+    std::vector<Run> ways[2];
+    for (int shortcuts = 0; shortcuts < 2; ++shortcuts) {
+      velmor::CTTextRun::parseRunsOf(
+          text, *style, emojis,
+          [&](const velmor::CTTextRun::ParsedRun& r) {
+            ways[shortcuts].push_back({std::u16string(r.text), r.color, r.underline, r.placeholder, r.span,
+                                       std::string(r.identity), std::string(r.value)});
+          },
+          shortcuts != 0);
+    }
+    fuzzing::check(ways[0] == ways[1], "parsed runs are the same with and without the shortcuts");
+  }
   // The view lays the parsed runs out through the run builder, whose shortcuts must place them as the
   // general layout does: every line and fragment, with a line limit or without.
   {

@@ -108,7 +108,7 @@ char* putUtf8(char* o, std::u16string_view s) {
 
 // Writes a number in decimal at `o` (room for 20 digits); returns where it ends. Places in a
 // description mostly have one to three digits.
-char* putNumber(char* o, size_t v) {
+[[gnu::always_inline]] inline char* putNumber(char* o, size_t v) {
   if (v < 10) {
     *o = static_cast<char>('0' + v);
     return o + 1;
@@ -260,6 +260,11 @@ struct Doc {
   // Marks not yet applied (in order, not overlapping): the text is rebuilt only when a pass rewrites
   // it, or at the end, with every mark made since in the same walk.
   std::vector<Edit>& pending;
+  // The replacements of the rewrites in `pending`, when the last pass's rewrites wait there too.
+  std::u16string_view pendingPool;
+  // Rewrites wait with the marks instead of being applied: for the last pass, whose runs can be read
+  // straight from the text and the edits.
+  bool deferRewrites = false;
 
   // The text, the pieces and the keys live in buffers kept on this thread: parsing runs for every row
   // of a list.
@@ -322,7 +327,6 @@ struct Doc {
     keyText.clear();
     spans.clear();
     pending.clear();
-    release();
   }
   // What a huge text needed is not kept for the rows after it.
   void release() {
@@ -492,14 +496,15 @@ bool meet(const std::vector<Edit>& a, const std::vector<Edit>& b) {
 // Applies the marks still pending.
 void flush(Doc& d) {
   if (d.pending.empty()) return;
-  applyEdits(d, d.pending, {});
+  applyEdits(d, d.pending, d.pendingPool);
   d.pending.clear();
+  d.pendingPool = {};
 }
 
 // Takes a pass's edits (in order, in the text as it is): marks wait with the others, so that passes
 // which leave the text as it is share one rebuild; a pass that rewrites the text has it rebuilt now,
-// for the next pass reads the new text. Edits that meet pending ones go after those are applied, as
-// passes one after the other would leave them.
+// for the next pass reads the new text (unless it is the last pass and rewrites are deferred). Edits
+// that meet pending ones go after those are applied, as passes one after the other would leave them.
 // `edits` is the pass's own buffer: marks are taken from it by swapping, not copied.
 void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
   if (edits.empty()) return;
@@ -514,11 +519,12 @@ void commit(Doc& d, std::vector<Edit>& edits, std::u16string_view pool) {
                [](const Edit& a, const Edit& b) { return a.location < b.location; });
     all = &merged;
   }
-  if (rewrites) {
+  if (rewrites && !d.deferRewrites) {
     applyEdits(d, *all, pool);
     d.pending.clear();
   } else {
     d.pending.swap(*all);
+    if (rewrites) d.pendingPool = pool;
   }
 }
 
@@ -559,10 +565,9 @@ void rewriteMatches(Doc& d, Pass p, ShiftLog* log, Rewrite rewrite) {
   commit(d, edits, pool);
 }
 
-// The marking passes: the text stays; each match gets the edit `mark` fills in, or none.
+// The marking passes: the text stays; each match of `found` gets the edit `mark` fills in, or none.
 template <class Mark>
-void markMatches(Doc& d, Pass p, Mark mark) {
-  const std::vector<Range>& found = findAll(p, d.text);
+void markMatches(Doc& d, const std::vector<Range>& found, Mark mark) {
   if (found.empty()) return;
   thread_local std::vector<Edit> edits;
   edits.resize(found.size());
@@ -663,7 +668,7 @@ void urlPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel&
 }
 
 void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style) {
-  markMatches(d, kEmail, [&](Range r, std::u16string_view text, Edit& e) {
+  markMatches(d, findAll(kEmail, d.text), [&](Range r, std::u16string_view text, Edit& e) {
     setSpan(d, e, r, kEmailColor, style.emailUnderLine, 'E', text);
     regularResults.push_back(r);
     return true;
@@ -671,6 +676,8 @@ void emailPass(Doc& d, std::vector<Range>& regularResults, const CTTextStyleMode
 }
 
 void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextStyleModel& style) {
+  const std::vector<Range>& found = findAll(kPhone, d.text);
+  if (found.empty()) return;
   // Sorted by location with the furthest end so far, the recorded ranges are tested in one sweep.
   thread_local std::vector<std::pair<size_t, size_t>> used;  // location, furthest end up to here
   used.clear();
@@ -680,7 +687,7 @@ void phonePass(Doc& d, const std::vector<Range>& regularResults, const CTTextSty
   std::sort(used.begin(), used.end());
   for (size_t i = 1; i < used.size(); ++i) used[i].second = std::max(used[i].second, used[i - 1].second);
   size_t before = 0;  // ranges that start before the current match ends
-  markMatches(d, kPhone, [&](Range r, std::u16string_view text, Edit& e) {
+  markMatches(d, found, [&](Range r, std::u16string_view text, Edit& e) {
     while (before < used.size() && used[before].first < r.end()) ++before;
     if (before > 0 && used[before - 1].second > r.location) return false;
     setSpan(d, e, r, kPhoneColor, style.phoneUnderLine, 'P', text);
@@ -945,7 +952,7 @@ namespace {
 // `regularResults`; the shift logs (when given) what the link and other passes rewrote.
 void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleModel& style,
                const Emojis& emojis, ptrdiff_t& tags, ptrdiff_t& links, ShiftLog* urlShifts,
-               ShiftLog* otherShifts) {
+               ShiftLog* otherShifts, bool deferLast = false) {
   tagPass(d, regularResults, nullptr);
   tags = static_cast<ptrdiff_t>(regularResults.size());
   urlPass(d, regularResults, style, urlShifts);
@@ -953,6 +960,7 @@ void allPasses(Doc& d, std::vector<Range>& regularResults, const CTTextStyleMode
   emailPass(d, regularResults, style);
   // The phone pass avoids the ranges as they were recorded.
   phonePass(d, regularResults, style);
+  d.deferRewrites = deferLast;
   otherPass(d, emojis, otherShifts);
 }
 
@@ -972,10 +980,80 @@ Emojis emojisFor(const std::shared_ptr<const CTTextRun::EmojiTable>& held,
   return {*table};
 }
 
+// A run of the parse as the view reads it: `text` with what `a` stands for.
+CTTextRun::ParsedRun parsedRun(const Doc& d, const Palette& palette, std::u16string_view text, const Attr& a) {
+  CTTextRun::ParsedRun run{text, palette.colors[a.color], a.underline, palette.boxes[a.box], false, {}, {}};
+  if (a.keys >= 0) {
+    run.span = true;
+    run.identity = d.identity(a.keys);
+    run.value = d.value(a.keys);
+  }
+  return run;
+}
+
+// The runs of the text with every edit of the passes still pending (marks, and the last pass's
+// rewrites), read straight from the text, its pieces and the replacements instead of applying the
+// edits first: as applyEdits would leave the pieces. An edit's piece differs from its neighbours (it
+// has keys of its own) and so do two pieces side by side, so the runs are the pieces' stretches
+// between the edits and the edits themselves. A text where that does not hold (an edit over two
+// pieces, an empty replacement, which would join the stretches on either side of it, or edits that
+// overlap, which the passes never leave) takes the general way: returns false, having sent nothing.
+bool emitPending(const Doc& d, const Palette& palette, const std::function<void(const CTTextRun::ParsedRun&)>& each) {
+  if (d.pending.empty() || d.pieces.empty()) return false;
+  const std::u16string_view text(d.text);
+  const size_t n = text.size();
+  const std::vector<Piece>& pieces = d.pieces;
+  size_t covered = 0;
+  for (const Piece& p : pieces) covered += p.length;
+  if (covered != n) return false;
+  // The piece `pi` covers [pieceEnd - its length, pieceEnd); `reach` moves it to the one holding `at`.
+  size_t pi = 0, pieceEnd = pieces.empty() ? 0 : pieces[0].length;
+  auto reach = [&](size_t at) {
+    while (pieceEnd <= at && pi + 1 < pieces.size()) pieceEnd += pieces[++pi].length;
+  };
+  size_t pos = 0;
+  for (const Edit& e : d.pending) {
+    if (e.location < pos || e.end() > n || e.keys < 0) return false;
+    if (e.replace ? e.replacementLength == 0 : e.length == 0) return false;
+    reach(e.location);
+    if (e.end() > pieceEnd) return false;
+    pos = e.end();
+  }
+  pi = 0;
+  pieceEnd = pieces[0].length;
+  pos = 0;
+  auto stretchTo = [&](size_t to) {
+    while (pos < to) {
+      reach(pos);
+      const size_t end = std::min(to, pieceEnd);
+      each(parsedRun(d, palette, text.substr(pos, end - pos), pieces[pi].attr));
+      pos = end;
+    }
+  };
+  for (const Edit& e : d.pending) {
+    stretchTo(e.location);
+    reach(e.location);
+    Attr a = pieces[pi].attr;
+    applyAttr(e, a);
+    each(parsedRun(d, palette,
+                   e.replace ? d.pendingPool.substr(e.replacementStart, e.replacementLength)
+                             : text.substr(e.location, e.length),
+                   a));
+    pos = e.end();
+  }
+  stretchTo(n);
+  return true;
+}
+
 }  // namespace
 
 void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
                           const std::function<void(const ParsedRun&)>& each) {
+  parseRunsOf(utf8, style, emojis, each, true);
+}
+
+void CTTextRun::parseRunsOf(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                            const std::function<void(const ParsedRun&)>& each, bool shortcuts) {
   if (utf8.empty()) return;
   Doc d;
   base::assignUtf16(d.text, utf8);
@@ -983,25 +1061,14 @@ void CTTextRun::parseRuns(std::string_view utf8, const CTTextStyleModel& style, 
   thread_local std::vector<Range> regular;
   regular.clear();
   ptrdiff_t tags = 0, links = 0;
-  allPasses(d, regular, style, emojisFor(nullptr, emojis), tags, links, nullptr, nullptr);
-  flush(d);
+  allPasses(d, regular, style, emojisFor(nullptr, emojis), tags, links, nullptr, nullptr, shortcuts);
   const Palette palette(style, style.textColor);
+  if (shortcuts && emitPending(d, palette, each)) return;
+  flush(d);
   const std::u16string_view text(d.text);
   size_t at = 0;
   for (const Piece& p : d.pieces) {
-    ParsedRun run{{text.data() + at, p.length},
-                  palette.colors[p.attr.color],
-                  p.attr.underline,
-                  palette.boxes[p.attr.box],
-                  false,
-                  {},
-                  {}};
-    if (p.attr.keys >= 0) {
-      run.span = true;
-      run.identity = d.identity(p.attr.keys);
-      run.value = d.value(p.attr.keys);
-    }
-    each(run);
+    each(parsedRun(d, palette, text.substr(at, p.length), p.attr));
     at += p.length;
   }
 }

@@ -43,7 +43,7 @@ class CTTextRun {
   // One run of a parsed description: what the attributed string would hold over `text`.
   struct ParsedRun {
     std::u16string_view text;
-    gfx::Color color;
+    const gfx::Color& color;
     bool underline = false;
     const std::optional<text::Placeholder>& placeholder;
     // A span's keys: its identity and value, as the attributed string would hold them.
@@ -55,6 +55,9 @@ class CTTextRun {
   // order. For the view's layout, which reads the runs once.
   static void parseRuns(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
                         const std::function<void(const ParsedRun&)>& each);
+  // parseRuns, with its shortcuts (`shortcuts`) or without: tests and the fuzzer compare the two.
+  static void parseRunsOf(std::string_view utf8, const CTTextStyleModel& style, const EmojiTable* emojis,
+                          const std::function<void(const ParsedRun&)>& each, bool shortcuts);
 
   static void runsTagWithAttString(text::AttributedString& attString,
                                    std::vector<text::Range>& regularResults,

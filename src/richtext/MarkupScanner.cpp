@@ -97,9 +97,12 @@ V within16(V v, unsigned lo, unsigned hi) {
 V wide(V low, V high) {
   return _mm_packs_epi16(low, high);
 }
-// The units of the blocks that hold digits other than the ASCII ones.
-V otherDigitBlocks(V v) {
-  return within16(v, 0x660, 0x2FFF) | within16(v, 0xA620, 0xABFF) | within16(v, 0xFF10, 0xFF19);
+// The units of the blocks that hold digits other than the ASCII ones, and a few more: told by the high
+// byte alone (U+0600 to U+2FFF, U+A600 to U+ABFF, U+FF00 to U+FFFF), as sixteen bytes from the units
+// of `low` and `high`. isDigit decides for each.
+V mayBeOtherDigit(V low, V high) {
+  const V top = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+  return within8(top, 0x06, 0x2F) | within8(top, 0xA6, 0xAB) | eq8(top, 0xFF);
 }
 
 V load(const char16_t* p) {
@@ -438,7 +441,7 @@ struct MayBeDigit {
   static bool one(char16_t c, char16_t) { return isDigit(c); }
 #if defined(VELMOR_SCAN_SSE2)
   static V lanes(const Chunk& c) {
-    return within8(c.b, u'0', u'9') | wide(otherDigitBlocks(c.low), otherDigitBlocks(c.high));
+    return within8(c.b, u'0', u'9') | mayBeOtherDigit(c.low, c.high);
   }
 #endif
 };
@@ -463,7 +466,7 @@ size_t firstSevenDigits(std::u16string_view s) {
 #if defined(VELMOR_SCAN_SSE2)
     const Chunk chunk(s, i);
     unsigned digits = chunk.mask(within8(chunk.b, u'0', u'9'));
-    const unsigned others = chunk.mask(wide(otherDigitBlocks(chunk.low), otherDigitBlocks(chunk.high)));
+    const unsigned others = chunk.mask(mayBeOtherDigit(chunk.low, chunk.high));
 #else
     unsigned digits = 0;
     const unsigned others = maskAt<MayBeDigit>(s, i);

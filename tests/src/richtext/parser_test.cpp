@@ -1,5 +1,7 @@
 // The description parser: markup, emoji codes, addresses, e-mail and phone numbers become spans;
 // odd and huge texts parse without crashing and keep what is not markup.
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,6 +435,70 @@ TEST_F(SpanSearchTest, RecordedRangesStandInTheParsedText) {
     parse(c.given);
     EXPECT_EQ(parser.regularResult, c.ranges);
     for (const Range& r : parser.regularResult) EXPECT_LE(r.end(), s.length());
+  }
+}
+
+// The runs the view reads come the short way where the passes leave a text in one piece with only
+// marks and the last pass's rewrites; the general way applies every edit first. Both give the same
+// runs: the same text, attributes and span keys, run for run, for markup alone, side by side, touching,
+// overlapping and inside other markup, odd texts and empty replacements.
+struct ParsedRunCopy {
+  std::u16string text;
+  gfx::Color color;
+  bool underline = false;
+  std::optional<text::Placeholder> placeholder;
+  bool span = false;
+  std::string identity, value;
+  bool operator==(const ParsedRunCopy&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ParsedRunCopy& r) {
+  return os << "{\"" << base::toUtf8(r.text) << "\" " << (r.underline ? "u " : "") << (r.placeholder ? "box " : "")
+            << r.identity << "}";
+}
+
+std::vector<ParsedRunCopy> parsedRuns(const std::string& utf8, const CTTextStyleModel& style,
+                                      const CTTextRun::EmojiTable* emojis, bool shortcuts) {
+  std::vector<ParsedRunCopy> out;
+  CTTextRun::parseRunsOf(
+      utf8, style, emojis,
+      [&](const CTTextRun::ParsedRun& r) {
+        out.push_back({std::u16string(r.text), r.color, r.underline, r.placeholder, r.span, std::string(r.identity),
+                       std::string(r.value)});
+      },
+      shortcuts);
+  return out;
+}
+
+TEST_F(ParserTest, ParsedRunsAreTheSameTheShortWayAndTheGeneralWay) {
+  const std::vector<std::string> pieces = {
+      "<at>Tom</at>", "[smile]", "[none]", "[empty]", "#{a:1}", "${:1}", "<key></key>", "@{b:2}",
+      "http://a.cn", "www.b.cn/p?q=1", "me@a.cn", "13812345678", "1234567", "010-12345678",
+      "<tag type='video' value='1'>x</tag>", "<a href='http://a.cn'>y</a>", "<subject>s</subject>", "好",
+      " ", "\n", "[linkv]", "1",
+  };
+  std::vector<std::string> texts;
+  for (const auto& odd : richtexttest::oddTexts()) texts.push_back(odd.given);
+  for (const auto& a : pieces) {
+    texts.push_back(a);
+    for (const auto& b : pieces) {
+      texts.push_back(a + b);
+      for (const auto& c : pieces) texts.push_back(a + b + c);
+    }
+  }
+  texts.push_back("id 12345678@qq.com www.x.com/12345678 221234567890 <at>me@velmor.cn</at>");
+  texts.push_back("http://a.cn/<at>Tom</at>[微笑] 13812345678<key>x</key>");
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(parsedRuns(t, *style, parser.emojis.get(), true), parsedRuns(t, *style, parser.emojis.get(), false));
+  }
+  // Without a table no code is replaced, and a tag's marker stays: a mark may then run from the tag's
+  // label into the text after it, over two pieces.
+  for (const std::string& t : {std::string("a[smile]b #{c:1}"), std::string("[smile]"),
+                               std::string("<tag type='video' value='1'>12345</tag>678 <at>a</at>"),
+                               std::string("x<tag type='link' value='1'>http://a</tag>.cn/p #{b:2}")}) {
+    SCOPED_TRACE(t);
+    ASSERT_EQ(parsedRuns(t, *style, nullptr, true), parsedRuns(t, *style, nullptr, false));
   }
 }
 
