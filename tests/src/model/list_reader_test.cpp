@@ -82,12 +82,13 @@ TEST(ListReader, ReadsWhatTheGeneralWayReadsAndLeavesTheRestToIt) {
       {"a bad escape in a value not read", R"({"status":1,"x":"a\q","video_list":[]})", Vouches::No},
       {"a bad escape in a field", R"({"status":1,"video_list":[{"video_url":"a\x"}]})", Vouches::No},
       {"a bad escape in a key", R"({"status":1,"video_list":[{"vid\eo":1}]})", Vouches::No},
-      {"escaped keys", R"({"st\u0061tus":1,"video\u005flist":[{"video\u005fid":5,"x\"y":1}]})",
-       Vouches::Yes},
+      {"escaped keys", R"({"st\u0061tus":1,"video\u005flist":[{"video\u005fid":5,"x\"y":1}]})", Vouches::Yes},
       {"a raw control character in a text", "{\"status\":1,\"video_list\":[{\"video_url\":\"a\x01\"}]}",
        Vouches::No},
-      {"white space everywhere", " {\n\"status\" : 1 ,\t\"video_list\" : [ { \"video_id\" : 12 , "
-       "\"video_url\" : \"u\" } , 3 ] } \r\n", Vouches::Yes},
+      {"white space everywhere",
+       " {\n\"status\" : 1 ,\t\"video_list\" : [ { \"video_id\" : 12 , "
+       "\"video_url\" : \"u\" } , 3 ] } \r\n",
+       Vouches::Yes},
       {"a colon after a text in a list", R"({"status":1,"video_list":["a":1]})", Vouches::No},
       {"a colon after a text among cards", R"({"status":1,"video_list":[{"video_id":1},"x":{"y":2}]})",
        Vouches::No},
