@@ -70,8 +70,6 @@ void HotCell::refreshUI(const HotList& list) {
   heightsWidth_ = W;
   heights_.resize(kept);
   unchangedSinceLayout_ = std::min(unchangedSinceLayout_, kept);
-  // Added cards grow the heights as a vector grows, not to the exact size (a copy of them all).
-  if (kept == 0) heights_.reserve(dataArr_.size());
   for (size_t i = kept; i < dataArr_.size(); ++i)
     heights_.push_back(HotCollectionViewCell::metrics(dataArr_[i], W).itemHeight);
   if (!collection) return;

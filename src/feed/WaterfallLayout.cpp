@@ -9,16 +9,18 @@ namespace {
 
 // Places items with `heights` after those in `frames`, whose columns end at `bottoms` (empty: none
 // placed yet). `columnItems`, when given, gets each item's index appended to its column's list.
-void placeMore(std::vector<gfx::Rect>& frames, std::vector<double>& bottoms,
-               const std::vector<double>& heights, double width, int columnCount, double itemWidth,
-               const gfx::EdgeInsets& insets, double itemSpacing,
-               std::vector<std::vector<uint32_t>>* columnItems = nullptr) {
+template <class Frames, class ColumnItems = std::vector<std::vector<uint32_t>>>
+void placeMore(Frames& frames, std::vector<double>& bottoms, const std::vector<double>& heights, double width,
+               int columnCount, double itemWidth, const gfx::EdgeInsets& insets, double itemSpacing,
+               ColumnItems* columnItems = nullptr) {
   const int columns = std::max(1, columnCount);
   const double available = std::max(0.0, width - insets.left - insets.right);
   // The space left beside the items is shared out between the columns.
   const double gap = columns > 1 ? std::max(0.0, (available - columns * itemWidth) / (columns - 1)) : 0;
   if (bottoms.empty()) bottoms.assign(static_cast<size_t>(columns), insets.top);
-  if (frames.empty()) frames.reserve(heights.size());
+  if constexpr (requires { frames.reserve(heights.size()); }) {
+    if (frames.empty()) frames.reserve(heights.size());
+  }
   if (columnItems && columnItems->size() != bottoms.size()) columnItems->assign(bottoms.size(), {});
   for (double h : heights) {
     if (!std::isfinite(h) || h < 0) h = 0;
