@@ -124,8 +124,8 @@ std::vector<ui::CollectionViewLayoutAttributes> WaterfallLayout::layoutAttribute
   // Down a column both the tops and the bottoms of the items only grow, so the items that may meet
   // the rectangle (bottom at or below its top, top above its bottom) are found by binary search: a
   // page on screen costs the same after any number of pages.
-  std::vector<uint32_t> found;
-  found.reserve(32);  // a screenful, mostly: one allocation
+  thread_local std::vector<uint32_t> found;  // kept from query to query: no allocation
+  found.clear();
   for (const auto& column : columnItems_) {
     auto it = std::partition_point(column.begin(), column.end(),
                                    [&](uint32_t i) { return frames_[i].maxY() < rect.minY(); });

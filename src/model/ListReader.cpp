@@ -17,9 +17,11 @@ namespace {
 namespace od = simdjson::ondemand;
 
 // A \u escape of a UTF-16 surrogate: the two readers might take a lone one differently, so such
-// replies go the general way.
-bool hasSurrogateEscape(std::string_view bytes) {
+// replies go the general way. `escapes` tells whether the bytes hold a backslash at all.
+bool hasSurrogateEscape(std::string_view bytes, bool& escapes) {
+  escapes = false;
   for (size_t i = bytes.find('\\'); i != std::string_view::npos; i = bytes.find('\\', i + 1)) {
+    escapes = true;
     if (i + 2 < bytes.size() && bytes[i + 1] == 'u' && (bytes[i + 2] == 'd' || bytes[i + 2] == 'D') &&
         i + 3 < bytes.size()) {
       const char c = bytes[i + 3];
@@ -97,11 +99,12 @@ struct Decline {};
 // A string value's text, taken (a string left in place could be taken for a key when a colon follows
 // it, and what follows a value would go unchecked). Without escapes it is the bytes as sent: the
 // parser's first pass made sure that every text is valid UTF-8 without raw control characters.
-std::string_view stringOf(od::value& value, std::string_view raw) {
+// `escapes`: whether the reply holds a backslash anywhere (when not, no text needs looking at).
+std::string_view stringOf(od::value& value, std::string_view raw, bool escapes) {
   const std::string_view token = trimmed(raw);
   if (token.size() >= 2 && token.back() == '"') {
     const std::string_view text = token.substr(1, token.size() - 2);
-    if (std::memchr(text.data(), '\\', text.size()) == nullptr) {
+    if (!escapes || std::memchr(text.data(), '\\', text.size()) == nullptr) {
       od::raw_json_string taken;
       if (value.get_raw_json_string().get(taken)) throw Decline{};
       return text;
@@ -133,7 +136,7 @@ bool rawKeyIs(const char* raw, std::string_view key) {
 
 // Checks a value read for nothing, as a parse of the whole reply would: the general way has the last
 // word on any reply that is not valid JSON. Deeply nested values are left to it.
-void check(od::value value, int depth) {
+void check(od::value value, int depth, bool escapes) {
   if (depth > 256) throw Decline{};
   const std::string_view raw = rawOf(value);
   switch (leadOf(raw)) {
@@ -144,7 +147,7 @@ void check(od::value value, int depth) {
         od::field field;
         if (std::move(entry).get(field)) throw Decline{};
         keyOf(field);
-        check(field.value(), depth + 1);
+        check(field.value(), depth + 1, escapes);
       }
       return;
     }
@@ -154,12 +157,12 @@ void check(od::value value, int depth) {
       for (auto entry : array) {
         od::value element;
         if (std::move(entry).get(element)) throw Decline{};
-        check(element, depth + 1);
+        check(element, depth + 1, escapes);
       }
       return;
     }
     case '"':
-      stringOf(value, raw);
+      stringOf(value, raw, escapes);
       return;
     case 't':
     case 'f': {
@@ -184,15 +187,15 @@ void check(od::value value, int depth) {
 
 // "%@" of a scalar into `text`, as base::describe shows it; false (the value checked) for null,
 // objects and arrays. `raw` is the value's raw token.
-bool scalarText(od::value& value, std::string_view raw, std::string& text) {
+bool scalarText(od::value& value, std::string_view raw, std::string& text, bool escapes) {
   switch (leadOf(raw)) {
     case '"':
-      remake(text, stringOf(value, raw));
+      remake(text, stringOf(value, raw, escapes));
       return true;
     case '{':
     case '[':
     case 'n':
-      check(value, 1);
+      check(value, 1, escapes);
       return false;
     case 't':
     case 'f': {
@@ -236,14 +239,14 @@ const char* padded(std::string_view bytes, size_t& allocated) {
   return buffer.data();
 }
 
-void readItems(od::array items, std::span<const ListFieldSpec> fields, void* out,
-               void* (*addItem)(void* out)) {
+void readItems(od::array items, std::span<const ListFieldSpec> fields, void* out, void* (*addItem)(void* out),
+               bool escapes) {
   const size_t n = fields.size();
   for (auto entry : items) {
     od::value element;
     if (std::move(entry).get(element)) throw Decline{};
     if (leadOf(rawOf(element)) != '{') {
-      check(element, 2);
+      check(element, 2, escapes);
       continue;
     }
     od::object item;
@@ -265,7 +268,7 @@ void readItems(od::array items, std::span<const ListFieldSpec> fields, void* out
         const std::string_view key = keyOf(field);
         for (f = 0; f < n && fields[f].key != key;) ++f;
         if (f == n) {
-          check(field.value(), 3);
+          check(field.value(), 3, escapes);
           continue;
         }
       }
@@ -273,7 +276,7 @@ void readItems(od::array items, std::span<const ListFieldSpec> fields, void* out
       auto& target = *reinterpret_cast<std::string*>(model + fields[f].offset);
       od::value value = field.value();
       const std::string_view raw = rawOf(value);
-      if (!scalarText(value, raw, target)) {
+      if (!scalarText(value, raw, target, escapes)) {
         target.clear();
       } else if (fields[f].kind == FieldKind::Number && leadOf(raw) == '"') {
         target = numberFromText(target);
@@ -286,7 +289,8 @@ void readItems(od::array items, std::span<const ListFieldSpec> fields, void* out
 
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
                    void* out, void (*restart)(void* out), void* (*addItem)(void* out)) {
-  if (hasSurrogateEscape(bytes)) return false;
+  bool escapes = false;
+  if (hasSurrogateEscape(bytes, escapes)) return false;
   // One parser per thread keeps its buffers from reply to reply.
   thread_local od::parser parser;
   size_t allocated = 0;
@@ -307,18 +311,18 @@ bool readListReply(std::string_view bytes, std::string_view key, std::span<const
       od::value value = field.value();
       if (name == "status") {
         // A key sent twice: the last one counts, as in the parsed reply.
-        hasStatus = scalarText(value, rawOf(value), status);
+        hasStatus = scalarText(value, rawOf(value), status, escapes);
       } else if (name == key) {
         restart(out);
         if (leadOf(rawOf(value)) != '[') {
-          check(value, 1);
+          check(value, 1, escapes);
           continue;
         }
         od::array items;
         if (value.get_array().get(items)) return false;
-        readItems(items, fields, out, addItem);
+        readItems(items, fields, out, addItem, escapes);
       } else {
-        check(value, 1);
+        check(value, 1, escapes);
       }
     }
     // Nothing after the reply's object.
