@@ -164,7 +164,7 @@ View* View::rootView() {
   return v;
 }
 
-Window* View::window() { return dynamic_cast<Window*>(rootView()); }
+Window* View::window() { return rootView()->asWindow(); }
 
 bool View::isVisibleOnScreen() {
   for (View* v = this; v; v = v->superview_) {

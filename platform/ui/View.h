@@ -144,6 +144,9 @@ class View : public std::enable_shared_from_this<View> {
   // The window this view is in, if any.
   View* rootView();
   Window* window();
+  // This view as a window, else nullptr (a virtual call: cheaper than a cast, and views ask for their
+  // window each time they move in or out of a tree).
+  virtual Window* asWindow() { return nullptr; }
   // Visible in a window: attached, and neither it nor an ancestor is hidden or fully transparent.
   bool isVisibleOnScreen();
 

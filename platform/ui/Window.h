@@ -13,6 +13,7 @@ namespace ui {
 class Window : public View {
  public:
   explicit Window(const Rect& frame);
+  Window* asWindow() override { return this; }
   void setRootViewController(std::shared_ptr<ViewController> vc);
   ViewController* rootViewController() const { return root_.get(); }
   std::shared_ptr<ViewController> rootViewControllerRef() const { return root_; }

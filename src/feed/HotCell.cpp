@@ -70,8 +70,6 @@ void HotCell::refreshUI(const HotList& list) {
   heightsWidth_ = W;
   heights_.resize(kept);
   unchangedSinceLayout_ = std::min(unchangedSinceLayout_, kept);
-  // Added cards grow the heights as a vector grows, not to the exact size (a copy of them all).
-  if (kept == 0) heights_.reserve(dataArr_.size());
   for (size_t i = kept; i < dataArr_.size(); ++i)
     heights_.push_back(HotCollectionViewCell::metrics(dataArr_[i], W).itemHeight);
   if (!collection) return;
@@ -81,7 +79,8 @@ void HotCell::refreshUI(const HotList& list) {
   }
   std::vector<ui::IndexPath> added;
   added.reserve(dataArr_.size() - kept);
-  for (size_t i = kept; i < dataArr_.size(); ++i) added.push_back(ui::IndexPath::forItem(static_cast<int>(i), 0));
+  for (size_t i = kept; i < dataArr_.size(); ++i)
+    added.push_back(ui::IndexPath::forItem(static_cast<int>(i), 0));
   collection->insertItems(added);
 }
 
@@ -94,17 +93,22 @@ std::shared_ptr<ui::CollectionViewCell> HotCell::cellForItemAtIndexPath(ui::Coll
   const int n = ip.item();
   auto card = cv.dequeueReusableCellAs<HotCollectionViewCell>(HotCollectionViewCell::kReuseIdentifier, ip);
   if (!card || n < 0 || static_cast<size_t>(n) >= dataArr_.size()) return card;
+  // The buttons report their tags, set for the item shown; a card of this page's collection is wired
+  // to the page once (a reused card keeps its one action: one report per tap).
+  card->focus_btn->setTag(static_cast<int>(n + kFollowBase));
+  card->img_btn->setTag(static_cast<int>(n + kAvatarBase));
   auto weak = weakSelf(this);
-  auto wire = [&](ui::Button& b, long tag) {
-    b.setTag(static_cast<int>(tag));
-    // A reused card is wired again: one report per tap.
-    b.removeTargets(ui::ControlEvent::TouchUpInside);
-    b.addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-      if (auto s = weak.lock()) s->click(static_cast<ui::Button&>(sender));
-    });
-  };
-  wire(*card->focus_btn, n + kFollowBase);
-  wire(*card->img_btn, n + kAvatarBase);
+  const bool wired =
+      !card->wiredTo.expired() && !card->wiredTo.owner_before(weak) && !weak.owner_before(card->wiredTo);
+  if (!wired) {
+    for (ui::Button* b : {card->focus_btn.get(), card->img_btn.get()}) {
+      b->removeTargets(ui::ControlEvent::TouchUpInside);
+      b->addTarget(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
+        if (auto s = weak.lock()) s->click(static_cast<ui::Button&>(sender));
+      });
+    }
+    card->wiredTo = weak;
+  }
   card->setCornerRadius(3);
   card->setClipsToBounds(true);
   card->delegate = sharedSelf(this);

@@ -3,6 +3,7 @@
 // pull-up paging. The page reports to its delegate by code: -1 pull-down, -2 pull-up, n + 1 a tap on
 // card n, n + 10000 its follow-state icon, n + 100000 its avatar (n indexes the page's own list).
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -80,7 +81,7 @@ class HotCell : public ui::TableViewCell,
   HotList dataArr_;
   // Item heights of dataArr_ for a screen heightsWidth_ wide; a refresh that only adds cards works
   // out the new cards' heights alone.
-  std::vector<double> heights_;
+  std::deque<double> heights_;  // in blocks: a page more never copies the heights before it
   double heightsWidth_ = 0;
   // How many of the first cards kept their heights since the waterfall was last laid out.
   size_t unchangedSinceLayout_ = 0;

@@ -75,6 +75,8 @@ class HotCollectionViewCell : public ui::CollectionViewCell,
   std::shared_ptr<ui::Button> img_btn;        // over the avatar
   std::shared_ptr<ui::Label> name_lb, time_lb, num;
   double img_heigth = 0;  // cover height
+  // The page whose actions the buttons carry (set by that page).
+  std::weak_ptr<const void> wiredTo;
   // The description view of the last refresh.
   std::shared_ptr<CTTextDisplayView> textView() const { return textView_; }
 

@@ -9,16 +9,18 @@ namespace {
 
 // Places items with `heights` after those in `frames`, whose columns end at `bottoms` (empty: none
 // placed yet). `columnItems`, when given, gets each item's index appended to its column's list.
-void placeMore(std::vector<gfx::Rect>& frames, std::vector<double>& bottoms,
-               const std::vector<double>& heights, double width, int columnCount, double itemWidth,
-               const gfx::EdgeInsets& insets, double itemSpacing,
-               std::vector<std::vector<uint32_t>>* columnItems = nullptr) {
+template <class Frames, class ColumnItems = std::vector<std::vector<uint32_t>>>
+void placeMore(Frames& frames, std::vector<double>& bottoms, const std::vector<double>& heights, double width,
+               int columnCount, double itemWidth, const gfx::EdgeInsets& insets, double itemSpacing,
+               ColumnItems* columnItems = nullptr) {
   const int columns = std::max(1, columnCount);
   const double available = std::max(0.0, width - insets.left - insets.right);
   // The space left beside the items is shared out between the columns.
   const double gap = columns > 1 ? std::max(0.0, (available - columns * itemWidth) / (columns - 1)) : 0;
   if (bottoms.empty()) bottoms.assign(static_cast<size_t>(columns), insets.top);
-  if (frames.empty()) frames.reserve(heights.size());
+  if constexpr (requires { frames.reserve(heights.size()); }) {
+    if (frames.empty()) frames.reserve(heights.size());
+  }
   if (columnItems && columnItems->size() != bottoms.size()) columnItems->assign(bottoms.size(), {});
   for (double h : heights) {
     if (!std::isfinite(h) || h < 0) h = 0;
@@ -122,7 +124,8 @@ std::vector<ui::CollectionViewLayoutAttributes> WaterfallLayout::layoutAttribute
   // Down a column both the tops and the bottoms of the items only grow, so the items that may meet
   // the rectangle (bottom at or below its top, top above its bottom) are found by binary search: a
   // page on screen costs the same after any number of pages.
-  std::vector<uint32_t> found;
+  thread_local std::vector<uint32_t> found;  // kept from query to query: no allocation
+  found.clear();
   for (const auto& column : columnItems_) {
     auto it = std::partition_point(column.begin(), column.end(),
                                    [&](uint32_t i) { return frames_[i].maxY() < rect.minY(); });

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,9 +61,11 @@ class WaterfallLayout : public ui::CollectionViewLayout {
     double itemSpacing = 0;
     bool operator==(const Settings&) const = default;
   };
-  std::vector<gfx::Rect> frames_;
-  std::vector<double> columnBottoms_;               // after frames_; empty before the first layout
-  std::vector<std::vector<uint32_t>> columnItems_;  // each column's items, top to bottom
+  // The frames grow by a page at a time for as long as a list is shown: in blocks, so that adding a
+  // page never copies (and touches) the frames of all the pages before it.
+  std::deque<gfx::Rect> frames_;
+  std::vector<double> columnBottoms_;              // after frames_; empty before the first layout
+  std::vector<std::deque<uint32_t>> columnItems_;  // each column's items, top to bottom
   Settings laidOutWith_;
   gfx::Size contentSize_;
 };

@@ -6,6 +6,7 @@
 // the two readers might take differently) it gives nullopt, and the caller takes the general way, which
 // has the last word on every unusual reply.
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,12 +32,12 @@ struct ListFieldSpec {
   FieldKind kind;
   size_t offset;  // where the field's std::string lies in a model, in bytes from the model's start
 };
-// The untyped core: `reserve(out, n)` is told how many items the array holds at most, then for each
-// object item of the array under `key`, `addItem(out)` starts a model and gives its address, and the
-// reader fills the fields of `fields` in place, each at its offset (a key sent twice: the last one
-// counts). The keys of `fields` are distinct.
+// The untyped core: for each occurrence of `key` in the reply `restart(out)` drops the models made so
+// far (a key sent twice: the last one counts), then for each object item of the array under `key`,
+// `addItem(out)` starts a model and gives its address, and the reader fills the fields of `fields` in
+// place, each at its offset (a key sent twice: the last one counts). The keys of `fields` are distinct.
 bool readListReply(std::string_view bytes, std::string_view key, std::span<const ListFieldSpec> fields,
-                   void* out, void (*reserve)(void* out, size_t n), void* (*addItem)(void* out));
+                   void* out, void (*restart)(void* out), void* (*addItem)(void* out));
 }  // namespace detail
 
 // The models of the array under `key` of a successful reply, as mapListAt maps them from the parsed
@@ -46,18 +47,27 @@ template <class M>
 std::optional<std::vector<M>> readListReply(std::string_view bytes, std::string_view key,
                                             std::span<const ModelField<M>> fields) {
   // Each field by its place in a model, so that the reader fills it without a call per field.
-  std::vector<detail::ListFieldSpec> specs;
-  specs.reserve(fields.size());
+  thread_local std::vector<detail::ListFieldSpec> specs;
+  specs.clear();
   const M probe{};
   const auto* base = reinterpret_cast<const char*>(&probe);
   for (const auto& f : fields)
     specs.push_back(
         {f.key, f.kind, static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*f.member)) - base)});
-  std::vector<M> models;
+  // The reader learns how many models there are only at the end: the vector is made at the size of
+  // the last reply's list (a feed's pages are mostly of one size), so that the models seldom move;
+  // not beyond a bound, as models are large.
+  constexpr size_t kReserveAtMost = 4096;
+  thread_local size_t lastCount = 0;
+  std::optional<std::vector<M>> models(std::in_place);
+  models->reserve(std::clamp<size_t>(lastCount, 1, kReserveAtMost));
   const bool ok = detail::readListReply(
-      bytes, key, specs, &models, [](void* o, size_t n) { static_cast<std::vector<M>*>(o)->reserve(n); },
+      bytes, key, specs, &*models, [](void* o) { static_cast<std::vector<M>*>(o)->clear(); },
       [](void* o) -> void* { return &static_cast<std::vector<M>*>(o)->emplace_back(); });
   if (!ok) return std::nullopt;
+  lastCount = models->size();
+  // A list keeps its vector for as long as it shows the items: no more than twice the room they need.
+  if (models->capacity() > 2 * models->size() + 1) models->shrink_to_fit();
   return models;
 }
 

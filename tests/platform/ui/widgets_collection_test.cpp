@@ -131,9 +131,18 @@ TEST_F(CollectionTest, InsertedItemsKeepTheCellsOnScreen) {
   EXPECT_TRUE(items->ended.empty());
   EXPECT_EQ(collection->cellForItemAtIndexPath({0, 3}), fourth);
   EXPECT_GT(collection->contentSize().height, height + 100);
+  // A page more at the end, in order (a pull-up): the same.
+  items->count = 24;
+  collection->insertItems({{0, 22}, {0, 23}});
+  EXPECT_EQ(visible(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(items->requested.empty());
+  EXPECT_TRUE(items->ended.empty());
+  EXPECT_EQ(collection->cellForItemAtIndexPath({0, 3}), fourth);
+  EXPECT_EQ(collection->indexPathsForSelectedItems(), (std::vector<IndexPath>{{0, 3}}));
+  EXPECT_EQ(collection->numberOfItemsInSection(0), 24);
 
   // Two at the top: the first item moves to row 2, the fourth (and its selection) to row 5, off screen.
-  items->count = 24;
+  items->count = 26;
   collection->insertItems({{0, 0}, {0, 1}});
   EXPECT_EQ(visible(), (std::vector<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(items->requested, (std::vector<int>{0, 1}));
@@ -143,9 +152,9 @@ TEST_F(CollectionTest, InsertedItemsKeepTheCellsOnScreen) {
   EXPECT_EQ(items->ended.size(), 2u);
 
   // One more said, six more there; or a row past the end: everything is asked for again.
-  for (IndexPath wrong : {IndexPath{0, 24}, IndexPath{0, 40}, IndexPath{3, 0}}) {
+  for (IndexPath wrong : {IndexPath{0, 26}, IndexPath{0, 40}, IndexPath{3, 0}}) {
     items->requested.clear();
-    items->count = wrong.row == 24 ? 30 : 25;
+    items->count = wrong.row == 26 ? 32 : 27;
     collection->insertItems({wrong});
     EXPECT_EQ(items->requested, (std::vector<int>{0, 1, 2, 3, 4})) << wrong.description();
     EXPECT_TRUE(collection->indexPathsForSelectedItems().empty());
