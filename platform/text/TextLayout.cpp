@@ -455,9 +455,10 @@ class AdvanceTable {
     kern_ = kern;
     for (auto& page : pages_) page.reset();
   }
-  // The page of `c` (below 0x10000), or nullptr.
+  // The page of `c` (below 0x10000), or nullptr (always for a surrogate).
   const double* page(char32_t c) const { return pages_[c >> 8].get(); }
   void learn(char32_t c, double advance) {
+    if (c - 0xD800 < 0x800) return;  // surrogates are never characters: their pages stay empty
     auto& page = pages_[c >> 8];
     if (!page) {
       page = std::make_unique_for_overwrite<double[]>(256);
@@ -484,10 +485,10 @@ class AdvanceTable {
   std::unique_ptr<double[]> pages_[256];
 };
 
-// plainLineCount for a text read as it goes, no further than its lines reach, without the scratch:
-// each character is a unit of its own (see makeCharUnits). Nothing when the text needs the full way:
-// a character that is not a cluster of its own, invalid bytes, or a line that must end at a line-break
-// opportunity (one of those that plainLineCount lays out exactly).
+// plainLineCount for a text read as it goes, no further than where the last line that may be kept
+// begins, without the scratch: each character is a unit of its own (see makeCharUnits). Nothing when
+// the text needs the full way: a character that is not a cluster of its own, invalid bytes, or a line
+// that must end at a line-break opportunity (one of those that plainLineCount lays out exactly).
 std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize, const Font& font, double lh,
                                         double spacing, WrapMode mode) {
   // As many lines as plainLineCount allows (there are never more lines than bytes).
@@ -521,12 +522,13 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
         uint32_t c = s[i];
         int32_t next = i + 1;
         if (c >= 0x80) {
-          if ((c & 0xF0) != 0xE0 || i + 2 >= length || ((s[i + 1] ^ 0x80u) | (s[i + 2] ^ 0x80u)) >= 0x40u) break;
+          if ((c & 0xF0) != 0xE0 || i + 2 >= length || ((s[i + 1] ^ 0x80u) | (s[i + 2] ^ 0x80u)) >= 0x40u)
+            break;
           c = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-          if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+          if (c < 0x800) break;  // overlong
           next = i + 3;
         }
-        const double* page = table.page(c);
+        const double* page = table.page(c);  // none for a surrogate
         if (!page) break;
         const double advance = page[c & 0xFF];
         if (!(x + advance <= fastLimit)) break;  // overflows, or not known (NaN)
@@ -559,9 +561,11 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
       advance = g.advanceEm * size;
       if (c < 0x10000 && !space && !hard) table.learn(static_cast<char32_t>(c), advance + 0.0);
     }
+    // Once the last line that may be kept has begun, the count is known: what follows only goes on
+    // it or past it (a character that joins the one before, or bytes that are not UTF-8, change no
+    // line before its own).
     if (!open) {
-      if (lines == maxLines) break;
-      ++lines;
+      if (++lines == maxLines) return lines;
       open = true;
       empty = true;
       x = 0;
@@ -572,8 +576,7 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
     }
     if (!space && wrap && !empty && x + advance > limit) {
       if (lines - 1 < exactLines) return std::nullopt;
-      if (lines == maxLines) break;
-      ++lines;
+      if (++lines == maxLines) return lines;
       x = 0;
     }
     x += advance;
@@ -1202,23 +1205,28 @@ bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
       for (;;) {
         // Plain characters of the first plane, as most are: from the table, written straight out.
         [[maybe_unused]] Placer::Pen pen{};
+        [[maybe_unused]] const char16_t* const from = p;
         if constexpr (kPlace) pen = placer->pen();
         while (p != end) {
+          // A surrogate has no page.
           const char32_t c = *p;
-          if (c - 0xD800 < 0x800) break;
           const double* page = plain.page(c);
           if (!page) break;
           const double advance = page[c & 0xFF];
-          if (std::isnan(advance)) break;
           if constexpr (kPlace) {
-            if (pen.x + advance > pen.fastLimit) {
+            if (pen.x + advance <= pen.fastLimit) {
+              pen.x += advance;
+            } else {
+              if (std::isnan(advance)) break;  // not known: the other way
+              // It may end the line or its fragment. Every character the loop took is plain: the
+              // line's text ends after the last.
+              if (p != from) pen.lineEnd = pen.x;
               placer->setPen(pen);
               placer->unit(advance, false, false, false, runIndex, at8(), at16());
               pen = placer->pen();
-            } else {
-              pen.x += advance;
-              pen.lineEnd = pen.x;
             }
+          } else {
+            if (std::isnan(advance)) break;
           }
           ++p;
           if (c < 0x80) {
@@ -1234,7 +1242,10 @@ bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
             w += 3;
           }
         }
-        if constexpr (kPlace) placer->setPen(pen);
+        if constexpr (kPlace) {
+          if (p != from) pen.lineEnd = pen.x;
+          placer->setPen(pen);
+        }
         if (p == end) break;
         // Any other: looked up in the glyph cache, and learnt when plain.
         const uint32_t start8 = at8(), start16 = at16();
