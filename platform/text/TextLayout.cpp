@@ -6,12 +6,14 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "platform/text/GlyphCache.h"
 #include "platform/text/TextMeasure.h"
@@ -992,10 +994,11 @@ namespace {
 // ends); while every character stands alone and the text breaks by grapheme, any unit may start a
 // line: a line ends after a hard break or before the first unit that would overflow. So one pass
 // places them, as placeUnits places the same text's units: the same lines, fragments and sums.
+template <class Layout>  // RunLayout or BriefLayout
 class Placer {
  public:
   Placer(const std::vector<BuiltRun>& runs, gfx::Size maxSize, double lineSpacing, size_t maxLines,
-         RunLayout& out)
+         Layout& out)
       : runs_(runs),
         out_(out),
         // Without wrapping nothing overflows.
@@ -1085,14 +1088,18 @@ class Placer {
   }
 
   void closeFragment(uint32_t end8, uint32_t end16) {
-    Fragment& f = out_.fragments.emplace_back();
-    f.run = run_;
-    f.line = out_.lines.size();
-    f.x = fragmentX_;
-    f.isBox = fragmentBox_;
-    f.utf8 = {fragmentStart8_, end8};
-    f.utf16 = {fragmentStart16_, end16};
-    f.width = x_ - fragmentX_;
+    if constexpr (std::is_same_v<Layout, BriefLayout>) {
+      out_.fragments.push_back({run_, fragmentStart8_, end8 - fragmentStart8_, fragmentX_, x_ - fragmentX_});
+    } else {
+      Fragment& f = out_.fragments.emplace_back();
+      f.run = run_;
+      f.line = out_.lines.size();
+      f.x = fragmentX_;
+      f.isBox = fragmentBox_;
+      f.utf8 = {fragmentStart8_, end8};
+      f.utf16 = {fragmentStart16_, end16};
+      f.width = x_ - fragmentX_;
+    }
   }
 
   void closeLine(uint32_t end8, uint32_t end16) {
@@ -1106,19 +1113,24 @@ class Placer {
       return;
     }
     bottom_ = next;
-    RunLine& line = out_.lines.emplace_back();
-    line.utf8 = {lineStart8_, end8};
-    line.utf16 = {lineStart16_, end16};
-    line.width = lineEnd_;
-    line.top = top_;
-    line.ascent = m_.ascent;
-    line.descent = m_.descent;
-    line.height = height;
-    line.baseline = top_ + m_.ascent;
-    line.firstFragment = firstFragment_;
-    line.fragmentCount = out_.fragments.size() - firstFragment_;
-    width_ = std::max(width_, line.width);
-    top_ += line.height + lineSpacing_;
+    if constexpr (std::is_same_v<Layout, BriefLayout>) {
+      out_.lines.push_back({top_, height, static_cast<uint32_t>(firstFragment_),
+                            static_cast<uint32_t>(out_.fragments.size() - firstFragment_)});
+    } else {
+      RunLine& line = out_.lines.emplace_back();
+      line.utf8 = {lineStart8_, end8};
+      line.utf16 = {lineStart16_, end16};
+      line.width = lineEnd_;
+      line.top = top_;
+      line.ascent = m_.ascent;
+      line.descent = m_.descent;
+      line.height = height;
+      line.baseline = top_ + m_.ascent;
+      line.firstFragment = firstFragment_;
+      line.fragmentCount = out_.fragments.size() - firstFragment_;
+    }
+    width_ = std::max(width_, lineEnd_);
+    top_ += height + lineSpacing_;
     if (maxLines_ != 0 && out_.lines.size() >= maxLines_) stop();
   }
 
@@ -1130,7 +1142,7 @@ class Placer {
   }
 
   const std::vector<BuiltRun>& runs_;
-  RunLayout& out_;
+  Layout& out_;
   const double limit_, maxHeight_;
   const bool heightLimited_;
   const double lineSpacing_;
@@ -1158,11 +1170,11 @@ class Placer {
 // in the same pass while every character stands alone: each character is looked up once, a plain one
 // of the first plane in its run's advance table. Returns whether every character stands alone (a
 // box's included); when one does not, what the placer made is of no use.
-template <bool kPlace>
-bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
+template <bool kPlace, class P = Placer<RunLayout>>
+bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
   GlyphCache& cache = GlyphCache::shared();
   const size_t n16 = st.text.size();
-  utf8.resize(3 * n16);  // at most three bytes a unit
+  utf8.resize(3 * n16 + 1);  // at most three bytes a unit, and one to spare
   char* const first8 = utf8.data();
   char* o = first8;
   bool alone = true;
@@ -1204,7 +1216,7 @@ bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
       if constexpr (kPlace) placer->beginRun();
       for (;;) {
         // Plain characters of the first plane, as most are: from the table, written straight out.
-        [[maybe_unused]] Placer::Pen pen{};
+        [[maybe_unused]] typename P::Pen pen{};
         [[maybe_unused]] const char16_t* const from = p;
         if constexpr (kPlace) pen = placer->pen();
         while (p != end) {
@@ -1235,6 +1247,11 @@ bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
             w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
             w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
             w += 2;
+          } else if constexpr (std::endian::native == std::endian::little) {
+            // The three bytes in one store of four (the room has a byte to spare past the end).
+            const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
+            std::memcpy(w, &bytes, 4);
+            w += 3;
           } else {
             w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
             w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
@@ -1279,7 +1296,7 @@ bool convert(RunBuilder::State& st, std::string& utf8, Placer* placer) {
 void RunBuilder::shape() const {
   State& st = *s_;
   if (st.shaped) return;
-  st.alone = convert<false>(st, utf8_, nullptr);
+  st.alone = convert<false, Placer<RunLayout>>(st, utf8_, nullptr);
   st.shaped = true;
 }
 
@@ -1297,7 +1314,7 @@ void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, W
   out.size = {};
   if (mode == WrapMode::Grapheme && !withGlyphs && (!st.shaped || st.alone)) {
     // Laid out as it is read (again, if it was read before: the same UTF-8 comes out).
-    Placer placer(st.runs, maxSize, lineSpacing, maxLines, out);
+    Placer<RunLayout> placer(st.runs, maxSize, lineSpacing, maxLines, out);
     st.alone = convert<true>(st, utf8_, &placer);
     st.shaped = true;
     if (st.alone) return;
@@ -1317,6 +1334,33 @@ void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, W
     runs[r].box = b.box;
   }
   out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs, maxLines);
+}
+
+void RunBuilder::layout(BriefLayout& out, gfx::Size maxSize, double lineSpacing, size_t maxLines) const {
+  State& st = *s_;
+  out.lines.clear();
+  out.fragments.clear();
+  out.size = {};
+  if (!st.shaped || st.alone) {
+    Placer<BriefLayout> placer(st.runs, maxSize, lineSpacing, maxLines, out);
+    st.alone = convert<true>(st, utf8_, &placer);
+    st.shaped = true;
+    if (st.alone) return;
+    out.lines.clear();
+    out.fragments.clear();
+  }
+  // Clusters: the general way, told in brief.
+  thread_local RunLayout full;
+  layout(full, maxSize, lineSpacing, WrapMode::Grapheme, false, maxLines);
+  for (const RunLine& l : full.lines) {
+    out.lines.push_back(
+        {l.top, l.height, static_cast<uint32_t>(l.firstFragment), static_cast<uint32_t>(l.fragmentCount)});
+  }
+  for (const Fragment& f : full.fragments) {
+    out.fragments.push_back({static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf8.start),
+                             static_cast<uint32_t>(f.utf8.length()), f.x, f.width});
+  }
+  out.size = full.size;
 }
 
 }  // namespace text

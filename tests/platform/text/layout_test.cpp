@@ -420,6 +420,31 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
               }
             }
             EXPECT_EQ(fresh.utf8(), all);
+            if (mode != WrapMode::Grapheme || glyphs) continue;
+            // In brief: the same lines and fragments, from a builder laid out first and from one
+            // laid out before.
+            fill(fresh, cases[c]);
+            for (const text::RunBuilder* laidOut : {&fresh, &builder}) {
+              text::BriefLayout brief;
+              laidOut->layout(brief, size, 3, maxLines);
+              ASSERT_EQ(brief.lines.size(), want.lines.size());
+              ASSERT_EQ(brief.fragments.size(), want.fragments.size());
+              EXPECT_EQ(brief.size, want.size);
+              for (size_t i = 0; i < want.lines.size(); ++i) {
+                const text::BriefLine& g = brief.lines[i];
+                const text::RunLine& w = want.lines[i];
+                EXPECT_EQ(std::tie(g.top, g.height, g.firstFragment, g.fragmentCount),
+                          std::tie(w.top, w.height, w.firstFragment, w.fragmentCount));
+              }
+              for (size_t i = 0; i < want.fragments.size(); ++i) {
+                const text::BriefFragment& g = brief.fragments[i];
+                const text::Fragment& w = want.fragments[i];
+                EXPECT_EQ(std::make_tuple(g.run, g.start8, g.length8, g.x, g.width),
+                          std::make_tuple(static_cast<uint32_t>(w.run), static_cast<uint32_t>(w.utf8.start),
+                                          static_cast<uint32_t>(w.utf8.length()), w.x, w.width));
+              }
+            }
+            EXPECT_EQ(fresh.utf8(), all);
           }
         }
       }
