@@ -1217,11 +1217,13 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
       for (;;) {
         // Plain characters of the first plane, as most are: from the table, written straight out.
         [[maybe_unused]] typename P::Pen pen{};
-        [[maybe_unused]] const char16_t* const from = p;
+        const char16_t* const from = p;
+        const auto count = static_cast<size_t>(end - p);
+        size_t k = 0;
         if constexpr (kPlace) pen = placer->pen();
-        while (p != end) {
+        for (; k < count; ++k) {
           // A surrogate has no page.
-          const char32_t c = *p;
+          const char32_t c = from[k];
           const double* page = plain.page(c);
           if (!page) break;
           const double advance = page[c & 0xFF];
@@ -1232,15 +1234,15 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
               if (std::isnan(advance)) break;  // not known: the other way
               // It may end the line or its fragment. Every character the loop took is plain: the
               // line's text ends after the last.
-              if (p != from) pen.lineEnd = pen.x;
+              if (k != 0) pen.lineEnd = pen.x;
               placer->setPen(pen);
-              placer->unit(advance, false, false, false, runIndex, at8(), at16());
+              placer->unit(advance, false, false, false, runIndex, at8(),
+                           static_cast<uint32_t>(from + k - text));
               pen = placer->pen();
             }
           } else {
             if (std::isnan(advance)) break;
           }
-          ++p;
           if (c < 0x80) {
             *w++ = static_cast<unsigned char>(c);
           } else if (c < 0x800) {
@@ -1259,8 +1261,9 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
             w += 3;
           }
         }
+        p = from + k;
         if constexpr (kPlace) {
-          if (p != from) pen.lineEnd = pen.x;
+          if (k != 0) pen.lineEnd = pen.x;
           placer->setPen(pen);
         }
         if (p == end) break;
