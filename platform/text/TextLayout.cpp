@@ -1026,8 +1026,8 @@ class Placer {
     if (!done_) fastLimit_ = -std::numeric_limits<double>::infinity();
   }
 
-  void unit(double advance, bool space, bool hard, bool box, uint32_t run, uint32_t start8,
-            uint32_t start16) {
+  [[gnu::always_inline]] void unit(double advance, bool space, bool hard, bool box, uint32_t run,
+                                   uint32_t start8, uint32_t start16) {
     if (done_) return;
     if (!open_) {
       open_ = true;
