@@ -1077,7 +1077,7 @@ class Placer {
     return fontMetrics_;
   }
 
-  void startLine(uint32_t run, bool box, uint32_t start8, uint32_t start16) {
+  [[gnu::always_inline]] void startLine(uint32_t run, bool box, uint32_t start8, uint32_t start16) {
     lineStart8_ = fragmentStart8_ = start8;
     lineStart16_ = fragmentStart16_ = start16;
     x_ = lineEnd_ = fragmentX_ = 0;
@@ -1102,7 +1102,7 @@ class Placer {
     }
   }
 
-  void closeLine(uint32_t end8, uint32_t end16) {
+  [[gnu::always_inline]] void closeLine(uint32_t end8, uint32_t end16) {
     closeFragment(end8, end16);
     const size_t lineIndex = out_.lines.size();
     const double height = m_.ascent - m_.descent + m_.leading;
