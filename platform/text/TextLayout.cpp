@@ -524,8 +524,10 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
         uint32_t c = s[i];
         int32_t next = i + 1;
         if (c >= 0x80) {
-          if ((c & 0xF0) != 0xE0 || i + 2 >= length || ((s[i + 1] ^ 0x80u) | (s[i + 2] ^ 0x80u)) >= 0x40u)
-            break;
+          if ((c & 0xF0) != 0xE0 || i + 2 >= length) break;
+          uint16_t tail;  // the two bytes after the first, both continuation bytes (10xxxxxx)
+          std::memcpy(&tail, s + i + 1, 2);
+          if ((tail & 0xC0C0u) != 0x8080u) break;
           c = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
           if (c < 0x800) break;  // overlong
           next = i + 3;
@@ -1243,22 +1245,24 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
           } else {
             if (std::isnan(advance)) break;
           }
-          if (c < 0x80) {
+          // Three bytes first: most characters of a description are Chinese.
+          if (c >= 0x800) {
+            if constexpr (std::endian::native == std::endian::little) {
+              // The three bytes in one store of four (the room has a byte to spare past the end).
+              const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
+              std::memcpy(w, &bytes, 4);
+            } else {
+              w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+              w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+              w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            }
+            w += 3;
+          } else if (c < 0x80) {
             *w++ = static_cast<unsigned char>(c);
-          } else if (c < 0x800) {
+          } else {
             w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
             w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
             w += 2;
-          } else if constexpr (std::endian::native == std::endian::little) {
-            // The three bytes in one store of four (the room has a byte to spare past the end).
-            const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
-            std::memcpy(w, &bytes, 4);
-            w += 3;
-          } else {
-            w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            w += 3;
           }
         }
         p = from + k;
