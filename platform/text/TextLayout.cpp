@@ -951,6 +951,10 @@ const std::string& RunBuilder::utf8() const {
   return utf8_;
 }
 
+std::u16string_view RunBuilder::utf16() const {
+  return s_->text;
+}
+
 namespace {
 
 // Writes the UTF-8 of `c` at `o`; returns where it ends.
@@ -1091,7 +1095,8 @@ class Placer {
 
   void closeFragment(uint32_t end8, uint32_t end16) {
     if constexpr (std::is_same_v<Layout, BriefLayout>) {
-      out_.fragments.push_back({run_, fragmentStart8_, end8 - fragmentStart8_, fragmentX_, x_ - fragmentX_});
+      out_.fragments.push_back(
+          {run_, fragmentStart16_, end16 - fragmentStart16_, fragmentX_, x_ - fragmentX_});
     } else {
       Fragment& f = out_.fragments.emplace_back();
       f.run = run_;
@@ -1171,20 +1176,25 @@ class Placer {
 // Turns the builder's text into UTF-8 (the runs' UTF-8 offsets set) and, with a placer, lays it out
 // in the same pass while every character stands alone: each character is looked up once, a plain one
 // of the first plane in its run's advance table. Returns whether every character stands alone (a
-// box's included); when one does not, what the placer made is of no use.
-template <bool kPlace, class P = Placer<RunLayout>>
+// box's included); when one does not, what the placer made is of no use. Without kUtf8 the text is
+// only laid out (no UTF-8 made, the UTF-8 offsets given to the placer are 0), and reading stops at
+// the first character that does not stand alone.
+template <bool kPlace, class P = Placer<RunLayout>, bool kUtf8 = true>
 bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
   GlyphCache& cache = GlyphCache::shared();
   const size_t n16 = st.text.size();
-  utf8.resize(3 * n16 + 1);  // at most three bytes a unit, and one to spare
-  char* const first8 = utf8.data();
+  if constexpr (kUtf8) utf8.resize(3 * n16 + 1);  // at most three bytes a unit, and one to spare
+  char* const first8 = kUtf8 ? utf8.data() : nullptr;
   char* o = first8;
+  const auto at = [&](const void* q) {
+    return kUtf8 ? static_cast<uint32_t>(static_cast<const char*>(q) - first8) : 0;
+  };
   bool alone = true;
   const char16_t* const text = st.text.data();
   AdvanceTable* table = nullptr;
   for (size_t r = 0; r < st.runs.size(); ++r) {
     BuiltRun& run = st.runs[r];
-    run.start8 = static_cast<uint32_t>(o - first8);
+    if constexpr (kUtf8) run.start8 = at(o);
     const char16_t* p = text + run.start16;
     const char16_t* const end = text + run.end16;
     const bool bold = run.font.bold;
@@ -1192,19 +1202,23 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
     if (run.box) {
       // A box stands for its text as one unit: the characters only count.
       if (p == end) {
-        run.end8 = run.start8;
+        if constexpr (kUtf8) run.end8 = run.start8;
         continue;
       }
       if constexpr (kPlace) {
         if (alone)
-          placer->unit(std::max(0.0, run.box->width), false, false, true, runIndex, run.start8, run.start16);
+          placer->unit(std::max(0.0, run.box->width), false, false, true, runIndex, at(o), run.start16);
       }
       while (p != end) {
         const char32_t c = nextCodePoint(p, end);
         alone = alone && cache.info(c, bold).alone;
-        o = putUtf8(o, c);
+        if constexpr (kUtf8) {
+          o = putUtf8(o, c);
+        } else if (!alone) {
+          return false;
+        }
       }
-      run.end8 = static_cast<uint32_t>(o - first8);
+      if constexpr (kUtf8) run.end8 = at(o);
       continue;
     }
     const double size = run.font.pointSize > 0 ? run.font.pointSize : 0;
@@ -1213,7 +1227,6 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
       if (!table || !table->is(bold, size, kern)) table = &AdvanceTable::of(bold, size, kern);
       const AdvanceTable& plain = *table;
       auto* w = reinterpret_cast<unsigned char*>(o);
-      const auto at8 = [&] { return static_cast<uint32_t>(reinterpret_cast<char*>(w) - first8); };
       const auto at16 = [&] { return static_cast<uint32_t>(p - text); };
       if constexpr (kPlace) placer->beginRun();
       for (;;) {
@@ -1238,31 +1251,33 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
               // line's text ends after the last.
               if (k != 0) pen.lineEnd = pen.x;
               placer->setPen(pen);
-              placer->unit(advance, false, false, false, runIndex, at8(),
+              placer->unit(advance, false, false, false, runIndex, at(w),
                            static_cast<uint32_t>(from + k - text));
               pen = placer->pen();
             }
           } else {
             if (std::isnan(advance)) break;
           }
-          // Three bytes first: most characters of a description are Chinese.
-          if (c >= 0x800) {
-            if constexpr (std::endian::native == std::endian::little) {
-              // The three bytes in one store of four (the room has a byte to spare past the end).
-              const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
-              std::memcpy(w, &bytes, 4);
+          if constexpr (kUtf8) {
+            // Three bytes first: most characters of a description are Chinese.
+            if (c >= 0x800) {
+              if constexpr (std::endian::native == std::endian::little) {
+                // The three bytes in one store of four (the room has a byte to spare past the end).
+                const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
+                std::memcpy(w, &bytes, 4);
+              } else {
+                w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+                w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+              }
+              w += 3;
+            } else if (c < 0x80) {
+              *w++ = static_cast<unsigned char>(c);
             } else {
-              w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-              w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-              w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+              w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+              w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+              w += 2;
             }
-            w += 3;
-          } else if (c < 0x80) {
-            *w++ = static_cast<unsigned char>(c);
-          } else {
-            w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-            w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            w += 2;
           }
         }
         p = from + k;
@@ -1272,12 +1287,13 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
         }
         if (p == end) break;
         // Any other: looked up in the glyph cache, and learnt when plain.
-        const uint32_t start8 = at8(), start16 = at16();
+        const uint32_t start8 = at(w), start16 = at16();
         const char32_t c = nextCodePoint(p, end);
         const GlyphInfo g = cache.info(c, bold);
         const double advance = g.hard ? 0 : g.advanceEm * size + kern;
-        w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
+        if constexpr (kUtf8) w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
         if (!g.alone) {
+          if constexpr (!kUtf8) return false;
           alone = false;
           break;
         }
@@ -1286,14 +1302,16 @@ bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
       }
       o = reinterpret_cast<char*>(w);
     }
-    // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
-    while (p != end) o = putUtf8(o, nextCodePoint(p, end));
-    run.end8 = static_cast<uint32_t>(o - first8);
+    if constexpr (kUtf8) {
+      // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
+      while (p != end) o = putUtf8(o, nextCodePoint(p, end));
+      run.end8 = at(o);
+    }
   }
-  const auto n8 = static_cast<size_t>(o - first8);
-  utf8.resize(n8);
+  const uint32_t n8 = at(o);
+  if constexpr (kUtf8) utf8.resize(n8);
   if constexpr (kPlace) {
-    if (alone) placer->finish(static_cast<uint32_t>(n8), static_cast<uint32_t>(n16));
+    if (alone) placer->finish(n8, static_cast<uint32_t>(n16));
   }
   return alone;
 }
@@ -1349,10 +1367,9 @@ void RunBuilder::layout(BriefLayout& out, gfx::Size maxSize, double lineSpacing,
   out.fragments.clear();
   out.size = {};
   if (!st.shaped || st.alone) {
+    // Laid out without the UTF-8, which utf8() makes when asked.
     Placer<BriefLayout> placer(st.runs, maxSize, lineSpacing, maxLines, out);
-    st.alone = convert<true>(st, utf8_, &placer);
-    st.shaped = true;
-    if (st.alone) return;
+    if (convert<true, Placer<BriefLayout>, false>(st, utf8_, &placer)) return;
     out.lines.clear();
     out.fragments.clear();
   }
@@ -1364,8 +1381,8 @@ void RunBuilder::layout(BriefLayout& out, gfx::Size maxSize, double lineSpacing,
         {l.top, l.height, static_cast<uint32_t>(l.firstFragment), static_cast<uint32_t>(l.fragmentCount)});
   }
   for (const Fragment& f : full.fragments) {
-    out.fragments.push_back({static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf8.start),
-                             static_cast<uint32_t>(f.utf8.length()), f.x, f.width});
+    out.fragments.push_back({static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf16.start),
+                             static_cast<uint32_t>(f.utf16.length()), f.x, f.width});
   }
   out.size = full.size;
 }

@@ -17,6 +17,7 @@
 
 #include "platform/base/Hash.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
 #include "platform/graphics/DrawContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
@@ -40,12 +41,12 @@ struct Prepared {
     bool placeholder = false;
   };
   using Line = text::BriefLine;          // from the top of the text
-  using Fragment = text::BriefFragment;  // a piece of one run on one line, in `utf8`
+  using Fragment = text::BriefFragment;  // a piece of one run on one line, in `utf16`
   std::span<const Piece> pieces;
   std::span<const Line> lines;
   std::span<const Fragment> fragments;
-  std::string_view utf8;     // the parsed text
-  std::string_view strings;  // the spans' identities and values, one after another
+  std::u16string_view utf16;  // the parsed text
+  std::string_view strings;   // the spans' identities and values, one after another
   text::FontMetrics metrics;
   size_t blockSize = 0;  // the bytes after it that hold the above
 
@@ -138,10 +139,11 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
   });
   // Rich text breaks by characters (grapheme clusters), never by words.
   runs.layout(layout, {width, 0}, style.lineSpace, maxLines);
-  const std::string& utf8 = runs.utf8();
+  const std::u16string_view utf16 = runs.utf16();
   const size_t lineCount = layout.lines.size(), fragmentCount = layout.fragments.size();
   const size_t blockSize = pieces.size() * sizeof(Prepared::Piece) + lineCount * sizeof(Prepared::Line) +
-                           fragmentCount * sizeof(Prepared::Fragment) + utf8.size() + strings.size() + 3 * 8;
+                           fragmentCount * sizeof(Prepared::Fragment) + utf16.size() * sizeof(char16_t) +
+                           strings.size() + 4 * 8;
   std::byte* block = nullptr;
   auto out = std::allocate_shared<Prepared>(WithRoomAfter<Prepared>(blockSize, &block));
   out->blockSize = blockSize;
@@ -149,8 +151,8 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
   out->pieces = place(block, at, pieces.data(), pieces.size());
   out->lines = place(block, at, layout.lines.data(), lineCount);
   out->fragments = place(block, at, layout.fragments.data(), fragmentCount);
-  const auto text = place(block, at, utf8.data(), utf8.size());
-  out->utf8 = std::string_view(text.data(), text.size());
+  const auto text = place(block, at, utf16.data(), utf16.size());
+  out->utf16 = std::u16string_view(text.data(), text.size());
   const auto keys = place(block, at, strings.data(), strings.size());
   out->strings = std::string_view(keys.data(), keys.size());
   out->metrics = text::fontMetrics(style.font);
@@ -415,12 +417,19 @@ size_t fittingPrefix(std::string_view utf8, const CTTextStyleModel& style, doubl
   return lo == 0 ? 0 : cuts[lo - 1];
 }
 
+// The UTF-8 of one fragment's text, for drawing and measuring it (kept per thread till the next).
+const std::string& fragmentUtf8(const Prepared& p, const Prepared::Fragment& frag) {
+  thread_local std::string utf8;
+  utf8.clear();
+  base::appendUtf8(utf8, p.utf16.substr(frag.start16, frag.length16));
+  return utf8;
+}
+
 // Draws one fragment of text (never a placeholder) with its baseline at `baselineY` (view coordinates).
 void paintText(gfx::DrawContext& c, const Prepared& p, const Prepared::Fragment& frag,
                const Prepared::Piece& piece, const CTTextStyleModel& style, double baselineY) {
-  std::string_view utf8 = p.utf8.substr(frag.start8, frag.length8);
   gfx::Point origin{frag.x, baselineY};
-  c.drawText(utf8, style.font, piece.color, origin, static_cast<float>(style.fontSpace));
+  c.drawText(fragmentUtf8(p, frag), style.font, piece.color, origin, static_cast<float>(style.fontSpace));
   if (piece.underline) c.drawUnderline(origin, frag.width, style.font, piece.color);
 }
 
@@ -545,7 +554,7 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       if (lastCut && x + width > limit) {
         // The fragment that meets the ellipsis: a picture goes whole, text keeps what fits.
         if (piece.placeholder) break;
-        std::string_view utf8 = prepared->utf8.substr(frag.start8, frag.length8);
+        const std::string_view utf8 = fragmentUtf8(*prepared, frag);
         const size_t keep = fittingPrefix(utf8, style, limit - x);
         if (keep == 0) break;
         width = text::measureWidth(utf8.substr(0, keep), style.font, static_cast<float>(style.fontSpace));

@@ -422,7 +422,7 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
             EXPECT_EQ(fresh.utf8(), all);
             if (mode != WrapMode::Grapheme || glyphs) continue;
             // In brief: the same lines and fragments, from a builder laid out first and from one
-            // laid out before.
+            // laid out before; the text is made only when asked for.
             fill(fresh, cases[c]);
             for (const text::RunBuilder* laidOut : {&fresh, &builder}) {
               text::BriefLayout brief;
@@ -439,9 +439,9 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
               for (size_t i = 0; i < want.fragments.size(); ++i) {
                 const text::BriefFragment& g = brief.fragments[i];
                 const text::Fragment& w = want.fragments[i];
-                EXPECT_EQ(std::make_tuple(g.run, g.start8, g.length8, g.x, g.width),
-                          std::make_tuple(static_cast<uint32_t>(w.run), static_cast<uint32_t>(w.utf8.start),
-                                          static_cast<uint32_t>(w.utf8.length()), w.x, w.width));
+                EXPECT_EQ(std::make_tuple(g.run, g.start16, g.length16, g.x, g.width),
+                          std::make_tuple(static_cast<uint32_t>(w.run), static_cast<uint32_t>(w.utf16.start),
+                                          static_cast<uint32_t>(w.utf16.length()), w.x, w.width));
               }
             }
             EXPECT_EQ(fresh.utf8(), all);
