@@ -98,8 +98,9 @@ std::span<const T> place(std::byte* block, size_t& at, const T* items, size_t n)
 
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
                                                 double width, size_t maxLines) {
-  // The runs go straight from the parser to the layout, in the style's font and spacing, turned into
-  // UTF-8 as they are laid out. Working buffers are kept per thread; the result gets one block.
+  // The runs go straight from the parser to the layout, in the style's font and spacing, and their
+  // text is kept in the parser's UTF-16: a fragment becomes UTF-8 only when it is drawn. Working
+  // buffers are kept per thread; the result gets one block.
   thread_local text::RunBuilder runs;
   thread_local text::BriefLayout layout;
   thread_local std::vector<Prepared::Piece> pieces;
