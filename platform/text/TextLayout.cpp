@@ -6,12 +6,14 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "platform/text/GlyphCache.h"
 #include "platform/text/TextMeasure.h"
@@ -455,9 +457,10 @@ class AdvanceTable {
     kern_ = kern;
     for (auto& page : pages_) page.reset();
   }
-  // The page of `c` (below 0x10000), or nullptr.
+  // The page of `c` (below 0x10000), or nullptr (always for a surrogate).
   const double* page(char32_t c) const { return pages_[c >> 8].get(); }
   void learn(char32_t c, double advance) {
+    if (c - 0xD800 < 0x800) return;  // surrogates are never characters: their pages stay empty
     auto& page = pages_[c >> 8];
     if (!page) {
       page = std::make_unique_for_overwrite<double[]>(256);
@@ -484,10 +487,10 @@ class AdvanceTable {
   std::unique_ptr<double[]> pages_[256];
 };
 
-// plainLineCount for a text read as it goes, no further than its lines reach, without the scratch:
-// each character is a unit of its own (see makeCharUnits). Nothing when the text needs the full way:
-// a character that is not a cluster of its own, invalid bytes, or a line that must end at a line-break
-// opportunity (one of those that plainLineCount lays out exactly).
+// plainLineCount for a text read as it goes, no further than where the last line that may be kept
+// begins, without the scratch: each character is a unit of its own (see makeCharUnits). Nothing when
+// the text needs the full way: a character that is not a cluster of its own, invalid bytes, or a line
+// that must end at a line-break opportunity (one of those that plainLineCount lays out exactly).
 std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize, const Font& font, double lh,
                                         double spacing, WrapMode mode) {
   // As many lines as plainLineCount allows (there are never more lines than bytes).
@@ -511,7 +514,33 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
   bool open = false;  // the last one begun takes more characters
   bool empty = true;  // it has none yet
   double x = 0;
+  // What a plain character may not go past without ending its line (none without wrapping).
+  const double fastLimit = wrap ? limit : std::numeric_limits<double>::infinity();
   for (int32_t i = 0; i < length;) {
+    if (open && !empty) {
+      // Plain characters (ASCII or three bytes, known to the table) that fit the line they go on, as
+      // most do: they only move the pen. Any other character goes the full way below.
+      while (i < length) {
+        uint32_t c = s[i];
+        int32_t next = i + 1;
+        if (c >= 0x80) {
+          if ((c & 0xF0) != 0xE0 || i + 2 >= length) break;
+          uint16_t tail;  // the two bytes after the first, both continuation bytes (10xxxxxx)
+          std::memcpy(&tail, s + i + 1, 2);
+          if ((tail & 0xC0C0u) != 0x8080u) break;
+          c = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+          if (c < 0x800) break;  // overlong
+          next = i + 3;
+        }
+        const double* page = table.page(c);  // none for a surrogate
+        if (!page) break;
+        const double advance = page[c & 0xFF];
+        if (!(x + advance <= fastLimit)) break;  // overflows, or not known (NaN)
+        x += advance;
+        i = next;
+      }
+      if (i >= length) break;
+    }
     UChar32 c = s[i];
     if (c < 0x80) {
       ++i;
@@ -536,9 +565,11 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
       advance = g.advanceEm * size;
       if (c < 0x10000 && !space && !hard) table.learn(static_cast<char32_t>(c), advance + 0.0);
     }
+    // Once the last line that may be kept has begun, the count is known: what follows only goes on
+    // it or past it (a character that joins the one before, or bytes that are not UTF-8, change no
+    // line before its own).
     if (!open) {
-      if (lines == maxLines) break;
-      ++lines;
+      if (++lines == maxLines) return lines;
       open = true;
       empty = true;
       x = 0;
@@ -549,8 +580,7 @@ std::optional<size_t> streamedLineCount(std::string_view utf8, gfx::Size maxSize
     }
     if (!space && wrap && !empty && x + advance > limit) {
       if (lines - 1 < exactLines) return std::nullopt;
-      if (lines == maxLines) break;
-      ++lines;
+      if (++lines == maxLines) return lines;
       x = 0;
     }
     x += advance;
@@ -679,8 +709,8 @@ void measureRuns(const Runs& runs, std::vector<Metrics>& runMetrics) {
 // Units come in run order, so a line holds every run between its first and last unit's that has
 // units (an empty run has none); each is taken once.
 template <class Runs, class Units>
-Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, const Units* units, size_t first,
-                    size_t end) {
+Metrics spanMetrics(const Runs& runs, const std::vector<Metrics>& runMetrics, const Units* units,
+                    size_t first, size_t end) {
   const uint32_t from = units[first].run, to = units[end - 1].run;
   Metrics m = runMetrics[from];
   for (uint32_t r = from + 1; r <= to; ++r) {
@@ -875,32 +905,13 @@ struct BuiltRun {
   uint32_t start16 = 0, end16 = 0;
 };
 
-bool textless(const BuiltRun& r) {
-  return r.start8 == r.end8;
-}
-const std::optional<Box>& boxOf(const BuiltRun& r) {
-  return r.box;
-}
-
 }  // namespace
-
-// A piece of the text as the builder places it when every character stands alone: one character of
-// a text run, or a whole box run. It ends where the next one starts (the last, where the text ends).
-struct BuiltUnit {
-  double advance;
-  uint32_t start8, start16;
-  uint32_t run;
-  bool space, hard, box;
-};
 
 struct RunBuilder::State {
   std::vector<BuiltRun> runs;  // start16/end16 set as they are added; start8/end8 by shape()
   std::u16string text;         // every run's text, one after another
-  bool shaped = true;          // utf8_ and the runs' UTF-8 offsets are those of `text`
-  // The units as shape() makes them (a sentinel after the last), while every character stands alone.
-  std::vector<BuiltUnit> units;
-  size_t unitCount = 0;
-  bool alone = true;
+  bool shaped = true;          // utf8_, the runs' UTF-8 offsets and `alone` are those of `text`
+  bool alone = true;           // every character stands alone (a box's too)
 };
 
 RunBuilder::RunBuilder() : s_(std::make_unique<State>()) {}
@@ -910,7 +921,6 @@ void RunBuilder::clear() {
   utf8_.clear();
   s_->runs.clear();
   s_->text.clear();
-  s_->unitCount = 0;
   s_->shaped = true;
   s_->alone = true;
 }
@@ -939,6 +949,10 @@ void RunBuilder::add(std::u16string_view text, const Font& font, double kern, co
 const std::string& RunBuilder::utf8() const {
   shape();
   return utf8_;
+}
+
+std::u16string_view RunBuilder::utf16() const {
+  return s_->text;
 }
 
 namespace {
@@ -979,199 +993,337 @@ inline char32_t nextCodePoint(const char16_t*& p, const char16_t* end) {
 
 }  // namespace
 
-// Turns the text into UTF-8 and, while every character stands alone, into units, in one pass: each
-// character is looked up once, a plain one of the first plane in the run's advance table.
-void RunBuilder::shape() const {
-  State& st = *s_;
-  if (st.shaped) return;
-  st.shaped = true;
+namespace {
+
+// Lines and fragments of the builder's text, made as its characters are read. A unit is one character
+// of a text run or a whole box run, and ends where the next one starts (the last, where the text
+// ends); while every character stands alone and the text breaks by grapheme, any unit may start a
+// line: a line ends after a hard break or before the first unit that would overflow. So one pass
+// places them, as placeUnits places the same text's units: the same lines, fragments and sums.
+template <class Layout>  // RunLayout or BriefLayout
+class Placer {
+ public:
+  Placer(const std::vector<BuiltRun>& runs, gfx::Size maxSize, double lineSpacing, size_t maxLines,
+         Layout& out)
+      : runs_(runs),
+        out_(out),
+        // Without wrapping nothing overflows.
+        limit_(maxSize.width > 0 && std::isfinite(maxSize.width) ? maxSize.width + kEpsilon
+                                                                 : std::numeric_limits<double>::infinity()),
+        maxHeight_(maxSize.height),
+        heightLimited_(limited(maxSize.height)),
+        lineSpacing_(lineSpacing),
+        maxLines_(maxLines) {}
+
+  // The pen of the line being laid out, kept by the caller in its loop over plain characters (of one
+  // run, neither a space, a hard break nor a box): such a unit only moves the pen when x + advance
+  // is not above `fastLimit`; any other goes through unit(), with the pen given back.
+  struct Pen {
+    double x, lineEnd, fastLimit;
+  };
+  Pen pen() const { return {x_, lineEnd_, fastLimit_}; }
+  void setPen(const Pen& p) {
+    x_ = p.x;
+    lineEnd_ = p.lineEnd;
+  }
+
+  // A run's first unit changes the fragment: it goes through unit().
+  void beginRun() {
+    if (!done_) fastLimit_ = -std::numeric_limits<double>::infinity();
+  }
+
+  [[gnu::always_inline]] void unit(double advance, bool space, bool hard, bool box, uint32_t run,
+                                   uint32_t start8, uint32_t start16) {
+    if (done_) return;
+    if (!open_) {
+      open_ = true;
+      startLine(run, box, start8, start16);
+    } else if (afterHard_ || (x_ + advance > limit_ && !space && !hard)) {
+      closeLine(start8, start16);
+      if (done_) return;
+      startLine(run, box, start8, start16);
+    } else if (run != run_) {
+      closeFragment(start8, start16);
+      run_ = run;
+      fragmentStart8_ = start8;
+      fragmentStart16_ = start16;
+      fragmentX_ = x_;
+      fragmentBox_ = box;
+      const Metrics& o = metricsOf(run);
+      m_.ascent = std::max(m_.ascent, o.ascent);
+      m_.descent = std::min(m_.descent, o.descent);
+      m_.leading = std::max(m_.leading, o.leading);
+    }
+    x_ += advance;
+    afterHard_ = hard;
+    if (!hard && !space) lineEnd_ = x_;
+    fastLimit_ = afterHard_ ? -std::numeric_limits<double>::infinity() : limit_;
+  }
+
+  // The text ends at (end8, end16).
+  void finish(uint32_t end8, uint32_t end16) {
+    if (!open_) return;  // no units: no lines, and a size of zero
+    if (!done_) closeLine(end8, end16);
+    out_.size = {width_, top_ - lineSpacing_};
+  }
+
+ private:
+  const Metrics& metricsOf(uint32_t run) {
+    const BuiltRun& r = runs_[run];
+    if (r.box) {
+      boxMetrics_ = {r.box->ascent, r.box->descent, 0};
+      return boxMetrics_;
+    }
+    if (!haveFont_ || !(r.font == font_)) {
+      const FontMetrics f = fontMetrics(r.font);
+      fontMetrics_ = {f.ascender, f.descender, f.leading};
+      font_ = r.font;
+      haveFont_ = true;
+    }
+    return fontMetrics_;
+  }
+
+  [[gnu::always_inline]] void startLine(uint32_t run, bool box, uint32_t start8, uint32_t start16) {
+    lineStart8_ = fragmentStart8_ = start8;
+    lineStart16_ = fragmentStart16_ = start16;
+    x_ = lineEnd_ = fragmentX_ = 0;
+    run_ = run;
+    fragmentBox_ = box;
+    firstFragment_ = out_.fragments.size();
+    m_ = metricsOf(run);
+  }
+
+  void closeFragment(uint32_t end8, uint32_t end16) {
+    if constexpr (std::is_same_v<Layout, BriefLayout>) {
+      out_.fragments.push_back(
+          {run_, fragmentStart16_, end16 - fragmentStart16_, fragmentX_, x_ - fragmentX_});
+    } else {
+      Fragment& f = out_.fragments.emplace_back();
+      f.run = run_;
+      f.line = out_.lines.size();
+      f.x = fragmentX_;
+      f.isBox = fragmentBox_;
+      f.utf8 = {fragmentStart8_, end8};
+      f.utf16 = {fragmentStart16_, end16};
+      f.width = x_ - fragmentX_;
+    }
+  }
+
+  [[gnu::always_inline]] void closeLine(uint32_t end8, uint32_t end16) {
+    closeFragment(end8, end16);
+    const size_t lineIndex = out_.lines.size();
+    const double height = m_.ascent - m_.descent + m_.leading;
+    const double next = bottom_ + (lineIndex == 0 ? 0 : lineSpacing_) + height;
+    if (lineIndex > 0 && heightLimited_ && next > maxHeight_ + kEpsilon) {
+      out_.fragments.resize(firstFragment_);
+      stop();
+      return;
+    }
+    bottom_ = next;
+    if constexpr (std::is_same_v<Layout, BriefLayout>) {
+      out_.lines.push_back({top_, height, static_cast<uint32_t>(firstFragment_),
+                            static_cast<uint32_t>(out_.fragments.size() - firstFragment_)});
+    } else {
+      RunLine& line = out_.lines.emplace_back();
+      line.utf8 = {lineStart8_, end8};
+      line.utf16 = {lineStart16_, end16};
+      line.width = lineEnd_;
+      line.top = top_;
+      line.ascent = m_.ascent;
+      line.descent = m_.descent;
+      line.height = height;
+      line.baseline = top_ + m_.ascent;
+      line.firstFragment = firstFragment_;
+      line.fragmentCount = out_.fragments.size() - firstFragment_;
+    }
+    width_ = std::max(width_, lineEnd_);
+    top_ += height + lineSpacing_;
+    if (maxLines_ != 0 && out_.lines.size() >= maxLines_) stop();
+  }
+
+  // No more lines are laid out: the units left only move the pen, or go through unit(), which
+  // ignores them.
+  void stop() {
+    done_ = true;
+    fastLimit_ = std::numeric_limits<double>::infinity();
+  }
+
+  const std::vector<BuiltRun>& runs_;
+  Layout& out_;
+  const double limit_, maxHeight_;
+  const bool heightLimited_;
+  const double lineSpacing_;
+  const size_t maxLines_;
+
+  bool open_ = false, done_ = false, afterHard_ = false;
+  double fastLimit_ = -std::numeric_limits<double>::infinity();
+  // The line being laid out and its fragment.
+  double x_ = 0, lineEnd_ = 0;
+  uint32_t lineStart8_ = 0, lineStart16_ = 0;
+  size_t firstFragment_ = 0;
+  Metrics m_{};
+  uint32_t run_ = 0, fragmentStart8_ = 0, fragmentStart16_ = 0;
+  double fragmentX_ = 0;
+  bool fragmentBox_ = false;
+  // The lines so far.
+  double top_ = 0, bottom_ = 0, width_ = 0;
+  // The last text font's metrics, and the last box's.
+  bool haveFont_ = false;
+  Font font_;
+  Metrics fontMetrics_{}, boxMetrics_{};
+};
+
+// Turns the builder's text into UTF-8 (the runs' UTF-8 offsets set) and, with a placer, lays it out
+// in the same pass while every character stands alone: each character is looked up once, a plain one
+// of the first plane in its run's advance table. Returns whether every character stands alone (a
+// box's included); when one does not, what the placer made is of no use. Without kUtf8 the text is
+// only laid out (no UTF-8 made, the UTF-8 offsets given to the placer are 0), and reading stops at
+// the first character that does not stand alone.
+template <bool kPlace, class P = Placer<RunLayout>, bool kUtf8 = true>
+bool convert(RunBuilder::State& st, std::string& utf8, P* placer) {
   GlyphCache& cache = GlyphCache::shared();
   const size_t n16 = st.text.size();
-  utf8_.resize(3 * n16);  // at most three bytes a unit
-  char* const first8 = utf8_.data();
+  if constexpr (kUtf8) utf8.resize(3 * n16 + 1);  // at most three bytes a unit, and one to spare
+  char* const first8 = kUtf8 ? utf8.data() : nullptr;
   char* o = first8;
-  std::vector<BuiltUnit>& units = st.units;
-  if (units.size() < n16 + 1) units.resize(n16 + 1);
-  BuiltUnit* u = units.data();
+  const auto at = [&](const void* q) {
+    return kUtf8 ? static_cast<uint32_t>(static_cast<const char*>(q) - first8) : 0;
+  };
   bool alone = true;
   const char16_t* const text = st.text.data();
   AdvanceTable* table = nullptr;
   for (size_t r = 0; r < st.runs.size(); ++r) {
     BuiltRun& run = st.runs[r];
-    run.start8 = static_cast<uint32_t>(o - first8);
+    if constexpr (kUtf8) run.start8 = at(o);
     const char16_t* p = text + run.start16;
     const char16_t* const end = text + run.end16;
     const bool bold = run.font.bold;
+    const auto runIndex = static_cast<uint32_t>(r);
     if (run.box) {
       // A box stands for its text as one unit: the characters only count.
       if (p == end) {
-        run.end8 = run.start8;
+        if constexpr (kUtf8) run.end8 = run.start8;
         continue;
+      }
+      if constexpr (kPlace) {
+        if (alone)
+          placer->unit(std::max(0.0, run.box->width), false, false, true, runIndex, at(o), run.start16);
       }
       while (p != end) {
         const char32_t c = nextCodePoint(p, end);
         alone = alone && cache.info(c, bold).alone;
-        o = putUtf8(o, c);
+        if constexpr (kUtf8) {
+          o = putUtf8(o, c);
+        } else if (!alone) {
+          return false;
+        }
       }
-      *u++ = {std::max(0.0, run.box->width),
-              run.start8,
-              run.start16,
-              static_cast<uint32_t>(r),
-              false,
-              false,
-              true};
-      run.end8 = static_cast<uint32_t>(o - first8);
+      if constexpr (kUtf8) run.end8 = at(o);
       continue;
     }
     const double size = run.font.pointSize > 0 ? run.font.pointSize : 0;
     const double kern = run.kern;
-    const auto runIndex = static_cast<uint32_t>(r);
     if (alone && p != end) {
       if (!table || !table->is(bold, size, kern)) table = &AdvanceTable::of(bold, size, kern);
       const AdvanceTable& plain = *table;
-      auto* const o8 = reinterpret_cast<unsigned char*>(o);
-      auto* w = o8;
-      const auto base8 = static_cast<uint32_t>(o - first8);
+      auto* w = reinterpret_cast<unsigned char*>(o);
+      const auto at16 = [&] { return static_cast<uint32_t>(p - text); };
+      if constexpr (kPlace) placer->beginRun();
       for (;;) {
         // Plain characters of the first plane, as most are: from the table, written straight out.
-        while (p != end) {
-          const char32_t c = *p;
-          if (c - 0xD800 < 0x800) break;
+        [[maybe_unused]] typename P::Pen pen{};
+        const char16_t* const from = p;
+        const auto count = static_cast<size_t>(end - p);
+        size_t k = 0;
+        if constexpr (kPlace) pen = placer->pen();
+        for (; k < count; ++k) {
+          // A surrogate has no page.
+          const char32_t c = from[k];
           const double* page = plain.page(c);
           if (!page) break;
           const double advance = page[c & 0xFF];
-          if (std::isnan(advance)) break;
-          u->advance = advance;
-          u->start8 = base8 + static_cast<uint32_t>(w - o8);
-          u->start16 = static_cast<uint32_t>(p - text);
-          u->run = runIndex;
-          u->space = u->hard = u->box = false;
-          ++u;
-          ++p;
-          if (c < 0x80) {
-            *w++ = static_cast<unsigned char>(c);
-          } else if (c < 0x800) {
-            w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-            w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            w += 2;
+          if constexpr (kPlace) {
+            if (pen.x + advance <= pen.fastLimit) {
+              pen.x += advance;
+            } else {
+              if (std::isnan(advance)) break;  // not known: the other way
+              // It may end the line or its fragment. Every character the loop took is plain: the
+              // line's text ends after the last.
+              if (k != 0) pen.lineEnd = pen.x;
+              placer->setPen(pen);
+              placer->unit(advance, false, false, false, runIndex, at(w),
+                           static_cast<uint32_t>(from + k - text));
+              pen = placer->pen();
+            }
           } else {
-            w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-            w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-            w += 3;
+            if (std::isnan(advance)) break;
           }
+          if constexpr (kUtf8) {
+            // Three bytes first: most characters of a description are Chinese.
+            if (c >= 0x800) {
+              if constexpr (std::endian::native == std::endian::little) {
+                // The three bytes in one store of four (the room has a byte to spare past the end).
+                const uint32_t bytes = 0x8080E0u | (c >> 12) | ((c << 2) & 0x3F00u) | ((c & 0x3Fu) << 16);
+                std::memcpy(w, &bytes, 4);
+              } else {
+                w[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+                w[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+                w[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+              }
+              w += 3;
+            } else if (c < 0x80) {
+              *w++ = static_cast<unsigned char>(c);
+            } else {
+              w[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+              w[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+              w += 2;
+            }
+          }
+        }
+        p = from + k;
+        if constexpr (kPlace) {
+          if (k != 0) pen.lineEnd = pen.x;
+          placer->setPen(pen);
         }
         if (p == end) break;
         // Any other: looked up in the glyph cache, and learnt when plain.
-        u->start8 = base8 + static_cast<uint32_t>(w - o8);
-        u->start16 = static_cast<uint32_t>(p - text);
-        u->run = runIndex;
-        u->box = false;
+        const uint32_t start8 = at(w), start16 = at16();
         const char32_t c = nextCodePoint(p, end);
         const GlyphInfo g = cache.info(c, bold);
         const double advance = g.hard ? 0 : g.advanceEm * size + kern;
-        u->advance = advance;
-        u->space = g.space;
-        u->hard = g.hard;
-        ++u;
-        w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
+        if constexpr (kUtf8) w = reinterpret_cast<unsigned char*>(putUtf8(reinterpret_cast<char*>(w), c));
         if (!g.alone) {
+          if constexpr (!kUtf8) return false;
           alone = false;
           break;
         }
+        if constexpr (kPlace) placer->unit(advance, g.space, g.hard, false, runIndex, start8, start16);
         if (c < 0x10000 && !g.space && !g.hard) table->learn(c, advance);
       }
       o = reinterpret_cast<char*>(w);
     }
-    // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
-    while (p != end) o = putUtf8(o, nextCodePoint(p, end));
-    run.end8 = static_cast<uint32_t>(o - first8);
-  }
-  const auto n8 = static_cast<size_t>(o - first8);
-  utf8_.resize(n8);
-  st.alone = alone;
-  st.unitCount = 0;
-  if (alone) {
-    *u = {0, static_cast<uint32_t>(n8), static_cast<uint32_t>(n16), 0, false, false, false};
-    st.unitCount = static_cast<size_t>(u - units.data());
-  }
-}
-
-namespace {
-
-// placeUnits for the builder's units, which may each start a line (every character a cluster of its
-// own, broken by grapheme, boxes included): a line ends at a hard break or before the first unit that
-// would overflow, so lines and fragments come out of one pass over the units, the same as placeUnits
-// gives.
-void placeBuiltUnits(const std::vector<BuiltRun>& runs, const BuiltUnit* units, size_t n, gfx::Size maxSize,
-                     double lineSpacing, size_t maxLines, std::vector<Metrics>& runMetrics, RunLayout& out) {
-  measureRuns(runs, runMetrics);
-  const double maxWidth = maxSize.width, maxHeight = maxSize.height;
-  const bool wrap = maxWidth > 0 && std::isfinite(maxWidth);
-  // Without wrapping nothing overflows.
-  const double limit = wrap ? maxWidth + kEpsilon : std::numeric_limits<double>::infinity();
-  const bool heightLimited = limited(maxHeight);
-  double top = 0, bottom = 0, width = 0;
-  size_t i = 0;
-  while (i < n && (maxLines == 0 || out.lines.size() < maxLines)) {
-    const size_t firstFragment = out.fragments.size();
-    const size_t lineIndex = out.lines.size();
-    double x = 0, lineEnd = 0;
-    size_t j = i;
-    uint32_t run = units[i].run;
-    size_t fragmentStart = i;
-    double fragmentX = 0;
-    auto closeFragment = [&](size_t end) {
-      Fragment& f = out.fragments.emplace_back();
-      f.run = run;
-      f.line = lineIndex;
-      f.x = fragmentX;
-      f.isBox = units[fragmentStart].box;
-      f.utf8 = {units[fragmentStart].start8, units[end].start8};
-      f.utf16 = {units[fragmentStart].start16, units[end].start16};
-      f.width = x - fragmentX;
-    };
-    while (j < n) {
-      const BuiltUnit& u = units[j];
-      if (x + u.advance > limit && !u.space && !u.hard && j > i) break;
-      if (u.run != run) {
-        closeFragment(j);
-        run = u.run;
-        fragmentStart = j;
-        fragmentX = x;
-      }
-      x += u.advance;
-      ++j;
-      if (u.hard) break;
-      if (!u.space) lineEnd = x;
+    if constexpr (kUtf8) {
+      // Once a character joins others, the grapheme rules run on the UTF-8: the rest is only converted.
+      while (p != end) o = putUtf8(o, nextCodePoint(p, end));
+      run.end8 = at(o);
     }
-    closeFragment(j);
-    const Metrics m = spanMetrics(runs, runMetrics, units, i, j);
-    const double next = bottom + (lineIndex == 0 ? 0 : lineSpacing) + (m.ascent - m.descent + m.leading);
-    if (lineIndex > 0 && heightLimited && next > maxHeight + kEpsilon) {
-      out.fragments.resize(firstFragment);
-      break;
-    }
-    bottom = next;
-    RunLine& line = out.lines.emplace_back();
-    line.utf8 = {units[i].start8, units[j].start8};
-    line.utf16 = {units[i].start16, units[j].start16};
-    line.width = lineEnd;
-    line.top = top;
-    line.ascent = m.ascent;
-    line.descent = m.descent;
-    line.height = m.ascent - m.descent + m.leading;
-    line.baseline = top + m.ascent;
-    line.firstFragment = firstFragment;
-    line.fragmentCount = out.fragments.size() - firstFragment;
-    width = std::max(width, line.width);
-    top += line.height + lineSpacing;
-    i = j;
   }
-  out.size = {width, top - lineSpacing};
+  const uint32_t n8 = at(o);
+  if constexpr (kUtf8) utf8.resize(n8);
+  if constexpr (kPlace) {
+    if (alone) placer->finish(n8, static_cast<uint32_t>(n16));
+  }
+  return alone;
 }
 
 }  // namespace
+
+void RunBuilder::shape() const {
+  State& st = *s_;
+  if (st.shaped) return;
+  st.alone = convert<false, Placer<RunLayout>>(st, utf8_, nullptr);
+  st.shaped = true;
+}
 
 RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs) const {
   RunLayout out;
@@ -1181,28 +1333,58 @@ RunLayout RunBuilder::layout(gfx::Size maxSize, double lineSpacing, WrapMode mod
 
 void RunBuilder::layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs,
                         size_t maxLines) const {
-  shape();
-  const State& st = *s_;
+  State& st = *s_;
   out.lines.clear();
   out.fragments.clear();
   out.size = {};
-  if (!st.alone || mode != WrapMode::Grapheme || withGlyphs) {
-    // Clusters, line rules or glyphs: the general way, from the UTF-8.
-    thread_local std::vector<LayoutRun> runs;
-    runs.resize(st.runs.size());
-    for (size_t r = 0; r < st.runs.size(); ++r) {
-      const BuiltRun& b = st.runs[r];
-      runs[r].text.assign(utf8_, b.start8, b.end8 - b.start8);
-      runs[r].font = b.font;
-      runs[r].kern = b.kern;
-      runs[r].box = b.box;
-    }
-    out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs, maxLines);
-    return;
+  if (mode == WrapMode::Grapheme && !withGlyphs && (!st.shaped || st.alone)) {
+    // Laid out as it is read (again, if it was read before: the same UTF-8 comes out).
+    Placer<RunLayout> placer(st.runs, maxSize, lineSpacing, maxLines, out);
+    st.alone = convert<true>(st, utf8_, &placer);
+    st.shaped = true;
+    if (st.alone) return;
+    out.lines.clear();
+    out.fragments.clear();
+    out.size = {};
   }
-  if (st.unitCount == 0) return;
-  placeBuiltUnits(st.runs, st.units.data(), st.unitCount, maxSize, lineSpacing, maxLines,
-                  runScratch().runMetrics, out);
+  shape();
+  // Clusters, line rules or glyphs: the general way, from the UTF-8.
+  thread_local std::vector<LayoutRun> runs;
+  runs.resize(st.runs.size());
+  for (size_t r = 0; r < st.runs.size(); ++r) {
+    const BuiltRun& b = st.runs[r];
+    runs[r].text.assign(utf8_, b.start8, b.end8 - b.start8);
+    runs[r].font = b.font;
+    runs[r].kern = b.kern;
+    runs[r].box = b.box;
+  }
+  out = layoutRuns(runs, maxSize, lineSpacing, mode, withGlyphs, maxLines);
+}
+
+void RunBuilder::layout(BriefLayout& out, gfx::Size maxSize, double lineSpacing, size_t maxLines) const {
+  State& st = *s_;
+  out.lines.clear();
+  out.fragments.clear();
+  out.size = {};
+  if (!st.shaped || st.alone) {
+    // Laid out without the UTF-8, which utf8() makes when asked.
+    Placer<BriefLayout> placer(st.runs, maxSize, lineSpacing, maxLines, out);
+    if (convert<true, Placer<BriefLayout>, false>(st, utf8_, &placer)) return;
+    out.lines.clear();
+    out.fragments.clear();
+  }
+  // Clusters: the general way, told in brief.
+  thread_local RunLayout full;
+  layout(full, maxSize, lineSpacing, WrapMode::Grapheme, false, maxLines);
+  for (const RunLine& l : full.lines) {
+    out.lines.push_back(
+        {l.top, l.height, static_cast<uint32_t>(l.firstFragment), static_cast<uint32_t>(l.fragmentCount)});
+  }
+  for (const Fragment& f : full.fragments) {
+    out.fragments.push_back({static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf16.start),
+                             static_cast<uint32_t>(f.utf16.length()), f.x, f.width});
+  }
+  out.size = full.size;
 }
 
 }  // namespace text

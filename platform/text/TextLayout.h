@@ -130,6 +130,24 @@ struct RunLayout {
   gfx::Size size;
 };
 
+// A run layout in brief, for callers that keep only where each fragment's text goes (what
+// RunBuilder::layout gives without glyphs, breaking by grapheme): lines as RunLine has them, from the
+// top, and fragments by run, in the UTF-16 of the text (as the runs were given).
+struct BriefLine {
+  double top = 0, height = 0;
+  uint32_t firstFragment = 0, fragmentCount = 0;
+};
+struct BriefFragment {
+  uint32_t run = 0;
+  uint32_t start16 = 0, length16 = 0;
+  double x = 0, width = 0;  // x from the start of the line; the width with trailing spaces
+};
+struct BriefLayout {
+  std::vector<BriefLine> lines;
+  std::vector<BriefFragment> fragments;  // line by line, left to right
+  gfx::Size size;
+};
+
 // Lays the runs out within `maxSize` as layoutLines does, `lineSpacing` between lines; each line is as
 // tall as its tallest font or box. The rich text wraps by grapheme cluster. Without `withGlyphs` the
 // fragments get no glyphs (for callers that draw their text by its characters). With `maxLines`, no
@@ -160,6 +178,11 @@ class RunBuilder {
   // The same into `out`, whose buffers are reused; `maxLines` as layoutRuns takes it.
   void layout(RunLayout& out, gfx::Size maxSize, double lineSpacing, WrapMode mode, bool withGlyphs,
               size_t maxLines = 0) const;
+  // The same in brief (by grapheme, without glyphs), into `out`, whose buffers are reused. Makes no
+  // UTF-8 unless the text needs the general way.
+  void layout(BriefLayout& out, gfx::Size maxSize, double lineSpacing, size_t maxLines = 0) const;
+  // The runs' text as given, one after another.
+  std::u16string_view utf16() const;
 
   struct State;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -16,6 +17,7 @@
 
 #include "platform/base/Hash.h"
 #include "platform/base/UserDefaults.h"
+#include "platform/base/Utf16.h"
 #include "platform/graphics/DrawContext.h"
 #include "platform/text/Fonts.h"
 #include "platform/text/TextLayout.h"
@@ -28,7 +30,8 @@ namespace velmor {
 namespace {
 
 // A description parsed and laid out at one width: what drawing, hit areas and heights read. All it
-// holds but itself sits in one block, so that making it and dropping it from the cache cost little.
+// holds sits in one allocation with it and its share count, so that making it and dropping it from
+// the cache cost little.
 struct Prepared {
   struct Piece {  // one attribute run of the parsed text, by layout run index
     gfx::Color color;
@@ -37,26 +40,42 @@ struct Prepared {
     bool underline = false;
     bool placeholder = false;
   };
-  struct Line {  // from the top of the text
-    double top = 0, height = 0;
-    uint32_t firstFragment = 0, fragmentCount = 0;
-  };
-  struct Fragment {  // a piece of one run on one line
-    uint32_t run = 0;
-    uint32_t at8 = 0, length8 = 0;  // in `utf8`
-    double x = 0, width = 0;        // from the start of the line
-  };
+  using Line = text::BriefLine;          // from the top of the text
+  using Fragment = text::BriefFragment;  // a piece of one run on one line, in `utf16`
   std::span<const Piece> pieces;
   std::span<const Line> lines;
   std::span<const Fragment> fragments;
-  std::string_view utf8;     // the parsed text
-  std::string_view strings;  // the spans' identities and values, one after another
+  std::u16string_view utf16;  // the parsed text
+  std::string_view strings;   // the spans' identities and values, one after another
   text::FontMetrics metrics;
-  std::unique_ptr<std::byte[]> block;
-  size_t blockSize = 0;
+  size_t blockSize = 0;  // the bytes after it that hold the above
 
   std::string_view identity(const Piece& p) const { return strings.substr(p.identityAt, p.identityLength); }
   std::string_view value(const Piece& p) const { return strings.substr(p.valueAt, p.valueLength); }
+};
+
+// Allocates what std::allocate_shared makes (a Prepared with its share count) with `extra` bytes
+// after it, aligned for any of the Prepared's items, and says where they start.
+template <class T>
+struct WithRoomAfter {
+  using value_type = T;
+  size_t extra;
+  std::byte** room;
+  WithRoomAfter(size_t e, std::byte** r) : extra(e), room(r) {}
+  template <class U>
+  WithRoomAfter(const WithRoomAfter<U>& o) : extra(o.extra), room(o.room) {}
+  T* allocate(size_t n) {
+    const size_t head = (n * sizeof(T) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                        alignof(std::max_align_t);
+    auto* p = static_cast<std::byte*>(::operator new(head + extra));
+    *room = p + head;
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { ::operator delete(p); }
+  template <class U>
+  bool operator==(const WithRoomAfter<U>&) const {
+    return true;
+  }
 };
 
 // Room for `n` items in the block at `at` (rounded up to their alignment); `at` moves past them.
@@ -79,10 +98,11 @@ std::span<const T> place(std::byte* block, size_t& at, const T* items, size_t n)
 
 std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, const CTTextStyleModel& style,
                                                 double width, size_t maxLines) {
-  // The runs go straight from the parser to the layout, in the style's font and spacing, turned into
-  // UTF-8 as they are laid out. Working buffers are kept per thread; the result gets one block.
+  // The runs go straight from the parser to the layout, in the style's font and spacing, and their
+  // text is kept in the parser's UTF-16: a fragment becomes UTF-8 only when it is drawn. Working
+  // buffers are kept per thread; the result gets one block.
   thread_local text::RunBuilder runs;
-  thread_local text::RunLayout layout;
+  thread_local text::BriefLayout layout;
   thread_local std::vector<Prepared::Piece> pieces;
   thread_local std::string strings;
   runs.clear();
@@ -119,32 +139,21 @@ std::shared_ptr<const Prepared> prepareUncached(const std::string& textUtf8, con
     }
   });
   // Rich text breaks by characters (grapheme clusters), never by words.
-  runs.layout(layout, {width, 0}, style.lineSpace, text::WrapMode::Grapheme, false, maxLines);
-  const std::string& utf8 = runs.utf8();
+  runs.layout(layout, {width, 0}, style.lineSpace, maxLines);
+  const std::u16string_view utf16 = runs.utf16();
   const size_t lineCount = layout.lines.size(), fragmentCount = layout.fragments.size();
-  auto out = std::make_shared<Prepared>();
-  out->blockSize = pieces.size() * sizeof(Prepared::Piece) + lineCount * sizeof(Prepared::Line) +
-                   fragmentCount * sizeof(Prepared::Fragment) + utf8.size() + strings.size() + 3 * 8;
-  out->block = std::make_unique_for_overwrite<std::byte[]>(out->blockSize);
-  std::byte* block = out->block.get();
+  const size_t blockSize = pieces.size() * sizeof(Prepared::Piece) + lineCount * sizeof(Prepared::Line) +
+                           fragmentCount * sizeof(Prepared::Fragment) + utf16.size() * sizeof(char16_t) +
+                           strings.size() + 4 * 8;
+  std::byte* block = nullptr;
+  auto out = std::allocate_shared<Prepared>(WithRoomAfter<Prepared>(blockSize, &block));
+  out->blockSize = blockSize;
   size_t at = 0;
   out->pieces = place(block, at, pieces.data(), pieces.size());
-  Prepared::Line* lines = room<Prepared::Line>(block, at, lineCount);
-  for (size_t i = 0; i < lineCount; ++i) {
-    const text::RunLine& l = layout.lines[i];
-    lines[i] = {l.top, l.height, static_cast<uint32_t>(l.firstFragment),
-                static_cast<uint32_t>(l.fragmentCount)};
-  }
-  out->lines = {lines, lineCount};
-  Prepared::Fragment* fragments = room<Prepared::Fragment>(block, at, fragmentCount);
-  for (size_t i = 0; i < fragmentCount; ++i) {
-    const text::Fragment& f = layout.fragments[i];
-    fragments[i] = {static_cast<uint32_t>(f.run), static_cast<uint32_t>(f.utf8.start),
-                    static_cast<uint32_t>(f.utf8.length()), f.x, f.width};
-  }
-  out->fragments = {fragments, fragmentCount};
-  const auto text = place(block, at, utf8.data(), utf8.size());
-  out->utf8 = std::string_view(text.data(), text.size());
+  out->lines = place(block, at, layout.lines.data(), lineCount);
+  out->fragments = place(block, at, layout.fragments.data(), fragmentCount);
+  const auto text = place(block, at, utf16.data(), utf16.size());
+  out->utf16 = std::u16string_view(text.data(), text.size());
   const auto keys = place(block, at, strings.data(), strings.size());
   out->strings = std::string_view(keys.data(), keys.size());
   out->metrics = text::fontMetrics(style.font);
@@ -409,12 +418,19 @@ size_t fittingPrefix(std::string_view utf8, const CTTextStyleModel& style, doubl
   return lo == 0 ? 0 : cuts[lo - 1];
 }
 
+// The UTF-8 of one fragment's text, for drawing and measuring it (kept per thread till the next).
+const std::string& fragmentUtf8(const Prepared& p, const Prepared::Fragment& frag) {
+  thread_local std::string utf8;
+  utf8.clear();
+  base::appendUtf8(utf8, p.utf16.substr(frag.start16, frag.length16));
+  return utf8;
+}
+
 // Draws one fragment of text (never a placeholder) with its baseline at `baselineY` (view coordinates).
 void paintText(gfx::DrawContext& c, const Prepared& p, const Prepared::Fragment& frag,
                const Prepared::Piece& piece, const CTTextStyleModel& style, double baselineY) {
-  std::string_view utf8 = p.utf8.substr(frag.at8, frag.length8);
   gfx::Point origin{frag.x, baselineY};
-  c.drawText(utf8, style.font, piece.color, origin, static_cast<float>(style.fontSpace));
+  c.drawText(fragmentUtf8(p, frag), style.font, piece.color, origin, static_cast<float>(style.fontSpace));
   if (piece.underline) c.drawUnderline(origin, frag.width, style.font, piece.color);
 }
 
@@ -539,7 +555,7 @@ void CTTextDisplayView::render(gfx::DrawContext* context) {
       if (lastCut && x + width > limit) {
         // The fragment that meets the ellipsis: a picture goes whole, text keeps what fits.
         if (piece.placeholder) break;
-        std::string_view utf8 = prepared->utf8.substr(frag.at8, frag.length8);
+        const std::string_view utf8 = fragmentUtf8(*prepared, frag);
         const size_t keep = fittingPrefix(utf8, style, limit - x);
         if (keep == 0) break;
         width = text::measureWidth(utf8.substr(0, keep), style.font, static_cast<float>(style.fontSpace));

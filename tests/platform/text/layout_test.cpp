@@ -197,8 +197,9 @@ TEST(TextLayout, HeightOnlyMeasureMatchesBoundingRect) {
   for (const Font& f : {Font::systemFont(13), Font::boldSystemFont(13)}) {
     const double lh = text::lineHeight(f);
     for (const auto& t : texts) {
-      for (double width : {1.0, 23.0, 61.5, 97.0, 149.5, 2000.0}) {
-        for (double height : {0.0, lh, 2 * lh, 3 * lh + 7, 6 * lh + 20}) {
+      // A feed card's description: 161.5 wide, at most 44 high (two lines).
+      for (double width : {1.0, 23.0, 61.5, 97.0, 149.5, 161.5, 2000.0}) {
+        for (double height : {0.0, lh, 2 * lh, 44.0, 3 * lh + 7, 6 * lh + 20}) {
           for (double spacing : {0.0, 4.0}) {
             for (WrapMode mode : {WrapMode::LineBreak, WrapMode::Grapheme}) {
               EXPECT_DOUBLE_EQ(text::boundingHeight(t, {width, height}, f, spacing, mode),
@@ -327,6 +328,9 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
        {u"y", f, 0, {}}},
       // One text in several fonts and spacings: each run takes its own advances.
       {{u"ab 中。", f, 0, {}}, {u"ab 中。", f, 0.7, {}}, {u"ab 中。", bold, 0, {}}, {u"ab 中。", f, 0, {}}},
+      // A character that joins others only after some lines: in a later run, and standing behind a box.
+      {{u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", f, 0, {}}, {u"ab", bold, 0, {}}, {u"c\u0301", f, 0, {}}},
+      {{u"今天去海边拍了日落，太美了", f, 0, {}}, {u"\u0301", f, 0, text::Box{20, 14, -4}}, {u"z", f, 0, {}}},
       {},
   };
   auto toUtf8 = [](const std::u16string& s) {
@@ -353,22 +357,29 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
     }
     return out;
   };
-  text::RunBuilder builder;
-  for (size_t c = 0; c < cases.size(); ++c) {
-    std::vector<text::LayoutRun> runs;
-    std::string all;
+  auto fill = [](text::RunBuilder& builder, const std::vector<Piece>& pieces) {
     builder.clear();
-    for (const Piece& p : cases[c]) {
-      const std::string utf8 = toUtf8(p.text);
-      all += utf8;
+    for (const Piece& p : pieces) {
       if (p.box) {
-        runs.push_back(text::LayoutRun::boxRun(*p.box, p.font, utf8));
         builder.addBox(p.text, p.font, *p.box);
       } else {
-        runs.push_back(text::LayoutRun::textRun(utf8, p.font, p.kern));
         builder.addText(p.text, p.font, p.kern);
       }
     }
+  };
+  // One builder is asked for its text first and lays it out again and again; the others are laid out
+  // before their text is asked for.
+  text::RunBuilder builder, fresh;
+  for (size_t c = 0; c < cases.size(); ++c) {
+    std::vector<text::LayoutRun> runs;
+    std::string all;
+    for (const Piece& p : cases[c]) {
+      const std::string utf8 = toUtf8(p.text);
+      all += utf8;
+      runs.push_back(p.box ? text::LayoutRun::boxRun(*p.box, p.font, utf8)
+                           : text::LayoutRun::textRun(utf8, p.font, p.kern));
+    }
+    fill(builder, cases[c]);
     EXPECT_EQ(builder.utf8(), all);
     for (WrapMode mode : {WrapMode::Grapheme, WrapMode::LineBreak}) {
       for (bool glyphs : {false, true}) {
@@ -379,31 +390,61 @@ TEST(RunLayout, BuilderFromUtf16MatchesUtf8Runs) {
                          << ", at most " << maxLines << " lines"
                          << (mode == WrapMode::Grapheme ? ", grapheme" : "") << (glyphs ? ", glyphs" : ""));
             const auto want = text::layoutRuns(runs, size, 3, mode, glyphs, maxLines);
-            text::RunLayout got;
-            builder.layout(got, size, 3, mode, glyphs, maxLines);
-            ASSERT_EQ(got.lines.size(), want.lines.size());
-            ASSERT_EQ(got.fragments.size(), want.fragments.size());
-            EXPECT_EQ(got.size.width, want.size.width);
-            EXPECT_EQ(got.size.height, want.size.height);
-            for (size_t i = 0; i < want.lines.size(); ++i) {
-              const auto &g = got.lines[i], &w = want.lines[i];
-              EXPECT_EQ(g.utf8, w.utf8);
-              EXPECT_EQ(g.utf16, w.utf16);
-              EXPECT_EQ(std::tie(g.width, g.top, g.baseline, g.ascent, g.descent, g.height),
-                        std::tie(w.width, w.top, w.baseline, w.ascent, w.descent, w.height));
-              EXPECT_EQ(std::tie(g.firstFragment, g.fragmentCount),
-                        std::tie(w.firstFragment, w.fragmentCount));
-            }
-            for (size_t i = 0; i < want.fragments.size(); ++i) {
-              const auto &g = got.fragments[i], &w = want.fragments[i];
-              EXPECT_EQ(std::tie(g.run, g.line, g.utf8, g.utf16, g.x, g.width, g.isBox),
-                        std::tie(w.run, w.line, w.utf8, w.utf16, w.x, w.width, w.isBox));
-              ASSERT_EQ(g.glyphs.size(), w.glyphs.size());
-              for (size_t k = 0; k < w.glyphs.size(); ++k) {
-                EXPECT_EQ(std::tie(g.glyphs[k].glyph, g.glyphs[k].face, g.glyphs[k].x, g.glyphs[k].offset8),
-                          std::tie(w.glyphs[k].glyph, w.glyphs[k].face, w.glyphs[k].x, w.glyphs[k].offset8));
+            fill(fresh, cases[c]);
+            for (const text::RunBuilder* laidOut : {&fresh, &builder}) {
+              text::RunLayout got;
+              laidOut->layout(got, size, 3, mode, glyphs, maxLines);
+              ASSERT_EQ(got.lines.size(), want.lines.size());
+              ASSERT_EQ(got.fragments.size(), want.fragments.size());
+              EXPECT_EQ(got.size.width, want.size.width);
+              EXPECT_EQ(got.size.height, want.size.height);
+              for (size_t i = 0; i < want.lines.size(); ++i) {
+                const auto &g = got.lines[i], &w = want.lines[i];
+                EXPECT_EQ(g.utf8, w.utf8);
+                EXPECT_EQ(g.utf16, w.utf16);
+                EXPECT_EQ(std::tie(g.width, g.top, g.baseline, g.ascent, g.descent, g.height),
+                          std::tie(w.width, w.top, w.baseline, w.ascent, w.descent, w.height));
+                EXPECT_EQ(std::tie(g.firstFragment, g.fragmentCount),
+                          std::tie(w.firstFragment, w.fragmentCount));
+              }
+              for (size_t i = 0; i < want.fragments.size(); ++i) {
+                const auto &g = got.fragments[i], &w = want.fragments[i];
+                EXPECT_EQ(std::tie(g.run, g.line, g.utf8, g.utf16, g.x, g.width, g.isBox),
+                          std::tie(w.run, w.line, w.utf8, w.utf16, w.x, w.width, w.isBox));
+                ASSERT_EQ(g.glyphs.size(), w.glyphs.size());
+                for (size_t k = 0; k < w.glyphs.size(); ++k) {
+                  EXPECT_EQ(
+                      std::tie(g.glyphs[k].glyph, g.glyphs[k].face, g.glyphs[k].x, g.glyphs[k].offset8),
+                      std::tie(w.glyphs[k].glyph, w.glyphs[k].face, w.glyphs[k].x, w.glyphs[k].offset8));
+                }
               }
             }
+            EXPECT_EQ(fresh.utf8(), all);
+            if (mode != WrapMode::Grapheme || glyphs) continue;
+            // In brief: the same lines and fragments, from a builder laid out first and from one
+            // laid out before; the text is made only when asked for.
+            fill(fresh, cases[c]);
+            for (const text::RunBuilder* laidOut : {&fresh, &builder}) {
+              text::BriefLayout brief;
+              laidOut->layout(brief, size, 3, maxLines);
+              ASSERT_EQ(brief.lines.size(), want.lines.size());
+              ASSERT_EQ(brief.fragments.size(), want.fragments.size());
+              EXPECT_EQ(brief.size, want.size);
+              for (size_t i = 0; i < want.lines.size(); ++i) {
+                const text::BriefLine& g = brief.lines[i];
+                const text::RunLine& w = want.lines[i];
+                EXPECT_EQ(std::tie(g.top, g.height, g.firstFragment, g.fragmentCount),
+                          std::tie(w.top, w.height, w.firstFragment, w.fragmentCount));
+              }
+              for (size_t i = 0; i < want.fragments.size(); ++i) {
+                const text::BriefFragment& g = brief.fragments[i];
+                const text::Fragment& w = want.fragments[i];
+                EXPECT_EQ(std::make_tuple(g.run, g.start16, g.length16, g.x, g.width),
+                          std::make_tuple(static_cast<uint32_t>(w.run), static_cast<uint32_t>(w.utf16.start),
+                                          static_cast<uint32_t>(w.utf16.length()), w.x, w.width));
+              }
+            }
+            EXPECT_EQ(fresh.utf8(), all);
           }
         }
       }
