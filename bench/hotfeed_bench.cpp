@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 
 #include "platform/base/RunLoop.h"
 #include "platform/base/Value.h"
+#include "platform/base/Workers.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/ScriptedTransport.h"
 #include "platform/services/ImageLoader.h"
@@ -401,11 +403,28 @@ BENCHMARK(BM_HotPageAsTheListGrows)
     ->Iterations(40)
     ->Unit(benchmark::kMicrosecond);
 
+// Replies read as the feed reads them: on the transfer's thread as they arrive (the feed hands the
+// reader to its request), so that the main thread only takes the cards. One thread, kept from reply
+// to reply as the transfer's is.
+class TransferThread {
+ public:
+  std::vector<velmor::HotModel> read(const std::string& body) {
+    std::promise<std::vector<velmor::HotModel>> cards;
+    auto result = cards.get_future();
+    thread_.post([&] { cards.set_value(cardsOf(body)); });
+    return result.get();
+  }
+
+ private:
+  base::Workers thread_{1};
+};
+
 // A page of a real feed arriving while the list grows (see BM_HotPageAsTheListGrows, whose pages
-// repeat ten short descriptions and a few picture addresses): the reply read, its cards appended, the
-// page refreshed (the new cards measured; on screen also the cards in view, asking for their own
-// pictures), and each new description laid out as its card's view lays it out, never met before.
-// Target: 100 us at any page number, on screen.
+// repeat ten short descriptions and a few picture addresses): what the main thread does with a page
+// whose reply was read into cards on the transfer's thread (BM_HotReply... time that read): the cards
+// appended, the page refreshed (the new cards measured; on screen also the cards in view, asking for
+// their own pictures), and each new description laid out as its card's view lays it out, never met
+// before. Target: 100 us at any page number, on screen.
 void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
   const int64_t pageNo = state.range(0);
   const bool onScreen = state.range(1) != 0;
@@ -413,8 +432,9 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
   // The card's text view is as wide whatever the card (the page measured each card already).
   const double textWidth = velmor::HotCollectionViewCell::metricsFor(false, 15, 1, W).textFrame.width();
   PageWorld world;
+  TransferThread transfer;
   velmor::HotList list;
-  for (int64_t p = 1; p < pageNo; ++p) list.append(cardsOf(realReplyBody(p)));
+  for (int64_t p = 1; p < pageNo; ++p) list.append(transfer.read(realReplyBody(p)));
   auto page = hotPage(onScreen);
   page->refreshUI(list);
   int64_t next = pageNo;
@@ -422,7 +442,7 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     if (faultsBefore >= 0) faults += faultsSoFar() - faultsBefore;
-    const std::string body = realReplyBody(next++);
+    auto cards = transfer.read(realReplyBody(next++));
     if (onScreen) {
       auto& cv = *page->collection;
       const double end = std::max(0.0, cv.contentSize().height - cv.bounds().height());
@@ -432,7 +452,7 @@ void BM_HotRealPageAsTheListGrows(benchmark::State& state) {
     faultsBefore = faultsSoFar();
     state.ResumeTiming();
     const size_t first = list.size();
-    list.append(cardsOf(body));
+    list.append(std::move(cards));
     page->refreshUI(list);
     page->collection->layoutIfNeeded();
     for (size_t i = first; i < list.size(); ++i) {

@@ -108,6 +108,11 @@ struct Pending {
   uint64_t id = 0;
 };
 
+// A response whose bytes go to the completion: it arrived, with a 2xx status.
+bool succeeded(const Response& response) {
+  return response.failure.empty() && response.status >= 200 && response.status < 300;
+}
+
 // The transport's side of one request: it sees the pending request only weakly and never locks it off
 // the main thread, so nothing the caller captured can be destroyed on the transport's thread.
 struct Ticket {
@@ -125,8 +130,7 @@ struct Ticket {
     pending->completion = nullptr;
     pending->progress = nullptr;
     if (!completion || !response) return;
-    const bool ok = response->failure.empty() && response->status >= 200 && response->status < 300;
-    if (ok) {
+    if (succeeded(*response)) {
       // The body is handed over, not copied: a reply may be megabytes.
       completion(nullptr, std::optional<std::string>(std::move(response->body)));
       return;
@@ -139,9 +143,13 @@ struct Ticket {
     completion(&error, std::nullopt);
   }
 
-  void finish(std::optional<Response> response) {
-    if (finished.exchange(true)) return;  // a transport that answers twice is ignored
+  // Whether this is the request's first end: a transport that answers twice is ignored.
+  bool claim() { return !finished.exchange(true); }
+  void post(std::optional<Response> response) {
     inbox->post([weak = pending, response = std::move(response)]() mutable { complete(weak, response); });
+  }
+  void finish(std::optional<Response> response) {
+    if (claim()) post(std::move(response));
   }
 
   ~Ticket() { finish(std::nullopt); }
@@ -170,7 +178,12 @@ void HttpClient::sendTakingBody(Request request, BodyCompletion completion) {
   ticket->pending = pending;
   ticket->inbox = loop.inbox();
 
-  auto done = [ticket](Response response) { ticket->finish(std::move(response)); };
+  auto done = [ticket, read = std::move(request.readOnArrival)](Response response) {
+    if (!ticket->claim()) return;
+    if (read && succeeded(response)) read(response.body);
+    ticket->post(std::move(response));
+  };
+  request.readOnArrival = nullptr;
   if (pending->progress) {
     request.uploadProgress = [ticket](long long sent, long long total) {
       if (ticket->finished) return;
@@ -187,21 +200,25 @@ void HttpClient::sendTakingBody(Request request, BodyCompletion completion) {
   transport()->start(request, std::move(done));
 }
 
-void HttpClient::get(const std::string& url, const Fields& fields, Completion completion) {
+void HttpClient::get(const std::string& url, const Fields& fields, Completion completion,
+                     std::function<void(const std::string& body)> readOnArrival) {
   Request r;
   r.method = Method::Get;
   r.encoding = Encoding::Query;
   r.url = url;
   r.fields = fields;
+  r.readOnArrival = std::move(readOnArrival);
   send(std::move(r), std::move(completion));
 }
 
-void HttpClient::postForm(const std::string& url, const Fields& fields, Completion completion) {
+void HttpClient::postForm(const std::string& url, const Fields& fields, Completion completion,
+                          std::function<void(const std::string& body)> readOnArrival) {
   Request r;
   r.method = Method::Post;
   r.encoding = Encoding::Form;
   r.url = url;
   r.fields = fields;
+  r.readOnArrival = std::move(readOnArrival);
   send(std::move(r), std::move(completion));
 }
 

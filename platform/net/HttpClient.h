@@ -66,6 +66,12 @@ struct Request {
   // Bytes of the body sent so far and in all. The transport calls it from any thread while the body
   // goes out; HttpClient::send hands it to the main loop, never after the completion.
   std::function<void(long long sent, long long total)> uploadProgress;
+  // Work on a successful reply's bytes that need not wait for the main thread (reading a list's
+  // items into models): called once, on the transfer's thread, with the bytes of a 2xx reply, before
+  // the completion is posted to the main loop; not called for a failure. It hands what it makes to
+  // the completion through what both capture. Unlike the completion it is run and let go on the
+  // transfer's thread, so it captures only plain data, never a screen or a view.
+  std::function<void(const std::string& body)> readOnArrival;
 
   // The address the request goes to: for GET, the url with the fields percent-encoded as its query.
   std::string address() const;
@@ -107,8 +113,11 @@ class HttpClient {
   static void send(Request request, Completion completion);
   // As send, with the reply's bytes handed to the completion to keep, never copied.
   static void sendTakingBody(Request request, BodyCompletion completion);
-  static void get(const std::string& url, const Fields& fields, Completion completion);
-  static void postForm(const std::string& url, const Fields& fields, Completion completion);
+  // `readOnArrival`: see Request::readOnArrival.
+  static void get(const std::string& url, const Fields& fields, Completion completion,
+                  std::function<void(const std::string& body)> readOnArrival = nullptr);
+  static void postForm(const std::string& url, const Fields& fields, Completion completion,
+                       std::function<void(const std::string& body)> readOnArrival = nullptr);
   static void postMultipart(const std::string& url, const Fields& fields, std::vector<FilePart> files,
                             Completion completion);
 

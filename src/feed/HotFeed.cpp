@@ -104,11 +104,19 @@ void HotFeed::requestData_hot(const PageRequest& r) {
     ticket.userEpoch = userEpoch_;
     newestFirstPage_[typeId] = ticket.serial;
   }
+  // The reply is read into cards on the transfer's thread, as it arrives: the main thread only takes
+  // them (the cards' memory is made there too, not in the middle of a frame).
+  auto arrived = std::make_shared<ReadOnArrival>();
   api::hotList(r.page, typeId, currentUserId())
-      .send([weak = weak_from_this(), typeId, r, ticket](const RequestError* error,
-                                                          const std::optional<std::string>& data) {
-        if (auto self = weak.lock()) self->applyHotReply(typeId, r, ticket, error, data);
-      });
+      .send(
+          [weak = weak_from_this(), typeId, r, ticket, arrived](const RequestError* error,
+                                                                const std::optional<std::string>& data) {
+            if (auto self = weak.lock()) self->applyHotReply(typeId, r, ticket, error, data, *arrived);
+          },
+          [arrived](const std::string& data) {
+            arrived->cards = readHotList(data);
+            arrived->read = true;
+          });
 }
 
 bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
@@ -118,10 +126,17 @@ bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
 }
 
 void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket,
-                            const RequestError* error, const std::optional<std::string>& data) {
+                            const RequestError* error, const std::optional<std::string>& data,
+                            ReadOnArrival& arrived) {
   auto& screen = host_->hotFeedScreen();
-  // A plain successful reply is read straight into the cards; any other takes the general way.
-  if (auto items = data ? readHotList(*data) : std::nullopt) {
+  // A plain successful reply is read straight into the cards (as it arrived, or here when it was not);
+  // any other takes the general way.
+  std::optional<std::vector<HotModel>> items;
+  if (arrived.read)
+    items = std::move(arrived.cards);
+  else if (data)
+    items = readHotList(*data);
+  if (items) {
     hideHud(screen);  // as the reply pattern does for a success
     applyHotCards(typeId, r, ticket, std::move(*items));
     return;

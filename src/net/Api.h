@@ -137,14 +137,16 @@ struct Call {
   Params params;
   gfx::ImageRef image;  // the file part of a multipart call
 
-  // Sends it through NetworkRequest with the verb of the table.
-  void send(ReturnBlock returnBlcok) const;
+  // Sends it through NetworkRequest with the verb of the table. `readOnArrival` reads a successful
+  // reply's bytes on the transfer's thread first (see ArrivalReader); multipart calls take none.
+  void send(ReturnBlock returnBlcok, ArrivalReader readOnArrival = nullptr) const;
 };
 
 // Sends any operation with parameters built by the caller; in debug builds the keys are checked
 // against the table.
 void callOperation(Op op, const Params& params, ReturnBlock returnBlcok);
-void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& image, ReturnBlock returnBlcok);
+void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& image, ReturnBlock returnBlcok,
+                            ArrivalReader readOnArrival = nullptr);
 
 // ---- videoApi ----
 Call hotList(long page_no, long type_id, const std::string& user_id /* empty when signed out */);

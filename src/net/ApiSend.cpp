@@ -11,8 +11,8 @@ void callOperation(Op op, const Params& params, ReturnBlock returnBlcok) {
   callOperationWithImage(op, params, nullptr, std::move(returnBlcok));
 }
 
-void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& image,
-                            ReturnBlock returnBlcok) {
+void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& image, ReturnBlock returnBlcok,
+                            ArrivalReader readOnArrival) {
   assert(paramsFit(op, params) && "parameters do not match the operation table");
   const auto& info = operationInfo(op);
   // Only the masked form is ever logged: passwords, codes and tokens stay out of logs.
@@ -20,10 +20,10 @@ void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& im
   const std::string url = apiURL(op);
   switch (info.verb) {
     case Verb::Get:
-      NetworkRequest::getWithURL(url, params, std::move(returnBlcok));
+      NetworkRequest::getWithURL(url, params, std::move(returnBlcok), std::move(readOnArrival));
       break;
     case Verb::Post:
-      NetworkRequest::postWithURL(url, params, std::move(returnBlcok));
+      NetworkRequest::postWithURL(url, params, std::move(returnBlcok), std::move(readOnArrival));
       break;
     case Verb::Multipart:
       NetworkRequest::postImageWithURL(url, params, image, std::string(info.filePart),
@@ -32,8 +32,8 @@ void callOperationWithImage(Op op, const Params& params, const gfx::ImageRef& im
   }
 }
 
-void Call::send(ReturnBlock returnBlcok) const {
-  callOperationWithImage(op, params, image, std::move(returnBlcok));
+void Call::send(ReturnBlock returnBlcok, ArrivalReader readOnArrival) const {
+  callOperationWithImage(op, params, image, std::move(returnBlcok), std::move(readOnArrival));
 }
 
 }  // namespace velmor::api

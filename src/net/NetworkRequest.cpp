@@ -43,12 +43,14 @@ std::optional<net::FilePart> jpegPart(const gfx::ImageRef& image, const std::str
 
 }  // namespace
 
-void NetworkRequest::getWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok) {
-  net::HttpClient::get(url, params, adapt(std::move(returnBlcok)));
+void NetworkRequest::getWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok,
+                                ArrivalReader readOnArrival) {
+  net::HttpClient::get(url, params, adapt(std::move(returnBlcok)), std::move(readOnArrival));
 }
 
-void NetworkRequest::postWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok) {
-  net::HttpClient::postForm(url, params, adapt(std::move(returnBlcok)));
+void NetworkRequest::postWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok,
+                                 ArrivalReader readOnArrival) {
+  net::HttpClient::postForm(url, params, adapt(std::move(returnBlcok)), std::move(readOnArrival));
 }
 
 void NetworkRequest::postImageWithURL(const std::string& url, const Params& params,

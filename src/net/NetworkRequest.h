@@ -22,13 +22,18 @@ struct RequestError {
 };
 
 using ReturnBlock = std::function<void(const RequestError* error, const std::optional<std::string>& data)>;
+// Reads a successful reply's bytes on the transfer's thread before `returnBlcok` runs on the main loop
+// (see net::Request::readOnArrival): it captures only plain data, which the block then takes.
+using ArrivalReader = std::function<void(const std::string& data)>;
 
 class NetworkRequest {
  public:
   // GET with the parameters in the query string.
-  static void getWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok);
+  static void getWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok,
+                         ArrivalReader readOnArrival = nullptr);
   // POST with a form-encoded body.
-  static void postWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok);
+  static void postWithURL(const std::string& url, const Params& params, ReturnBlock returnBlcok,
+                          ArrivalReader readOnArrival = nullptr);
   // Multipart POST: the fields, then one JPEG part (quality 0.1) named `name`, file name "<name>.png".
   static void postImageWithURL(const std::string& url, const Params& params, const gfx::ImageRef& image,
                                const std::string& name, ReturnBlock returnBlcok);

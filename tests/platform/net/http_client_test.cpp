@@ -188,6 +188,45 @@ TEST_F(HttpClientTest, GetQueryAndPostFormKeepOrderAndEncodeUtf8) {
   EXPECT_EQ(post.data, "application/x-www-form-urlencoded\n" + encoded);
 }
 
+TEST_F(HttpClientTest, AReaderOnArrivalReadsASuccessOnTheTransfersThreadBeforeTheCompletion) {
+  struct Read {
+    int calls = 0;
+    std::string bytes;
+    std::thread::id thread;
+  };
+  const struct {
+    const char* path;
+    bool success;
+  } cases[] = {{"/created", true}, {"/broken", false}, {"/nowhere", false}};
+  for (const auto& c : cases) {
+    auto read = std::make_shared<Read>();
+    Outcome out;
+    int readBeforeCompletion = -1;
+    auto completion = record(out);
+    net::HttpClient::postForm(
+        url(c.path), {},
+        [&, completion, read](const net::Error* error, const std::optional<std::string>& data) {
+          readBeforeCompletion = read->calls;
+          completion(error, data);
+        },
+        [read](const std::string& body) {
+          ++read->calls;
+          read->bytes = body;
+          read->thread = std::this_thread::get_id();
+        });
+    wait(out);
+    EXPECT_EQ(out.calls, 1) << c.path;
+    EXPECT_EQ(out.hasError, !c.success) << c.path;
+    EXPECT_EQ(readBeforeCompletion, c.success ? 1 : 0) << c.path;
+    EXPECT_EQ(read->calls, c.success ? 1 : 0) << c.path;
+    if (c.success) {
+      EXPECT_EQ(read->bytes, "made");
+      EXPECT_NE(read->thread, std::this_thread::get_id());
+      EXPECT_EQ(out.data, "made");  // the completion still has the bytes
+    }
+  }
+}
+
 TEST_F(HttpClientTest, ServerErrorWithBodyGivesErrorAndNoData) {
   Outcome out;
   net::HttpClient::get(url("/broken"), {}, record(out));
