@@ -4,8 +4,9 @@
 // status; anything else (transport failure, time-out, other status) gives an error and no bytes.
 // Fields keep the order the caller built them in. Send from the main thread; the transfer itself runs
 // elsewhere and app code never sees that thread: the completion, the progress callback and all they
-// capture are only ever run and let go on the main thread. A request still out when its main loop goes
-// never completes; the loop lets go of its completion as it goes.
+// capture are only ever run and let go on the main thread (only a reader on arrival, which a request
+// may carry for plain data, runs on the transfer's thread: see Request::readOnArrival). A request
+// still out when its main loop goes never completes; the loop lets go of its completion as it goes.
 
 #include <cstddef>
 #include <functional>
