@@ -295,28 +295,6 @@ void CollectionView::insertItems(const std::vector<IndexPath>& items) {
     return;
   }
   auto keep = weak_from_this().lock();
-  // A page more at the end of a single section (a pull-up): nothing shown or selected moves, and
-  // the items need not be sorted out by section.
-  if (counts_.size() == 1 && !items.empty()) {
-    const int before = counts_[0];
-    bool atEnd = true;
-    for (size_t k = 0; k < items.size() && atEnd; ++k)
-      atEnd = items[k].section == 0 && static_cast<size_t>(items[k].row) == static_cast<size_t>(before) + k;
-    if (atEnd) {
-      auto ds = dataSource();
-      const int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
-      const int n = sections == 1 ? std::max(0, ds->numberOfItemsInSection(*this, 0)) : -1;
-      if (n < 0 || static_cast<size_t>(n) != static_cast<size_t>(before) + items.size()) {
-        reloadData();
-        return;
-      }
-      counts_[0] = n;
-      prepared_ = false;
-      ensurePrepared();
-      tile();
-      return;
-    }
-  }
   // The inserted rows of each section, in order; the new counts must be the old ones and those.
   std::vector<std::vector<int>> inserted(counts_.size());
   if (inserted.size() == 1) inserted[0].reserve(items.size());  // a single section has them all
