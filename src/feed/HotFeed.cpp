@@ -106,17 +106,15 @@ void HotFeed::requestData_hot(const PageRequest& r) {
   }
   // The reply is read into cards on the transfer's thread, as it arrives: the main thread only takes
   // them (the cards' memory is made there too, not in the middle of a frame).
-  auto arrived = std::make_shared<ReadOnArrival>();
+  auto arrived = std::make_shared<std::optional<std::vector<HotModel>>>();
   api::hotList(r.page, typeId, currentUserId())
       .send(
           [weak = weak_from_this(), typeId, r, ticket, arrived](const RequestError* error,
                                                                 const std::optional<std::string>& data) {
-            if (auto self = weak.lock()) self->applyHotReply(typeId, r, ticket, error, data, *arrived);
+            if (auto self = weak.lock())
+              self->applyHotReply(typeId, r, ticket, error, data, std::move(*arrived));
           },
-          [arrived](const std::string& data) {
-            arrived->cards = readHotList(data);
-            arrived->read = true;
-          });
+          [arrived](const std::string& data) { *arrived = readHotList(data); });
 }
 
 bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
@@ -127,18 +125,13 @@ bool HotFeed::mayWriteCache(long typeId, const CacheTicket& ticket) const {
 
 void HotFeed::applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket,
                             const RequestError* error, const std::optional<std::string>& data,
-                            ReadOnArrival& arrived) {
+                            std::optional<std::vector<HotModel>> cards) {
   auto& screen = host_->hotFeedScreen();
-  // A plain successful reply is read straight into the cards (as it arrived, or here when it was not);
-  // any other takes the general way.
-  std::optional<std::vector<HotModel>> items;
-  if (arrived.read)
-    items = std::move(arrived.cards);
-  else if (data)
-    items = readHotList(*data);
-  if (items) {
+  // A plain successful reply was read straight into the cards as it arrived; any other takes the
+  // general way.
+  if (cards) {
     hideHud(screen);  // as the reply pattern does for a success
-    applyHotCards(typeId, r, ticket, std::move(*items));
+    applyHotCards(typeId, r, ticket, std::move(*cards));
     return;
   }
   const bool ok = handleReply(screen, error, data, [&](const base::Json& root) {

@@ -110,13 +110,10 @@ class HotFeed : public ui::TableViewDataSource,
     uint64_t userEpoch = 0;
   };
   bool mayWriteCache(long typeId, const CacheTicket& ticket) const;
-  // The cards a reply's bytes were read into on their way in (readHotList, on the transfer's thread).
-  struct ReadOnArrival {
-    bool read = false;  // the bytes came and were read; `cards` is empty when they need the general way
-    std::optional<std::vector<HotModel>> cards;
-  };
+  // `cards`: what the reply's bytes were read into on their way in (readHotList, on the transfer's
+  // thread); none when no bytes came or they need the general way.
   void applyHotReply(long typeId, const PageRequest& r, const CacheTicket& ticket, const RequestError* error,
-                     const std::optional<std::string>& data, ReadOnArrival& arrived);
+                     const std::optional<std::string>& data, std::optional<std::vector<HotModel>> cards);
   // The cards of a successful reply into the list, the cache and the pages.
   void applyHotCards(long typeId, const PageRequest& r, const CacheTicket& ticket,
                      std::vector<HotModel> items);
